@@ -1,0 +1,29 @@
+#pragma once
+
+#include <QHash>
+#include <QSet>
+#include <QString>
+
+/// Which window label may call which command. No grant means no access; an explicit deny beats a grant.
+class CapabilityTable
+{
+public:
+    struct Capability
+    {
+        QString name;          ///< e.g. "default", "main-only"
+        QSet<QString> windows; ///< labels it applies to
+        QSet<QString> allow;   ///< command names
+        QSet<QString> deny;
+    };
+
+    void add(Capability capability);
+    bool allows(const QString& label, const QString& command) const;
+    /// For diagnostics in debug builds: the capability that would have allowed `command`, if any.
+    QString grantingCapability(const QString& command) const;
+
+    /// The program's table: every host command for both windows, framework facilities per window label.
+    static CapabilityTable defaultTable();
+
+private:
+    QList<Capability> m_capabilities;
+};

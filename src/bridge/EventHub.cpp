@@ -1,0 +1,45 @@
+#include "bridge/EventHub.h"
+
+#include "bridge/Json.h"
+
+#include <QMetaObject>
+#include <QThread>
+
+bool EventSink::isValidEventName(const QString& name)
+{
+    if (name.isEmpty())
+        return false;
+    for (const QChar c : name) {
+        const ushort u = c.unicode();
+        const bool ok = (u >= 'a' && u <= 'z') || (u >= 'A' && u <= 'Z') || (u >= '0' && u <= '9') || u == '-' ||
+                        u == '/' || u == ':' || u == '_';
+        if (!ok)
+            return false;
+    }
+    return true;
+}
+
+QString EventSink::invalidEventNameError(const QString& name)
+{
+    Q_UNUSED(name)
+    return QStringLiteral(
+        "Event name must include only alphanumeric characters, `-`, `/`, `:` and `_`.");
+}
+
+EventHub::EventHub(QObject* parent)
+    : QObject(parent)
+{
+}
+
+std::optional<QString> EventHub::emitEvent(const QString& name, const QJsonValue& payload)
+{
+    if (!isValidEventName(name))
+        return invalidEventNameError(name);
+    const QString json = Json::toText(payload);
+    if (QThread::currentThread() == thread()) {
+        Q_EMIT broadcast(name, json);
+    } else {
+        QMetaObject::invokeMethod(this, [this, name, json] { Q_EMIT broadcast(name, json); }, Qt::QueuedConnection);
+    }
+    return std::nullopt;
+}
