@@ -1,0 +1,183 @@
+import fs from 'node:fs';
+import os from 'node:os';
+import path from 'node:path';
+import { chromium, type Browser, type Page } from '@playwright/test';
+import { startCdpProxy } from './cdp-proxy';
+import { DemoService } from './demo-service';
+import { Display } from './display';
+import { buildDir, e2eDir } from './paths';
+import { freePort, Proc, waitFor } from './processes';
+
+declare global {
+  interface Window {
+    halvernHost: {
+      invoke: (command: string, args?: Record<string, unknown>) => Promise<unknown>;
+      listen: (event: string, handler: (payload: unknown) => void) => Promise<() => void>;
+      emit: (event: string, payload?: unknown) => Promise<void>;
+    };
+    __HALVERN__: { label: string };
+  }
+}
+
+export type Label = 'main' | 'widget';
+
+/**
+ * The real program for one test: its own display, demo service, home and XDG directories and debugging port.
+ * Pages are reached through the DevTools protocol, exactly as the user's windows show them.
+ */
+export class Halvern {
+  readonly home: string;
+  readonly browserLog: string;
+  private proc?: Proc;
+  private browser?: Browser;
+  private closeProxy?: () => Promise<void>;
+  private cdpPort = 0;
+  readonly extraEnv: Record<string, string> = {};
+
+  constructor(
+    readonly display: Display,
+    readonly service: DemoService,
+  ) {
+    this.home = fs.mkdtempSync(path.join(os.tmpdir(), 'halvern-e2e-'));
+    for (const d of ['config', 'data', 'cache', 'runtime']) fs.mkdirSync(path.join(this.home, d), { mode: 0o700 });
+    this.browserLog = path.join(this.home, 'browser.log');
+  }
+
+  get configDir(): string {
+    return path.join(this.home, 'config');
+  }
+  /** The program's per-user application data directory. */
+  get dataDir(): string {
+    return path.join(this.home, 'data', 'com.halvern.app');
+  }
+  get stderr(): string {
+    return this.proc?.stderr ?? '';
+  }
+  get process(): Proc | undefined {
+    return this.proc;
+  }
+
+  env(): NodeJS.ProcessEnv {
+    return {
+      ...process.env,
+      HOME: this.home,
+      DISPLAY: this.display.name,
+      XDG_CONFIG_HOME: this.configDir,
+      XDG_DATA_HOME: path.join(this.home, 'data'),
+      XDG_CACHE_HOME: path.join(this.home, 'cache'),
+      XDG_RUNTIME_DIR: path.join(this.home, 'runtime'),
+      DBUS_SESSION_BUS_ADDRESS: 'disabled:',
+      QTWEBENGINE_DISABLE_SANDBOX: '1',
+      QTWEBENGINE_CHROMIUM_FLAGS: '--disable-gpu --disable-background-networking --disable-component-update',
+      QTWEBENGINE_REMOTE_DEBUGGING: `127.0.0.1:${this.cdpPort}`,
+      HALVERN_API_BASE_URL: this.service.url,
+      HALVERN_WEB_APP_BASE_URL: this.service.url,
+      BROWSER: path.join(e2eDir, 'support', 'browser.sh'),
+      HALVERN_E2E_BROWSER_LOG: this.browserLog,
+      ...this.extraEnv,
+    };
+  }
+
+  binary(): string {
+    return path.join(buildDir(), 'halvern');
+  }
+
+  /** Starts the program and connects to its engine. */
+  async start(args: string[] = []): Promise<void> {
+    this.cdpPort = await freePort();
+    this.proc = new Proc(this.binary(), args, this.env());
+    const port = this.cdpPort;
+    await waitFor(
+      'the program to open its debugging port',
+      async () => {
+        if (!this.proc!.running) throw new Error(`halvern exited: ${this.proc!.stderr}`);
+        const r = await fetch(`http://127.0.0.1:${port}/json/version`);
+        return r.ok ? true : undefined;
+      },
+      45_000,
+    );
+    const proxy = await startCdpProxy(port);
+    this.closeProxy = proxy.close;
+    this.browser = await chromium.connectOverCDP(`http://127.0.0.1:${proxy.port}`);
+  }
+
+  /** Runs the program a second time with the same user environment and waits for that process to end. */
+  async startSecond(args: string[] = []): Promise<{ code: number | null; stderr: string }> {
+    const p = new Proc(this.binary(), args, this.env());
+    const timer = setTimeout(() => p.child.kill('SIGKILL'), 20_000);
+    const code = await p.exited;
+    clearTimeout(timer);
+    return { code, stderr: p.stderr };
+  }
+
+  private async pages(): Promise<Page[]> {
+    return this.browser!.contexts().flatMap((c) => c.pages());
+  }
+
+  /** The page of the window with this label, once it has loaded the app. */
+  async page(label: Label, timeoutMs = 30_000): Promise<Page> {
+    return waitFor(
+      `the ${label} window's page`,
+      async () => {
+        for (const p of await this.pages()) {
+          if (p.isClosed()) continue;
+          const l = await p.evaluate(() => window.__HALVERN__?.label).catch(() => undefined);
+          if (l === label) return p;
+        }
+        return undefined;
+      },
+      timeoutMs,
+    );
+  }
+
+  async hasPage(label: Label): Promise<boolean> {
+    for (const p of await this.pages()) {
+      if (p.isClosed()) continue;
+      if ((await p.evaluate(() => window.__HALVERN__?.label).catch(() => undefined)) === label) return true;
+    }
+    return false;
+  }
+
+  /** Calls a host command from a window's page exactly as the app does; resolves to {ok, value|error}. */
+  async invoke(label: Label, command: string, args: Record<string, unknown> = {}) {
+    const page = await this.page(label);
+    return page.evaluate(
+      async ([c, a]) => {
+        try {
+          return { ok: true as const, value: await window.halvernHost.invoke(c, a) };
+        } catch (e) {
+          return { ok: false as const, error: (e as Error).message ?? String(e) };
+        }
+      },
+      [command, args] as const,
+    );
+  }
+
+  /** Starts recording a host event in a page; returns a reader of what arrived so far. */
+  async recordEvents(label: Label, event: string): Promise<() => Promise<unknown[]>> {
+    const page = await this.page(label);
+    const key = `__events_${event.replace(/[^A-Za-z0-9]/g, '_')}`;
+    await page.evaluate(
+      async ([e, k]) => {
+        const w = window as unknown as Record<string, unknown[]>;
+        w[k] = [];
+        await window.halvernHost.listen(e, (p) => w[k].push(p));
+      },
+      [event, key] as const,
+    );
+    return () => page.evaluate((k) => (window as unknown as Record<string, unknown[]>)[k], key);
+  }
+
+  async stop(): Promise<void> {
+    await this.browser?.close().catch(() => {});
+    this.browser = undefined;
+    await this.closeProxy?.();
+    this.closeProxy = undefined;
+    await this.proc?.stop();
+  }
+
+  async dispose(): Promise<void> {
+    await this.stop();
+    fs.rmSync(this.home, { recursive: true, force: true });
+  }
+}
