@@ -42,6 +42,10 @@ const QSet<QString> kBothWindows = {
     QStringLiteral("store|reset"),
     QStringLiteral("store|save"),
     QStringLiteral("store|reload"),
+    // the session's tokens in the credential store (both pages read the session record)
+    QStringLiteral("secrets|get"),
+    QStringLiteral("secrets|set"),
+    QStringLiteral("secrets|delete"),
     // window: every read-only query
     QStringLiteral("window|inner_size"),
     QStringLiteral("window|outer_size"),

@@ -1,0 +1,78 @@
+#include "secrets/SecretStore.h"
+
+#include <qt6keychain/keychain.h>
+
+namespace {
+
+// The texts the page sees; they never carry the secret itself.
+QString describe(QKeychain::Error error, const QString& detail)
+{
+    switch (error) {
+    case QKeychain::NoBackendAvailable:
+    case QKeychain::NotImplemented:
+        return QStringLiteral("no credential store available: %1").arg(detail);
+    case QKeychain::AccessDenied:
+    case QKeychain::AccessDeniedByUser:
+        return QStringLiteral("credential store refused access: %1").arg(detail);
+    default:
+        return QStringLiteral("credential store error: %1").arg(detail);
+    }
+}
+
+} // namespace
+
+SecretStore::SecretStore(const QString& service, QObject* parent)
+    : QObject(parent)
+    , m_service(service)
+{
+}
+
+void SecretStore::read(const QString& key, Callback done)
+{
+    auto* job = new QKeychain::ReadPasswordJob(m_service, this);
+    job->setAutoDelete(true);
+    job->setInsecureFallback(false);
+    job->setKey(key);
+    connect(job, &QKeychain::Job::finished, this, [done = std::move(done)](QKeychain::Job* j) {
+        auto* r = static_cast<QKeychain::ReadPasswordJob*>(j);
+        if (r->error() == QKeychain::NoError)
+            done({true, r->textData(), {}});
+        else if (r->error() == QKeychain::EntryNotFound)
+            done({true, std::nullopt, {}});
+        else
+            done({false, std::nullopt, describe(r->error(), r->errorString())});
+    });
+    job->start();
+}
+
+void SecretStore::write(const QString& key, const QString& value, Callback done)
+{
+    auto* job = new QKeychain::WritePasswordJob(m_service, this);
+    job->setAutoDelete(true);
+    job->setInsecureFallback(false);
+    job->setKey(key);
+    job->setTextData(value);
+    connect(job, &QKeychain::Job::finished, this, [done = std::move(done)](QKeychain::Job* j) {
+        if (j->error() == QKeychain::NoError)
+            done({true, std::nullopt, {}});
+        else
+            done({false, std::nullopt, describe(j->error(), j->errorString())});
+    });
+    job->start();
+}
+
+void SecretStore::remove(const QString& key, Callback done)
+{
+    auto* job = new QKeychain::DeletePasswordJob(m_service, this);
+    job->setAutoDelete(true);
+    job->setInsecureFallback(false);
+    job->setKey(key);
+    connect(job, &QKeychain::Job::finished, this, [done = std::move(done)](QKeychain::Job* j) {
+        // Deleting what is not there is success: the caller wants it gone.
+        if (j->error() == QKeychain::NoError || j->error() == QKeychain::EntryNotFound)
+            done({true, std::nullopt, {}});
+        else
+            done({false, std::nullopt, describe(j->error(), j->errorString())});
+    });
+    job->start();
+}
