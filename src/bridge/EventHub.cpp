@@ -26,6 +26,12 @@ QString EventSink::invalidEventNameError(const QString& name)
         "Event name must include only alphanumeric characters, `-`, `/`, `:` and `_`.");
 }
 
+std::optional<QString> EventSink::emitEventJson(const QString& name, const QString& payloadJson)
+{
+    const std::optional<QJsonValue> payload = Json::parse(payloadJson);
+    return emitEvent(name, payload.value_or(QJsonValue::Null));
+}
+
 EventHub::EventHub(QObject* parent)
     : QObject(parent)
 {
@@ -35,7 +41,13 @@ std::optional<QString> EventHub::emitEvent(const QString& name, const QJsonValue
 {
     if (!isValidEventName(name))
         return invalidEventNameError(name);
-    const QString json = Json::toText(payload);
+    return emitEventJson(name, Json::toText(payload));
+}
+
+std::optional<QString> EventHub::emitEventJson(const QString& name, const QString& json)
+{
+    if (!isValidEventName(name))
+        return invalidEventNameError(name);
     if (QThread::currentThread() == thread()) {
         Q_EMIT broadcast(name, json);
     } else {

@@ -14,6 +14,7 @@ public:
     explicit EventHub(QObject* parent = nullptr);
 
     std::optional<QString> emitEvent(const QString& name, const QJsonValue& payload) override;
+    std::optional<QString> emitEventJson(const QString& name, const QString& payloadJson) override;
 
 Q_SIGNALS:
     /// Emitted on the main thread for every accepted event; every BridgeObject forwards it to its page.

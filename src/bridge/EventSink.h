@@ -16,6 +16,11 @@ public:
     /// (an invalid name), nullopt otherwise.
     virtual std::optional<QString> emitEvent(const QString& name, const QJsonValue& payload) = 0;
 
+    /// Like emitEvent, for a payload already written as JSON text. For payloads whose key order is part of the
+    /// contract (a QJsonObject sorts its keys). The default parses the text and calls emitEvent, which loses the
+    /// order; EventHub forwards the text unchanged.
+    virtual std::optional<QString> emitEventJson(const QString& name, const QString& payloadJson);
+
     /// Event names admit only letters, digits and the characters - / : _ (and must not be empty).
     static bool isValidEventName(const QString& name);
     static QString invalidEventNameError(const QString& name);
