@@ -1,0 +1,66 @@
+import { afterEach, describe, expect, it, vi } from 'vitest';
+import { createChannelTransport } from './transport';
+import type { BridgeObject } from './environment';
+import { HostError, isCommandNotFound } from './host-error';
+
+/** A QWebChannel object double: records invocations, lets the test fire the reply and event signals. */
+function channelObject() {
+  const replies: ((callId: string, ok: boolean, json: string) => void)[] = [];
+  const events: ((name: string, json: string) => void)[] = [];
+  const invoked: { callId: string; command: string; argsJson: string }[] = [];
+  const object: BridgeObject = {
+    invoke: (callId, command, argsJson) => invoked.push({ callId, command, argsJson }),
+    reply: { connect: (h) => replies.push(h) },
+    event: { connect: (h) => events.push(h) },
+  };
+  return {
+    object,
+    invoked,
+    reply: (callId: string, ok: boolean, json: string) => replies.forEach((h) => h(callId, ok, json)),
+    event: (name: string, json: string) => events.forEach((h) => h(name, json)),
+  };
+}
+
+afterEach(() => vi.restoreAllMocks());
+
+describe('channel transport', () => {
+  it('matches replies to calls by id, whatever their order', async () => {
+    const channel = channelObject();
+    const transport = createChannelTransport(Promise.resolve(channel.object));
+    const first = transport.invoke('app|version', {});
+    const second = transport.invoke('store|get', { path: 'settings.json', key: 'settings' });
+    await vi.waitFor(() => expect(channel.invoked).toHaveLength(2));
+    expect(JSON.parse(channel.invoked[1].argsJson)).toEqual({ path: 'settings.json', key: 'settings' });
+
+    channel.reply(channel.invoked[1].callId, true, '{"a":1}');
+    channel.reply(channel.invoked[0].callId, true, '"0.8.3"');
+    await expect(first).resolves.toBe('0.8.3');
+    await expect(second).resolves.toEqual({ a: 1 });
+  });
+
+  it('turns an error reply into a HostError with the host text', async () => {
+    const channel = channelObject();
+    const transport = createChannelTransport(Promise.resolve(channel.object));
+    const call = transport.invoke('secrets|get', { key: 'k' });
+    await vi.waitFor(() => expect(channel.invoked).toHaveLength(1));
+    channel.reply(channel.invoked[0].callId, false, JSON.stringify('Command secrets|get not found'));
+    const error = await call.catch((e: unknown) => e);
+    expect(error).toBeInstanceOf(HostError);
+    expect((error as HostError).message).toBe('Command secrets|get not found');
+    expect(isCommandNotFound(error)).toBe(true);
+  });
+
+  it('delivers events to current listeners only', async () => {
+    const channel = channelObject();
+    const transport = createChannelTransport(Promise.resolve(channel.object));
+    const seen: unknown[] = [];
+    const stop = transport.subscribe('oauth://url', (p) => seen.push(p));
+    await Promise.resolve();
+    await Promise.resolve();
+    channel.event('oauth://url', '"http://127.0.0.1:1/?a=1"');
+    channel.event('other', 'null');
+    stop();
+    channel.event('oauth://url', '"late"');
+    expect(seen).toEqual(['http://127.0.0.1:1/?a=1']);
+  });
+});

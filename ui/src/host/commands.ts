@@ -1,0 +1,150 @@
+import type { WindowLabel } from './environment';
+
+/**
+ * Every command the page may send, with its arguments and its answer. The host's own commands come first, then
+ * the framework facilities named `<facility>|<operation>` (docs/bridge.md).
+ */
+
+type NoArgs = Record<string, never>;
+type OptionalLabel = { label?: WindowLabel };
+
+export interface NotificationIntent {
+  notificationId: string;
+  action: 'open-widget' | 'open-analysis';
+  calendarEventId: string;
+  clickedAtMs: number;
+}
+
+export interface LogicalSize {
+  width: number;
+  height: number;
+}
+
+export interface LogicalPosition {
+  x: number;
+  y: number;
+}
+
+export interface UpdateDescription {
+  version: string;
+  currentVersion?: string;
+  date?: string | null;
+  body?: string | null;
+  [field: string]: unknown;
+}
+
+export type ResizeDirection =
+  | 'North'
+  | 'NorthEast'
+  | 'East'
+  | 'SouthEast'
+  | 'South'
+  | 'SouthWest'
+  | 'West'
+  | 'NorthWest';
+
+type Command<A, R> = { args: A; result: R };
+type StoreArgs<A = unknown> = { path: string } & A;
+
+export interface HostCommands {
+  // --- the host's own commands ---
+  open_widget_window: Command<{ calendarEventId: string; width?: number; height?: number }, null>;
+  show_widget_window: Command<NoArgs, null>;
+  open_live_session_window: Command<{ calendarEventId: string }, null>;
+  set_screen_capture_protection: Command<{ label: WindowLabel; protected: boolean }, null>;
+  start_desktop_auth: Command<{ bridgeUrl: string }, null>;
+  start_oauth_server: Command<NoArgs, number>;
+  sse_connect: Command<{ streamId: string; url: string; token: string; lastEventId?: string | null }, null>;
+  sse_disconnect: Command<{ streamId: string }, null>;
+  start_notification_stream: Command<{ baseUrl: string; token: string }, null>;
+  stop_notification_stream: Command<NoArgs, null>;
+  drain_notification_intents: Command<NoArgs, NotificationIntent[]>;
+
+  // --- framework facilities ---
+  'app|name': Command<NoArgs, string>;
+  'app|version': Command<NoArgs, string>;
+  'app|identifier': Command<NoArgs, string>;
+
+  'event|emit': Command<{ event: string; payload: unknown }, null>;
+  'event|emit_to': Command<{ target: WindowLabel; event: string; payload: unknown }, null>;
+
+  'window|inner_size': Command<OptionalLabel, LogicalSize>;
+  'window|outer_size': Command<OptionalLabel, LogicalSize>;
+  'window|inner_position': Command<OptionalLabel, LogicalPosition>;
+  'window|outer_position': Command<OptionalLabel, LogicalPosition>;
+  'window|scale_factor': Command<OptionalLabel, number>;
+  'window|is_visible': Command<OptionalLabel, boolean>;
+  'window|is_minimized': Command<OptionalLabel, boolean>;
+  'window|is_maximized': Command<OptionalLabel, boolean>;
+  'window|is_focused': Command<OptionalLabel, boolean>;
+  'window|is_fullscreen': Command<OptionalLabel, boolean>;
+  'window|is_decorated': Command<OptionalLabel, boolean>;
+  'window|is_resizable': Command<OptionalLabel, boolean>;
+  'window|is_content_protected': Command<OptionalLabel, boolean>;
+  'window|title': Command<OptionalLabel, string>;
+  'window|theme': Command<OptionalLabel, 'light' | 'dark' | null>;
+  'window|current_monitor': Command<OptionalLabel, unknown>;
+  'window|primary_monitor': Command<OptionalLabel, unknown>;
+  'window|available_monitors': Command<OptionalLabel, unknown[]>;
+  'window|cursor_position': Command<OptionalLabel, LogicalPosition>;
+  'window|get_all_windows': Command<NoArgs, WindowLabel[]>;
+  'window|toggle_maximize': Command<OptionalLabel, null>;
+  'window|set_always_on_top': Command<OptionalLabel & { value: boolean }, null>;
+  'window|set_size': Command<OptionalLabel & LogicalSize, null>;
+  'window|hide': Command<OptionalLabel, null>;
+  'window|show': Command<OptionalLabel, null>;
+  'window|unminimize': Command<OptionalLabel, null>;
+  'window|set_focus': Command<OptionalLabel, null>;
+  'window|close': Command<OptionalLabel, null>;
+  'window|set_min_size': Command<OptionalLabel & ({ width: number; height: number } | { width: null; height: null }), null>;
+  'window|set_max_size': Command<OptionalLabel & ({ width: number; height: number } | { width: null; height: null }), null>;
+  'window|set_position': Command<OptionalLabel & LogicalPosition, null>;
+  'window|start_dragging': Command<OptionalLabel, null>;
+  'window|start_resize_dragging': Command<OptionalLabel & { direction: ResizeDirection }, null>;
+  'window|set_content_protected': Command<OptionalLabel & { value: boolean }, null>;
+  'window|set_resizable': Command<OptionalLabel & { value: boolean }, null>;
+
+  'store|get': Command<StoreArgs<{ key: string }>, unknown>;
+  'store|set': Command<StoreArgs<{ key: string; value: unknown }>, null>;
+  'store|has': Command<StoreArgs<{ key: string }>, boolean>;
+  'store|delete': Command<StoreArgs<{ key: string }>, boolean>;
+  'store|keys': Command<StoreArgs, string[]>;
+  'store|values': Command<StoreArgs, unknown[]>;
+  'store|entries': Command<StoreArgs, [string, unknown][]>;
+  'store|length': Command<StoreArgs, number>;
+  'store|clear': Command<StoreArgs, null>;
+  'store|reset': Command<StoreArgs, null>;
+  'store|save': Command<StoreArgs, null>;
+  'store|reload': Command<StoreArgs, null>;
+
+  // The OS credential store (QtKeychain). A host without one answers every call with an error.
+  'secrets|get': Command<{ key: string }, string | null>;
+  'secrets|set': Command<{ key: string; value: string }, null>;
+  'secrets|delete': Command<{ key: string }, null>;
+
+  'opener|open_url': Command<{ url: string }, null>;
+  'opener|reveal_item_in_dir': Command<{ path: string }, null>;
+
+  'process|restart': Command<NoArgs, null>;
+  'process|exit': Command<{ code: number }, null>;
+
+  'deep-link|get_current': Command<NoArgs, string[] | null>;
+
+  'notification|is_permission_granted': Command<NoArgs, boolean>;
+  'notification|request_permission': Command<NoArgs, 'granted' | 'denied' | 'default'>;
+  'notification|notify': Command<{ title: string; body: string }, null>;
+
+  'updater|check': Command<NoArgs, UpdateDescription | null>;
+  'updater|download': Command<NoArgs, null>;
+  'updater|download_and_install': Command<NoArgs, null>;
+  'updater|install': Command<NoArgs, null>;
+}
+
+export type CommandName = keyof HostCommands;
+export type CommandArgs<C extends CommandName> = HostCommands[C]['args'];
+export type CommandResult<C extends CommandName> = HostCommands[C]['result'];
+
+/** Commands without arguments may be invoked with none. */
+export type CommandArgsParam<C extends CommandName> = NoArgs extends CommandArgs<C>
+  ? [args?: CommandArgs<C>]
+  : [args: CommandArgs<C>];

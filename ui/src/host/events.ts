@@ -1,0 +1,38 @@
+/** One server-sent event relayed by the host. */
+export interface SseMessage {
+  id: string | null;
+  event: string;
+  data: string;
+}
+
+/** Host events with a fixed name and their payloads. */
+export interface HostEvents {
+  'oauth://url': string;
+  'navigate-to-live': { calendarEventId: string };
+  'widget:navigate': { calendarEventId: string };
+  'widget:ready': null;
+  'deep-link://new-url': string[];
+  'notification:intent-available': null;
+  'notification:meeting-starting': unknown;
+  'notification:stream:open': null;
+  'notification:stream:error': { kind: 'transport' | 'unauthorized'; detail: string };
+}
+
+/** Per-stream relay events, named after the stream id the page picked. */
+export type SseEventName =
+  | `sse:${string}:open`
+  | `sse:${string}:message`
+  | `sse:${string}:error`
+  | `sse:${string}:close`;
+
+export type HostEventName = keyof HostEvents | SseEventName;
+
+export type HostEventPayload<E extends HostEventName> = E extends keyof HostEvents
+  ? HostEvents[E]
+  : E extends `sse:${string}:message`
+    ? SseMessage
+    : E extends `sse:${string}:error`
+      ? string
+      : null;
+
+export type UnlistenFn = () => void;

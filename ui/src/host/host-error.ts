@@ -1,0 +1,18 @@
+/**
+ * An error answered by the host for a command. `message` is the host's own text, unchanged: callers match on it
+ * ("Command secrets|get not found") and screens that show a failure show it verbatim.
+ */
+export class HostError extends Error {
+  readonly command: string;
+
+  constructor(command: string, hostText: string) {
+    super(hostText);
+    this.name = 'HostError';
+    this.command = command;
+  }
+}
+
+/** True when the host does not know the command at all (an older host, or a facility this build lacks). */
+export function isCommandNotFound(error: unknown): boolean {
+  return error instanceof HostError && error.message === `Command ${error.command} not found`;
+}

@@ -1,0 +1,98 @@
+import { hostBridge, type BridgeObject } from './environment';
+import { HostError } from './host-error';
+
+/**
+ * The raw channel to the host: a command name and an argument object in, a JSON value or an error text out;
+ * host events by name. The typed API in bridge.ts sits on top of this, and tests swap it for a fake host.
+ */
+export interface HostTransport {
+  invoke(command: string, args: Record<string, unknown>): Promise<unknown>;
+  subscribe(event: string, handler: (payload: unknown) => void): () => void;
+}
+
+function parseJson(text: string): unknown {
+  try {
+    return JSON.parse(text);
+  } catch {
+    return text;
+  }
+}
+
+/** The transport over the QWebChannel object the host registers on the page. */
+export function createChannelTransport(bridge: Promise<BridgeObject>): HostTransport {
+  let nextCallId = 0;
+  const pending = new Map<string, { command: string; resolve: (v: unknown) => void; reject: (e: unknown) => void }>();
+  const listeners = new Map<string, Set<(payload: unknown) => void>>();
+
+  const ready = bridge.then((object) => {
+    object.reply.connect((callId, ok, json) => {
+      const call = pending.get(callId);
+      if (!call) return;
+      pending.delete(callId);
+      const value = parseJson(json);
+      if (ok) call.resolve(value);
+      else call.reject(new HostError(call.command, typeof value === 'string' ? value : json));
+    });
+    object.event.connect((name, json) => {
+      const handlers = listeners.get(name);
+      if (!handlers || handlers.size === 0) return;
+      const payload = parseJson(json);
+      // Copy first: a handler that unlistens must not disturb this delivery.
+      for (const handler of [...handlers]) {
+        try {
+          handler(payload);
+        } catch (error) {
+          console.error(`[host] handler for ${name} failed:`, error);
+        }
+      }
+    });
+    return object;
+  });
+
+  return {
+    async invoke(command, args) {
+      const object = await ready;
+      const callId = `c${++nextCallId}`;
+      return new Promise((resolve, reject) => {
+        pending.set(callId, { command, resolve, reject });
+        object.invoke(callId, command, JSON.stringify(args));
+      });
+    },
+    subscribe(event, handler) {
+      let handlers = listeners.get(event);
+      if (!handlers) {
+        handlers = new Set();
+        listeners.set(event, handlers);
+      }
+      handlers.add(handler);
+      return () => {
+        handlers.delete(handler);
+      };
+    },
+  };
+}
+
+/** Outside the program (a plain browser) every command fails and no event ever arrives. */
+const absentTransport: HostTransport = {
+  invoke(command) {
+    return Promise.reject(new HostError(command, 'host bridge unavailable'));
+  },
+  subscribe() {
+    return () => {};
+  },
+};
+
+let current: HostTransport | null = null;
+
+export function hostTransport(): HostTransport {
+  if (!current) {
+    const bridge = hostBridge();
+    current = bridge ? createChannelTransport(bridge) : absentTransport;
+  }
+  return current;
+}
+
+/** Replace the transport (the fake host in tests); null goes back to the real one on next use. */
+export function setHostTransport(transport: HostTransport | null): void {
+  current = transport;
+}

@@ -1,0 +1,23 @@
+/// <reference types="vitest/config" />
+import { defineConfig } from 'vite';
+import react from '@vitejs/plugin-react';
+
+// The page runs in Qt WebEngine 6.4, which is Chromium 102: keep both script and CSS output within what it
+// understands. Assets are served from the root of app://localhost/, so the base is '/'.
+export default defineConfig({
+  base: '/',
+  plugins: [react()],
+  build: {
+    target: 'chrome102',
+    cssTarget: 'chrome102',
+    outDir: 'dist',
+    assetsInlineLimit: 0,
+  },
+  test: {
+    environment: 'jsdom',
+    globals: true,
+    setupFiles: ['./src/test-setup.ts'],
+    include: ['src/**/*.test.{ts,tsx}'],
+    css: false,
+  },
+});
