@@ -1,0 +1,59 @@
+#include "auth_bridge/AuthBridge.h"
+
+#include "auth_bridge/ListenerSet.h"
+#include "auth_bridge/SignInListener.h"
+
+namespace {
+// A listener holds its thread until its browser calls back, possibly for the rest of the run; each sign-in press
+// adds one. The pool only starts threads on demand, so a generous ceiling costs nothing.
+constexpr int kMaxWaitingListeners = 256;
+} // namespace
+
+AuthBridge::AuthBridge(EventSink& events, BrowserOpener opener)
+    : m_events(events)
+    , m_opener(std::move(opener))
+    , m_sockets(std::make_shared<ListenerSet>())
+{
+    m_pool.setObjectName(QStringLiteral("sign-in listeners"));
+    m_pool.setMaxThreadCount(kMaxWaitingListeners);
+}
+
+AuthBridge::~AuthBridge()
+{
+    m_sockets->shutDown();
+    m_pool.waitForDone();
+}
+
+QString AuthBridge::browserAddress(const QString& bridgeUrl, quint16 port)
+{
+    QString base = bridgeUrl;
+    while (base.endsWith(QLatin1Char('/')))
+        base.chop(1);
+    return base + QStringLiteral("?port=") + QString::number(port);
+}
+
+AuthBridge::Started AuthBridge::startOAuthServer()
+{
+    const LoopbackSocket::Bound bound = LoopbackSocket::listenOnLoopback();
+    if (!bound.listener)
+        return {0, bound.error};
+    const LoopbackSocket::Listener listener = *bound.listener;
+    if (!m_sockets->add(listener.handle)) {
+        LoopbackSocket::close(listener.handle);
+        return {0, QStringLiteral("the sign-in bridge is shutting down")};
+    }
+    m_pool.start(new SignInListener(listener, m_events, m_sockets));
+    return {listener.port, {}};
+}
+
+AuthBridge::Started AuthBridge::startDesktopAuth(const QString& bridgeUrl)
+{
+    const Started started = startOAuthServer();
+    if (!started.ok())
+        return started;
+    // Tolerant parsing keeps the address as composed; the web app's URL is the page's own setting.
+    const QUrl address(browserAddress(bridgeUrl, started.port));
+    if (const std::optional<QString> error = m_opener(address))
+        return {started.port, *error};
+    return started;
+}

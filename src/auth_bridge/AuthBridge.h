@@ -1,0 +1,42 @@
+#pragma once
+
+#include "auth_bridge/BrowserOpener.h"
+
+#include <QThreadPool>
+
+#include <memory>
+
+class EventSink;
+class ListenerSet;
+
+/// The sign-in bridge: one-shot loopback listeners that hand the browser's callback to the page as the host event
+/// "oauth://url". Each call makes its own listener on its own pool thread; nothing is shared between them.
+class AuthBridge
+{
+public:
+    struct Started
+    {
+        quint16 port = 0;
+        QString error; ///< empty on success
+        bool ok() const { return error.isEmpty(); }
+    };
+
+    AuthBridge(EventSink& events, BrowserOpener opener);
+    /// Wakes and joins every listener still waiting for its browser.
+    ~AuthBridge();
+
+    /// Starts a listener and opens `bridgeUrl` (trailing "/" removed) + "?port=" + the port in the browser.
+    /// Fails with the OS error text when the listener cannot be bound, or with the opener's text (the listener
+    /// then keeps waiting).
+    Started startDesktopAuth(const QString& bridgeUrl);
+    /// Starts a listener without opening a browser.
+    Started startOAuthServer();
+
+    static QString browserAddress(const QString& bridgeUrl, quint16 port);
+
+private:
+    EventSink& m_events;
+    BrowserOpener m_opener;
+    std::shared_ptr<ListenerSet> m_sockets;
+    QThreadPool m_pool;
+};

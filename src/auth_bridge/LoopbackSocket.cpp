@@ -1,0 +1,167 @@
+#include "auth_bridge/LoopbackSocket.h"
+
+#include <cerrno>
+#include <cstring>
+
+#ifdef Q_OS_WIN
+#include <winsock2.h>
+#include <ws2tcpip.h>
+#else
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+#endif
+
+namespace {
+
+constexpr int kBacklog = 128;
+
+#ifdef Q_OS_WIN
+using NativeSocket = SOCKET;
+int lastError()
+{
+    return WSAGetLastError();
+}
+QString errorText(int code)
+{
+    wchar_t* text = nullptr;
+    FormatMessageW(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr,
+                   DWORD(code), 0, reinterpret_cast<LPWSTR>(&text), 0, nullptr);
+    const QString message = text ? QString::fromWCharArray(text).trimmed() : QStringLiteral("socket error %1").arg(code);
+    LocalFree(text);
+    return message;
+}
+void ensureStarted()
+{
+    static const bool started = [] {
+        WSADATA data;
+        return WSAStartup(MAKEWORD(2, 2), &data) == 0;
+    }();
+    Q_UNUSED(started)
+}
+#else
+using NativeSocket = int;
+int lastError()
+{
+    return errno;
+}
+QString errorText(int code)
+{
+    return QString::fromLocal8Bit(std::strerror(code));
+}
+void ensureStarted()
+{
+}
+#endif
+
+NativeSocket native(LoopbackSocket::Handle handle)
+{
+    return static_cast<NativeSocket>(handle);
+}
+
+} // namespace
+
+LoopbackSocket::Bound LoopbackSocket::listenOnLoopback()
+{
+    ensureStarted();
+    const auto s = ::socket(AF_INET, SOCK_STREAM, 0);
+#ifdef Q_OS_WIN
+    if (s == INVALID_SOCKET)
+#else
+    if (s < 0)
+#endif
+        return {std::nullopt, errorText(lastError())};
+    const Handle handle = static_cast<Handle>(s);
+
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_port = 0; // the system picks a free port
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    if (::bind(s, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0 || ::listen(s, kBacklog) != 0) {
+        const int code = lastError();
+        close(handle);
+        return {std::nullopt, errorText(code)};
+    }
+    sockaddr_in bound{};
+    socklen_t length = sizeof bound;
+    if (::getsockname(s, reinterpret_cast<sockaddr*>(&bound), &length) != 0) {
+        const int code = lastError();
+        close(handle);
+        return {std::nullopt, errorText(code)};
+    }
+    return {Listener{handle, ntohs(bound.sin_port)}, {}};
+}
+
+LoopbackSocket::Handle LoopbackSocket::accept(Handle listener)
+{
+    for (;;) {
+        const auto s = ::accept(native(listener), nullptr, nullptr);
+#ifdef Q_OS_WIN
+        if (s != INVALID_SOCKET)
+            return static_cast<Handle>(s);
+        return invalid;
+#else
+        if (s >= 0)
+            return static_cast<Handle>(s);
+        if (errno != EINTR)
+            return invalid;
+#endif
+    }
+}
+
+qint64 LoopbackSocket::receive(Handle connection, char* buffer, qint64 max)
+{
+    for (;;) {
+        const auto n = ::recv(native(connection), buffer, int(max), 0);
+#ifndef Q_OS_WIN
+        if (n < 0 && errno == EINTR)
+            continue;
+#endif
+        return n;
+    }
+}
+
+bool LoopbackSocket::sendAll(Handle connection, const QByteArray& bytes)
+{
+#ifdef Q_OS_WIN
+    constexpr int flags = 0;
+#else
+    constexpr int flags = MSG_NOSIGNAL;
+#endif
+    qint64 sent = 0;
+    while (sent < bytes.size()) {
+        const auto n = ::send(native(connection), bytes.constData() + sent, int(bytes.size() - sent), flags);
+        if (n < 0) {
+#ifndef Q_OS_WIN
+            if (errno == EINTR)
+                continue;
+#endif
+            return false;
+        }
+        sent += n;
+    }
+    return true;
+}
+
+void LoopbackSocket::interrupt(Handle handle)
+{
+#ifdef Q_OS_WIN
+    // Ends a blocked receive. A blocked accept on Windows only ends with closesocket, which stays with the owner;
+    // such a listener ends with the process.
+    ::shutdown(native(handle), SD_BOTH);
+#else
+    ::shutdown(native(handle), SHUT_RDWR);
+#endif
+}
+
+void LoopbackSocket::close(Handle handle)
+{
+    if (handle == invalid)
+        return;
+#ifdef Q_OS_WIN
+    ::closesocket(native(handle));
+#else
+    ::close(native(handle));
+#endif
+}

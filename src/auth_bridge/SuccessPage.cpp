@@ -1,0 +1,89 @@
+#include "auth_bridge/SuccessPage.h"
+
+#include <QString>
+
+namespace {
+
+// The white wordmark, the same artwork as the page's "/logos/halvern-white.svg" (src/auth_bridge/halvern-white.svg).
+const char kWordmark[] =
+    "<svg xmlns=\"http://www.w3.org/2000/svg\" viewBox=\"0 0 124 36\" width=\"124\" height=\"36\" fill=\""
+    "none\" stroke=\"#ffffff\" stroke-width=\"4\" stroke-linecap=\"round\" stroke-linejoin=\"round\" role"
+    "=\"img\" aria-label=\"Halvern\"><title>Halvern</title><path d=\"M4 4V30M4 23A7 7 0 0 1 18 23V30\"/><"
+    "circle cx=\"31\" cy=\"23\" r=\"7\"/><path d=\"M38 16V30\"/><path d=\"M46 4V30\"/><path d=\"M52 16L58"
+    ".5 30L65 16\"/><path d=\"M71 23H85A7 7 0 1 0 82.95 27.95\"/><path d=\"M92 16V30M92 22A6 6 0 0 1 98 1"
+    "6H100\"/><path d=\"M106 16V30M106 23A7 7 0 0 1 120 23V30\"/></svg>";
+
+const char kCheckMark[] =
+    "<svg width=\"28\" height=\"28\" viewBox=\"0 0 24 24\" fill=\"none\" stroke=\"#22c55e\" stroke-width=\"2.5\" "
+    "stroke-linecap=\"round\" stroke-linejoin=\"round\" aria-hidden=\"true\"><polyline points=\"20 6 9 17 4 12\"/></svg>";
+
+const char kStyle[] =
+    "*{box-sizing:border-box;margin:0;padding:0}"
+    "html,body{height:100%}"
+    "body{min-height:100vh;display:flex;align-items:center;justify-content:center;padding:24px;overflow:hidden;"
+    "background:linear-gradient(135deg,#0f172a 0%,#1e293b 50%,#0f172a 100%);"
+    "font-family:-apple-system,BlinkMacSystemFont,'Segoe UI',sans-serif;color:#f1f5f9}"
+    ".orb{position:fixed;border-radius:50%;pointer-events:none;animation:pulse 3s ease-in-out infinite}"
+    ".orb-top{width:400px;height:400px;top:-80px;right:-80px;background:rgba(100,116,139,.12)}"
+    ".orb-bottom{width:360px;height:360px;bottom:-80px;left:-80px;background:rgba(71,85,105,.12);"
+    "animation-delay:.8s}"
+    "@keyframes pulse{0%,100%{opacity:.6;transform:scale(1)}50%{opacity:1;transform:scale(1.04)}}"
+    ".card{position:relative;width:100%;max-width:420px;padding:48px 40px;text-align:center;"
+    "background:rgba(15,23,42,.95);backdrop-filter:blur(20px);-webkit-backdrop-filter:blur(20px);"
+    "border:1px solid rgba(255,255,255,.07);border-radius:16px;box-shadow:0 25px 60px rgba(0,0,0,.5)}"
+    ".logo{margin-bottom:36px}"
+    ".logo svg{display:block;height:36px;width:auto;margin:0 auto}"
+    ".check{display:flex;align-items:center;justify-content:center;width:64px;height:64px;margin:0 auto 24px;"
+    "border-radius:50%;background:rgba(34,197,94,.12)}"
+    "h1{font-size:24px;font-weight:700;color:#f1f5f9;margin-bottom:8px}"
+    "p{font-size:15px;color:#94a3b8;line-height:1.6;margin-bottom:8px}"
+    ".footer{margin-top:32px;padding-top:20px;border-top:1px solid rgba(255,255,255,.06);"
+    "font-size:12px;font-weight:500;color:#475569}";
+
+} // namespace
+
+namespace SuccessPage {
+
+QByteArray body()
+{
+    // The title's em dash is written as an escape so the bytes do not depend on the source file's encoding.
+    const QString html = QStringLiteral("<!DOCTYPE html>\n"
+                                        "<html lang=\"en\">\n"
+                                        "<head>\n"
+                                        "<meta charset=\"utf-8\">\n"
+                                        "<meta name=\"viewport\" content=\"width=device-width, initial-scale=1\">\n"
+                                        "<title>Halvern \u2014 Sign in successful</title>\n"
+                                        "<style>%1</style>\n"
+                                        "</head>\n"
+                                        "<body>\n"
+                                        "<div class=\"orb orb-top\"></div>\n"
+                                        "<div class=\"orb orb-bottom\"></div>\n"
+                                        "<main class=\"card\">\n"
+                                        "<div class=\"logo\">%2</div>\n"
+                                        "<div class=\"check\">%3</div>\n"
+                                        "<h1>Sign in successful</h1>\n"
+                                        "<p>You're signed in to Halvern Desktop.<br>"
+                                        "You can close this tab and return to the app.</p>\n"
+                                        "<div class=\"footer\">AI Sales Coach Platform</div>\n"
+                                        "</main>\n"
+                                        "<script>setTimeout(function(){window.close();},12000);</script>\n"
+                                        "</body>\n"
+                                        "</html>\n")
+                             .arg(QLatin1String(kStyle), QLatin1String(kWordmark), QLatin1String(kCheckMark));
+    return html.toUtf8();
+}
+
+QByteArray reply()
+{
+    const QByteArray page = body();
+    return QByteArrayLiteral("HTTP/1.1 200 OK\r\n"
+                             "Content-Type: text/html; charset=utf-8\r\n"
+                             "Content-Length: ") +
+           QByteArray::number(page.size()) +
+           QByteArrayLiteral("\r\n"
+                             "Connection: close\r\n"
+                             "\r\n") +
+           page;
+}
+
+} // namespace SuccessPage

@@ -1,0 +1,358 @@
+#include "RecordingEventSink.h"
+
+#include "auth_bridge/AuthBridgeCommands.h"
+#include "auth_bridge/SuccessPage.h"
+#include "bridge/ArgReader.h"
+#include "bridge/CommandRegistry.h"
+#include "bridge/Json.h"
+
+#include <QFile>
+#include <QMutex>
+#include <QtTest>
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <memory>
+
+namespace {
+
+/// A blocking loopback client, so a test can half-close its side and still read the reply (a browser never does,
+/// but it is the only way to see what the listener writes after an empty request).
+class RawClient
+{
+public:
+    ~RawClient()
+    {
+        if (m_fd >= 0)
+            ::close(m_fd);
+    }
+
+    /// false when nothing listens on `port`.
+    bool connectTo(quint16 port)
+    {
+        m_fd = ::socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_port = htons(port);
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        return ::connect(m_fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0;
+    }
+    void send(const QByteArray& bytes) { QCOMPARE_EQ(::send(m_fd, bytes.constData(), bytes.size(), MSG_NOSIGNAL), bytes.size()); }
+    void finishSending() { ::shutdown(m_fd, SHUT_WR); }
+    /// Everything until the listener closes the connection.
+    QByteArray readAll()
+    {
+        timeval timeout{10, 0};
+        ::setsockopt(m_fd, SOL_SOCKET, SO_RCVTIMEO, &timeout, sizeof timeout);
+        QByteArray all;
+        char buffer[4096];
+        for (;;) {
+            const ssize_t n = ::recv(m_fd, buffer, sizeof buffer, 0);
+            if (n <= 0)
+                return all;
+            all.append(buffer, n);
+        }
+    }
+
+private:
+    int m_fd = -1;
+};
+
+struct Harness
+{
+    RecordingEventSink events;
+    CommandRegistry registry;
+    QMutex openedMutex;
+    QList<QUrl> opened;
+    std::optional<QString> openerError;
+
+    Harness()
+    {
+        registerAuthBridgeCommands(registry, events, [this](const QUrl& url) {
+            QMutexLocker lock(&openedMutex);
+            opened.append(url);
+            return openerError;
+        });
+    }
+
+    CommandReply call(const QString& command, const QJsonObject& args = {})
+    {
+        std::optional<CommandReply> reply;
+        (*registry.find(command))({command, QStringLiteral("main"), args},
+                                  [&reply](const CommandReply& r) { reply = r; });
+        return reply.value_or(CommandReply::failure(QStringLiteral("no reply")));
+    }
+
+    quint16 startServer()
+    {
+        const CommandReply reply = call(QStringLiteral("start_oauth_server"));
+        return reply.ok ? quint16(reply.value.toInt()) : 0;
+    }
+
+    QStringList callbackUrls() const
+    {
+        QStringList urls;
+        for (const auto& e : events.entries(QStringLiteral("oauth://url")))
+            urls.append(Json::parse(e.payload).value_or(QJsonValue()).toString());
+        return urls;
+    }
+};
+
+QString callback(quint16 port, const QString& target)
+{
+    return QStringLiteral("http://127.0.0.1:%1%2").arg(port).arg(target);
+}
+
+bool portIsClosed(quint16 port)
+{
+    RawClient probe;
+    return !probe.connectTo(port);
+}
+
+} // namespace
+
+class TestAuthBridge : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void requestLine_data();
+    void requestLine();
+    void successPage_bytes();
+    void successPage_inlinesTheSharedLogo();
+    void startDesktopAuth_opensBrowserAtPort_data();
+    void startDesktopAuth_opensBrowserAtPort();
+    void startDesktopAuth_openerFailure_keepsListening();
+    void argumentErrors_startNoListener_data();
+    void argumentErrors_startNoListener();
+    void twoListeners_onlyTheCalledOneDelivers();
+    void overlongLineWithoutLineFeed_noEvent();
+};
+
+void TestAuthBridge::requestLine_data()
+{
+    QTest::addColumn<QByteArray>("sent");
+    QTest::addColumn<bool>("halfClose");
+    QTest::addColumn<QString>("target"); // null: no event
+
+    const QString token = QStringLiteral("/callback?device_token=dt%2Bx%20y&user_id=u-7");
+    QTest::newRow("CR LF, query kept byte for byte")
+        << QByteArray("GET /callback?device_token=dt%2Bx%20y&user_id=u-7 HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n")
+        << false << token;
+    QTest::newRow("bare LF gives the same payload")
+        << QByteArray("GET /callback?device_token=dt%2Bx%20y&user_id=u-7 HTTP/1.1\nHost: 127.0.0.1\n\n") << false
+        << token;
+    QTest::newRow("runs of Unicode white space split the line")
+        << QByteArray("  GET\t \xe3\x80\x80/a?b=c\xc2\xa0HTTP/1.1\x0b\r\n") << false << QStringLiteral("/a?b=c");
+    QTest::newRow("lone CR is white space, not a line end")
+        << QByteArray("GET /a\rB HTTP/1.1\r\n") << false << QStringLiteral("/a");
+    QTest::newRow("two parts are enough") << QByteArray("GET /only\r\n") << false << QStringLiteral("/only");
+    QTest::newRow("non-ASCII target passes through")
+        << QByteArray("GET /caf\xc3\xa9?x=\xe2\x82\xac HTTP/1.1\r\n") << false
+        << QString::fromUtf8("/caf\xc3\xa9?x=\xe2\x82\xac");
+    QTest::newRow("line without LF ends at the peer's close")
+        << QByteArray("GET /partial?user_id=1 HTTP/1.1") << true << QStringLiteral("/partial?user_id=1");
+    QTest::newRow("invalid bytes after the line are never read")
+        << QByteArray("GET /ok HTTP/1.1\r\nX-Junk: \xff\xfe\r\n\r\n") << false << QStringLiteral("/ok");
+    QTest::newRow("one part: no event") << QByteArray("GET\r\n") << false << QString();
+    QTest::newRow("empty line: no event") << QByteArray("\r\n\r\n") << false << QString();
+    QTest::newRow("white space only: no event") << QByteArray(" \t \r\n") << false << QString();
+    QTest::newRow("nothing sent, peer closes: no event") << QByteArray() << true << QString();
+    QTest::newRow("not UTF-8: no event") << QByteArray("GET /\xff\xfe HTTP/1.1\r\n\r\n") << false << QString();
+    QTest::newRow("UTF-8 surrogate encoding: no event")
+        << QByteArray("GET /\xed\xa0\x80 HTTP/1.1\r\n") << false << QString();
+}
+
+void TestAuthBridge::requestLine()
+{
+    QFETCH(QByteArray, sent);
+    QFETCH(bool, halfClose);
+    QFETCH(QString, target);
+
+    Harness h;
+    const quint16 port = h.startServer();
+    QVERIFY(port != 0);
+
+    RawClient browser;
+    QVERIFY(browser.connectTo(port));
+    if (!sent.isEmpty())
+        browser.send(sent);
+    if (halfClose)
+        browser.finishSending();
+
+    // The page is the same whatever the request carried.
+    QCOMPARE(browser.readAll(), SuccessPage::reply());
+    if (target.isNull())
+        QCOMPARE(h.callbackUrls(), QStringList());
+    else
+        QCOMPARE(h.callbackUrls(), QStringList{callback(port, target)});
+
+    // One connection only: a second request (the browser asking for a page icon, say) finds the port closed.
+    QTRY_VERIFY(portIsClosed(port));
+    QCOMPARE(h.events.count(), target.isNull() ? 0 : 1);
+}
+
+void TestAuthBridge::successPage_bytes()
+{
+    const QByteArray reply = SuccessPage::reply();
+    const QByteArray body = SuccessPage::body();
+    const QByteArray head = "HTTP/1.1 200 OK\r\n"
+                            "Content-Type: text/html; charset=utf-8\r\n"
+                            "Content-Length: " +
+                            QByteArray::number(body.size()) +
+                            "\r\n"
+                            "Connection: close\r\n"
+                            "\r\n";
+    QCOMPARE(reply, head + body);
+
+    // The length counts bytes: the title's em dash is three of them.
+    const QString text = QString::fromUtf8(body);
+    QVERIFY(body.size() > text.size());
+    QVERIFY(text.contains(QStringLiteral("<title>Halvern \u2014 Sign in successful</title>")));
+    QVERIFY(text.contains(QStringLiteral("<html lang=\"en\">")));
+    QVERIFY(text.contains(QStringLiteral("<meta charset=\"utf-8\">")));
+    QVERIFY(text.contains(QStringLiteral("width=device-width")));
+    QVERIFY(text.contains(QStringLiteral(">Sign in successful</h1>")));
+    QVERIFY(text.contains(QStringLiteral(
+        "You're signed in to Halvern Desktop.<br>You can close this tab and return to the app.")));
+    QVERIFY(text.contains(QStringLiteral(">AI Sales Coach Platform<")));
+    QVERIFY(text.contains(QStringLiteral("setTimeout(function(){window.close();},12000);")));
+    QVERIFY(text.contains(QStringLiteral("linear-gradient(135deg,#0f172a 0%,#1e293b 50%,#0f172a 100%)")));
+    QVERIFY(text.contains(QStringLiteral("stroke=\"#22c55e\" stroke-width=\"2.5\"")));
+}
+
+void TestAuthBridge::successPage_inlinesTheSharedLogo()
+{
+    // The page's "/logos/halvern-white.svg" is the same artwork; keep the inline copy equal to the file.
+    QFile file(QFINDTESTDATA("../src/auth_bridge/halvern-white.svg"));
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    const QByteArray svg = file.readAll().trimmed();
+    QVERIFY(svg.startsWith("<svg"));
+    QVERIFY(SuccessPage::body().contains("<div class=\"logo\">" + svg + "</div>"));
+}
+
+void TestAuthBridge::startDesktopAuth_opensBrowserAtPort_data()
+{
+    QTest::addColumn<QString>("bridgeUrl");
+    QTest::addColumn<QString>("before"); // the address before the port
+
+    QTest::newRow("plain") << QStringLiteral("http://127.0.0.1:4010/auth/desktop")
+                           << QStringLiteral("http://127.0.0.1:4010/auth/desktop?port=");
+    QTest::newRow("trailing slashes removed") << QStringLiteral("https://app.example/auth/desktop///")
+                                              << QStringLiteral("https://app.example/auth/desktop?port=");
+    QTest::newRow("an existing query gets a second ?") << QStringLiteral("https://app.example/auth/desktop?a=1")
+                                                        << QStringLiteral("https://app.example/auth/desktop?a=1?port=");
+}
+
+void TestAuthBridge::startDesktopAuth_opensBrowserAtPort()
+{
+    QFETCH(QString, bridgeUrl);
+    QFETCH(QString, before);
+
+    Harness h;
+    const CommandReply reply = h.call(QStringLiteral("start_desktop_auth"), {{"bridgeUrl", bridgeUrl}});
+    QVERIFY2(reply.ok, qPrintable(reply.error));
+    QVERIFY(reply.value.isNull());
+    QCOMPARE(h.opened.size(), 1);
+    const QString address = h.opened.first().toString();
+    QVERIFY2(address.startsWith(before), qPrintable(address));
+    bool numeric = false;
+    const quint16 port = address.mid(before.size()).toUShort(&numeric);
+    QVERIFY(numeric && port != 0);
+
+    // The browser comes back to exactly that port.
+    RawClient browser;
+    QVERIFY(browser.connectTo(port));
+    browser.send("GET /done?device_token=t&user_id=u HTTP/1.1\r\n\r\n");
+    QCOMPARE(browser.readAll(), SuccessPage::reply());
+    QCOMPARE(h.callbackUrls(), QStringList{callback(port, QStringLiteral("/done?device_token=t&user_id=u"))});
+}
+
+void TestAuthBridge::startDesktopAuth_openerFailure_keepsListening()
+{
+    Harness h;
+    h.openerError = QStringLiteral("no default browser");
+    const CommandReply reply =
+        h.call(QStringLiteral("start_desktop_auth"), {{"bridgeUrl", QStringLiteral("http://127.0.0.1:1/auth")}});
+    QVERIFY(!reply.ok);
+    QCOMPARE(reply.error, QStringLiteral("no default browser"));
+
+    // The user may still paste the address into a browser by hand.
+    const quint16 port = quint16(h.opened.first().query().section(QLatin1Char('='), 1).toUInt());
+    RawClient browser;
+    QVERIFY(browser.connectTo(port));
+    browser.send("GET /late HTTP/1.1\r\n\r\n");
+    QCOMPARE(browser.readAll(), SuccessPage::reply());
+    QCOMPARE(h.callbackUrls(), QStringList{callback(port, QStringLiteral("/late"))});
+}
+
+void TestAuthBridge::argumentErrors_startNoListener_data()
+{
+    QTest::addColumn<QJsonObject>("args");
+    QTest::addColumn<QString>("error");
+
+    QTest::newRow("missing") << QJsonObject{}
+                             << QStringLiteral("invalid args `bridgeUrl` for command `start_desktop_auth`: "
+                                               "command start_desktop_auth missing required key bridgeUrl");
+    QTest::newRow("wrong type") << QJsonObject{{"bridgeUrl", 5}}
+                                << ArgReader::invalidArgs(QStringLiteral("start_desktop_auth"),
+                                                          QStringLiteral("bridgeUrl"),
+                                                          QStringLiteral("invalid type: integer `5`, expected a string"));
+}
+
+void TestAuthBridge::argumentErrors_startNoListener()
+{
+    QFETCH(QJsonObject, args);
+    QFETCH(QString, error);
+
+    Harness h;
+    const CommandReply reply = h.call(QStringLiteral("start_desktop_auth"), args);
+    QVERIFY(!reply.ok);
+    QCOMPARE(reply.error, error);
+    QVERIFY(h.opened.isEmpty());
+}
+
+void TestAuthBridge::twoListeners_onlyTheCalledOneDelivers()
+{
+    auto h = std::make_unique<Harness>();
+    const quint16 first = h->startServer();
+    const quint16 second = h->startServer();
+    QVERIFY(first != 0 && second != 0 && first != second);
+
+    RawClient browser;
+    QVERIFY(browser.connectTo(second));
+    browser.send("GET /cb?device_token=b HTTP/1.1\r\n\r\n");
+    QCOMPARE(browser.readAll(), SuccessPage::reply());
+    QCOMPARE(h->callbackUrls(), QStringList{callback(second, QStringLiteral("/cb?device_token=b"))});
+    QTRY_VERIFY(portIsClosed(second));
+    QVERIFY(!portIsClosed(first)); // the earlier press still waits for its browser (the probe uses it up)
+
+    // The program's end wakes listeners blocked in accept or in a read; this returns instead of hanging.
+    const quint16 third = h->startServer();
+    RawClient silent;
+    QVERIFY(silent.connectTo(third));
+    h->startServer();
+    h.reset();
+    QVERIFY(portIsClosed(third));
+}
+
+void TestAuthBridge::overlongLineWithoutLineFeed_noEvent()
+{
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("^\\[auth\\] request line longer")));
+    Harness h;
+    const quint16 port = h.startServer();
+    RawClient peer;
+    QVERIFY(peer.connectTo(port));
+    const QByteArray piece(64 * 1024, 'A');
+    for (int i = 0; i < 17; ++i) // just over 1 MiB, no line feed
+        peer.send(piece);
+    peer.readAll(); // the page or a reset: the listener stopped reading
+    QTRY_VERIFY(portIsClosed(port));
+    QCOMPARE(h.events.count(), 0);
+}
+
+QTEST_MAIN(TestAuthBridge)
+#include "tst_auth_bridge.moc"
