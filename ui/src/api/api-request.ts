@@ -1,0 +1,90 @@
+import { refreshAccessToken } from '../auth/refresh';
+import { hostConfig } from '../host/environment';
+import { reportError } from './error-report';
+
+export interface ApiRequestOptions {
+  method?: string;
+  /** A JSON text made by the caller. */
+  body?: string;
+  headers?: Record<string, string>;
+}
+
+/** Transport options that are not part of the request itself. */
+export interface ApiTransportOptions {
+  /** False for the analytics relay, whose failures must not be reported back into analytics. */
+  report?: boolean;
+}
+
+const REPORTED_BODY_CHARS = 500;
+
+function buildHeaders(token: string, extra: Record<string, string> | undefined): Headers {
+  // Later entries win, so a caller's own Content-Type replaces the default one.
+  const headers = new Headers();
+  headers.set('Content-Type', 'application/json');
+  headers.set('Authorization', `Bearer ${token}`);
+  headers.set('X-Halvern-Source', 'desktop');
+  for (const [name, value] of Object.entries(extra ?? {})) headers.set(name, value);
+  return headers;
+}
+
+/**
+ * An authenticated request to the service API. A 401 triggers one token refresh and one retry with the new
+ * token. A failure status raises "API <status>: <path> — <body>"; a network failure is raised as received.
+ * The caller parses the body.
+ */
+export async function apiRequest(
+  path: string,
+  accessToken: string | null,
+  options: ApiRequestOptions = {},
+  transport: ApiTransportOptions = {},
+): Promise<Response> {
+  const url = hostConfig().apiBaseUrl + path;
+  const method = options.method ?? 'GET';
+  const report = transport.report ?? true;
+  const send = (token: string) =>
+    fetch(url, { method, body: options.body, headers: buildHeaders(token, options.headers) });
+
+  let retriedAfter401 = false;
+  let response: Response;
+  try {
+    response = await send(accessToken ?? '');
+    if (response.status === 401) {
+      const fresh = await refreshAccessToken();
+      if (fresh) {
+        retriedAfter401 = true;
+        response = await send(fresh);
+      }
+    }
+  } catch (error) {
+    if (report) reportError(error, { source: 'api', path, status: 0, networkError: true, method });
+    throw error;
+  }
+
+  if (!response.ok) {
+    let body = '';
+    try {
+      body = await response.text();
+    } catch {
+      body = '';
+    }
+    const error = new Error(`API ${response.status}: ${path} — ${body}`);
+    if (report) {
+      reportError(error, {
+        source: 'api',
+        path,
+        status: response.status,
+        method,
+        body: body.slice(0, REPORTED_BODY_CHARS),
+        retriedAfter401,
+      });
+    }
+    throw error;
+  }
+  return response;
+}
+
+/** `apiRequest` followed by JSON parsing of the body. */
+export async function apiJson<T>(path: string, accessToken: string | null, options?: ApiRequestOptions): Promise<T> {
+  const response = await apiRequest(path, accessToken, options);
+  return (await response.json()) as T;
+}

@@ -1,0 +1,153 @@
+import { queryOptions } from '@tanstack/react-query';
+import { authStore } from '../auth/auth-store';
+import { apiJson } from './api-request';
+import type {
+  ActiveSessionResponse,
+  AskResponse,
+  CoachingHistoryResponse,
+  CreditsResponse,
+  DeleteHistoryResponse,
+  HistoryResponse,
+  MediaAddress,
+  MeResponse,
+  Recording,
+  SessionContext,
+  UsageResponse,
+  WorkspacesResponse,
+} from './types';
+
+/**
+ * The service reads and writes the screens use, as query options. Keys hold every identifier the fetcher reads.
+ * The access token is not part of a key: it says who asks, not what is read, and it is taken from `AuthStore`
+ * when the request leaves, so a refreshed token is used at once. Identifiers go into main-form paths as they
+ * are; the review-form reads (session review, share options) live with their screens (see review-request.ts).
+ */
+
+function token(): string | null {
+  return authStore.getState().accessToken;
+}
+
+function get<T>(path: string): Promise<T> {
+  return apiJson<T>(path, token());
+}
+
+function post<T>(path: string, body: unknown): Promise<T> {
+  return apiJson<T>(path, token(), { method: 'POST', body: JSON.stringify(body) });
+}
+
+const SECOND = 1000;
+const MINUTE = 60 * SECOND;
+
+// --- read once per sign-in by the bootstrap, directly (not cached) ---
+
+export function fetchMe(accessToken: string | null): Promise<MeResponse> {
+  return apiJson<MeResponse>('/auth/me', accessToken);
+}
+
+export function fetchWorkspaces(accessToken: string | null): Promise<WorkspacesResponse> {
+  return apiJson<WorkspacesResponse>('/workspaces', accessToken);
+}
+
+// --- cached reads ---
+
+/** Which meeting is live now. Polled every 15 s by default; the sessions list asks for 10 s. */
+export function activeSessionOptions(orgId: string | null, pollMs = 15 * SECOND) {
+  return queryOptions({
+    queryKey: ['live-session', 'active', orgId],
+    queryFn: () => get<ActiveSessionResponse>(`/live-session/active?organizationId=${orgId}`),
+    enabled: orgId !== null,
+    refetchInterval: pollMs,
+  });
+}
+
+export function historyOptions(orgId: string | null) {
+  return queryOptions({
+    queryKey: ['live-session', 'history', orgId],
+    queryFn: () => get<HistoryResponse>(`/live-session/history?organizationId=${orgId}`),
+    enabled: orgId !== null,
+    staleTime: 30 * SECOND,
+    refetchInterval: 15 * SECOND,
+  });
+}
+
+export function creditsOptions(orgId: string | null) {
+  return queryOptions({
+    queryKey: ['live-session', 'credits', orgId],
+    queryFn: () => get<CreditsResponse>(`/live-session/credits?organizationId=${orgId}`),
+    enabled: orgId !== null,
+    staleTime: 60 * SECOND,
+  });
+}
+
+export function usageOptions(orgId: string | null) {
+  return queryOptions({
+    queryKey: ['usage', orgId],
+    queryFn: () => get<UsageResponse>(`/usage?organizationId=${orgId}`),
+    enabled: orgId !== null,
+    staleTime: 5 * MINUTE,
+    refetchOnWindowFocus: false,
+  });
+}
+
+export function sessionContextOptions(calendarEventId: string, orgId: string | null) {
+  return queryOptions({
+    queryKey: ['live-session', calendarEventId, 'session-context', orgId],
+    queryFn: () =>
+      get<SessionContext>(`/live-session/${calendarEventId}/session-context?organizationId=${orgId}`),
+    enabled: orgId !== null,
+    staleTime: 60 * SECOND,
+  });
+}
+
+/** Fresh for ever: fetched again only on demand (`refetch` or invalidation). */
+export function coachingHistoryOptions(calendarEventId: string, orgId: string | null) {
+  return queryOptions({
+    queryKey: ['live-session', calendarEventId, 'coaching-history', orgId],
+    queryFn: () =>
+      get<CoachingHistoryResponse>(`/live-session/${calendarEventId}/coaching/history?organizationId=${orgId}`),
+    enabled: orgId !== null,
+    staleTime: Infinity,
+    refetchOnWindowFocus: false,
+    refetchOnMount: false,
+  });
+}
+
+/** Polled every 15 s while the recording is being processed. */
+export function recordingOptions(calendarEventId: string, orgId: string | null) {
+  return queryOptions({
+    queryKey: ['live-session', calendarEventId, 'recording', orgId],
+    queryFn: () => get<Recording>(`/live-session/${calendarEventId}/recording?organizationId=${orgId}`),
+    enabled: orgId !== null,
+    staleTime: 30 * SECOND,
+    refetchInterval: (query) => (query.state.data?.verdict === 'processing' ? 15 * SECOND : false),
+  });
+}
+
+/** A time-limited address: fresh and kept for 45 minutes, never retried nor refetched on focus. */
+export function recordingStreamUrlOptions(calendarEventId: string, orgId: string | null, enabled = true) {
+  return queryOptions({
+    queryKey: ['live-session', calendarEventId, 'recording-stream-url', orgId],
+    queryFn: () =>
+      get<MediaAddress>(`/live-session/${calendarEventId}/recording/stream-url?organizationId=${orgId}`),
+    enabled: enabled && orgId !== null,
+    staleTime: 45 * MINUTE,
+    gcTime: 45 * MINUTE,
+    retry: false,
+    refetchOnWindowFocus: false,
+  });
+}
+
+// --- on demand and writes (never retried) ---
+
+export function fetchRecordingDownloadUrl(calendarEventId: string, orgId: string): Promise<MediaAddress> {
+  return get<MediaAddress>(`/live-session/${calendarEventId}/recording/download-url?organizationId=${orgId}`);
+}
+
+/** Invalidate `historyOptions(orgId).queryKey` after it. */
+export function deleteHistoryEntries(orgId: string, botIds: string[]): Promise<DeleteHistoryResponse> {
+  return post<DeleteHistoryResponse>('/live-session/history/delete', { organizationId: orgId, botIds });
+}
+
+export function askCoach(calendarEventId: string, orgId: string, message: string): Promise<AskResponse> {
+  return post<AskResponse>(`/live-session/${calendarEventId}/coaching/ask`, { message, organizationId: orgId });
+}

@@ -1,0 +1,189 @@
+import { createContext, useCallback, useContext, useEffect, useMemo, useRef, useState, type ReactNode } from 'react';
+import { identify, trackAppOpened } from '../analytics/analytics';
+import { currentWindowLabel, hostConfig } from '../host/environment';
+import { isPermissionGranted, requestPermission } from '../host/notification';
+import { authStore } from './auth-store';
+import { decideTokenAction, isTokenFresh } from './logic/tokens';
+import { refreshAccessToken } from './refresh';
+import { clearDeviceToken, deviceTokenFor, readSessionRecord, resetSessionRecord } from './session-record';
+
+export interface AuthContextValue {
+  /** A sign-in was established in this page. */
+  isLoggedIn: boolean;
+  /** The start-up decision has not finished yet. */
+  loading: boolean;
+  accessToken: string | null;
+  signOut: () => Promise<void>;
+}
+
+/** What a screen without a provider above it sees. */
+const signedOutDefault: AuthContextValue = {
+  isLoggedIn: false,
+  loading: true,
+  accessToken: null,
+  signOut: async () => {},
+};
+
+export const AuthContext = createContext<AuthContextValue>(signedOutDefault);
+
+export function useAuth(): AuthContextValue {
+  return useContext(AuthContext);
+}
+
+/** How long start-up may take before the sign-in screen shows; the start-up itself keeps going. */
+export const STARTUP_TIMEOUT_MS = 8_000;
+
+interface SignInState {
+  isLoggedIn: boolean;
+  loading: boolean;
+  accessToken: string | null;
+}
+
+function errorText(error: unknown): string {
+  return error instanceof Error ? error.message : String(error);
+}
+
+export function AuthProvider({ children }: { children: ReactNode }) {
+  const [state, setState] = useState<SignInState>({ isLoggedIn: false, loading: true, accessToken: null });
+  const established = useRef(false);
+  const loadingRef = useRef(true);
+  const started = useRef(false);
+
+  const establish = useCallback((token: string) => {
+    established.current = true;
+    loadingRef.current = false;
+    authStore.setAccessToken(token);
+    setState({ isLoggedIn: true, loading: false, accessToken: token });
+  }, []);
+
+  const showSignedOut = useCallback(() => {
+    loadingRef.current = false;
+    setState({ isLoggedIn: false, loading: false, accessToken: null });
+  }, []);
+
+  // The 8 s limit: a hanging store or network shows the sign-in screen; a late result may still sign in.
+  useEffect(() => {
+    const timer = setTimeout(() => {
+      if (loadingRef.current) showSignedOut();
+    }, STARTUP_TIMEOUT_MS);
+    return () => clearTimeout(timer);
+  }, [showSignedOut]);
+
+  // Start-up, once per page.
+  useEffect(() => {
+    if (started.current) return;
+    started.current = true;
+    void (async () => {
+      try {
+        const { apiBaseUrl } = hostConfig();
+        const record = await readSessionRecord();
+        const action = decideTokenAction(
+          record.cachedAccessToken,
+          record.cachedTokenExpiry,
+          deviceTokenFor(record, apiBaseUrl),
+          record.userId,
+          Date.now(),
+        );
+        if (record.workspaces.length > 0) authStore.setWorkspaces(record.workspaces, record.orgId);
+        if (record.user) {
+          authStore.setUser(record.user);
+          authStore.setBootstrapped();
+        }
+        if (action.kind === 'use-cached') return establish(action.token);
+        if (action.kind === 'exchange') {
+          const token = await refreshAccessToken();
+          if (token) return establish(token);
+        }
+      } catch (error) {
+        console.warn('[auth] start-up failed:', errorText(error));
+      }
+      if (established.current) return;
+      authStore.setAccessToken(null);
+      showSignedOut();
+    })();
+  }, [establish, showSignedOut]);
+
+  // Watcher: a revoked refresh anywhere in the page clears the store's token; follow it out. A token refreshed
+  // elsewhere (a 401, a stream) is followed too, so screens stop sending the retired one.
+  useEffect(
+    () =>
+      authStore.subscribe(() => {
+        if (!established.current) return;
+        const token = authStore.getState().accessToken;
+        if (token === null) {
+          console.warn('[auth] authStore.accessToken cleared while session was established → forcing logout');
+          established.current = false;
+          setState((s) => ({ ...s, accessToken: null, isLoggedIn: false }));
+        } else {
+          setState((s) => (s.accessToken === token ? s : { ...s, accessToken: token }));
+        }
+      }),
+    [],
+  );
+
+  // Re-check on focus, on reconnect and on visibility changes: refresh a token that is no longer fresh.
+  useEffect(() => {
+    if (!state.isLoggedIn) return;
+    const recheck = () => {
+      void (async () => {
+        if (!established.current) return;
+        const record = await readSessionRecord();
+        if (isTokenFresh(record.cachedTokenExpiry, Date.now())) return;
+        const token = await refreshAccessToken();
+        if (token && established.current) setState((s) => ({ ...s, accessToken: token }));
+      })().catch((error: unknown) => console.warn('[auth] re-check failed:', errorText(error)));
+    };
+    window.addEventListener('focus', recheck);
+    window.addEventListener('online', recheck);
+    document.addEventListener('visibilitychange', recheck);
+    return () => {
+      window.removeEventListener('focus', recheck);
+      window.removeEventListener('online', recheck);
+      document.removeEventListener('visibilitychange', recheck);
+    };
+  }, [state.isLoggedIn]);
+
+  // Once signed in: ask for notification permission (main window: the host grants it there only) and record
+  // the start for analytics.
+  const askedPermission = useRef(false);
+  useEffect(() => {
+    if (!state.isLoggedIn || currentWindowLabel() !== 'main') return;
+    trackAppOpened();
+    if (askedPermission.current) return;
+    askedPermission.current = true;
+    void (async () => {
+      if (!(await isPermissionGranted())) await requestPermission();
+    })().catch(() => undefined);
+  }, [state.isLoggedIn]);
+
+  // Identity and workspace for analytics, whenever they become known or change.
+  useEffect(() => {
+    let last = '';
+    const report = () => {
+      const { user, orgId } = authStore.getState();
+      if (!user) return;
+      const key = `${user.userId}|${orgId ?? ''}`;
+      if (key === last) return;
+      last = key;
+      identify({ userId: user.userId, email: user.email, orgId });
+    };
+    report();
+    return authStore.subscribe(report);
+  }, []);
+
+  const signOut = useCallback(async () => {
+    established.current = false;
+    loadingRef.current = false;
+    setState({ isLoggedIn: false, loading: false, accessToken: null });
+    authStore.reset();
+    try {
+      await clearDeviceToken();
+      await resetSessionRecord();
+    } catch (error) {
+      console.warn('[auth] could not clear the session record:', errorText(error));
+    }
+  }, []);
+
+  const value = useMemo<AuthContextValue>(() => ({ ...state, signOut }), [state, signOut]);
+  return <AuthContext.Provider value={value}>{children}</AuthContext.Provider>;
+}

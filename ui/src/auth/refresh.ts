@@ -1,0 +1,59 @@
+import { hostConfig } from '../host/environment';
+import { authStore } from './auth-store';
+import { exchangeDeviceToken } from './exchange';
+import { tokenExpiryMs } from './logic/tokens';
+import { deviceTokenFor, readSessionRecord, resetSessionRecord, updateSessionRecord } from './session-record';
+
+let inFlight: Promise<string | null> | null = null;
+
+/**
+ * A new access token from a device-token exchange, or null when none could be had. Callers that arrive while an
+ * exchange runs share it: every exchange replaces the device token, so two in parallel would invalidate each
+ * other. A revoked device token signs the page out.
+ */
+export function refreshAccessToken(): Promise<string | null> {
+  if (!inFlight) {
+    inFlight = runRefresh()
+      .catch((error: unknown) => {
+        console.warn('[auth] refresh failed:', error instanceof Error ? error.message : String(error));
+        return null;
+      })
+      .finally(() => {
+        inFlight = null;
+      });
+  }
+  return inFlight;
+}
+
+async function runRefresh(): Promise<string | null> {
+  const { apiBaseUrl } = hostConfig();
+  const record = await readSessionRecord();
+  const deviceToken = deviceTokenFor(record, apiBaseUrl);
+  if (!deviceToken || !record.userId) return null;
+
+  const result = await exchangeDeviceToken(apiBaseUrl, record.userId, deviceToken);
+  if (result.ok) {
+    // One write for the new access token and the new device token: the service has already retired the old
+    // device token, so the new one must not depend on a second write succeeding.
+    try {
+      await updateSessionRecord({
+        cachedAccessToken: result.accessToken,
+        cachedTokenExpiry: tokenExpiryMs(result.accessToken),
+        deviceToken: result.deviceToken || deviceToken,
+        deviceTokenApiUrl: apiBaseUrl,
+      });
+    } catch (error) {
+      console.warn('[auth] could not store the new tokens:', error instanceof Error ? error.message : String(error));
+    }
+    authStore.setAccessToken(result.accessToken);
+    return result.accessToken;
+  }
+  if (result.revoked) {
+    try {
+      await resetSessionRecord();
+    } finally {
+      authStore.setAccessToken(null);
+    }
+  }
+  return null;
+}

@@ -1,0 +1,203 @@
+import { hostConfig } from '../host/environment';
+import { deleteSecret, getSecret, setSecret } from '../host/secrets';
+import { loadStore } from '../host/store';
+import { sessionFileName } from './logic/session-file-name';
+import { defaultSessionRecord, type SessionRecord } from './types';
+
+/**
+ * The session record, kept by the host's key-value store under "session" in "session-<host>.json".
+ *
+ * The two token fields are credentials. While the host offers a credential store they live there, and the file
+ * holds only a reference `{ "secretRef": "<key>" }` in their place. Without one (no Secret Service, or an older
+ * host) they fall back to plain values in the file, with a console warning, so the user still stays signed in.
+ * Plain values written that way, or by an earlier version, are read as they are and moved into the credential
+ * store at the next write once it is available.
+ *
+ * Every operation is a read-merge-write of the whole record; within the page they run one after another, so
+ * concurrent updates never lose each other's fields.
+ */
+
+const STORE_KEY = 'session';
+const TOKEN_FIELDS = ['deviceToken', 'cachedAccessToken'] as const;
+type TokenField = (typeof TOKEN_FIELDS)[number];
+
+interface SecretRef {
+  secretRef: string;
+}
+
+type StoredToken = string | SecretRef | null;
+type StoredRecord = Partial<Omit<SessionRecord, TokenField>> & Partial<Record<TokenField, StoredToken>>;
+
+function isSecretRef(value: unknown): value is SecretRef {
+  return typeof value === 'object' && value !== null && typeof (value as SecretRef).secretRef === 'string';
+}
+
+function stringOrNull(value: unknown): string | null {
+  return typeof value === 'string' ? value : null;
+}
+
+function message(error: unknown): string {
+  return error instanceof Error ? error.message : String(error);
+}
+
+/** Keep what looks like the record; anything malformed reads as its default. */
+function normalise(stored: StoredRecord, tokens: Record<TokenField, string | null>): SessionRecord {
+  const record = defaultSessionRecord();
+  record.deviceToken = tokens.deviceToken;
+  record.cachedAccessToken = tokens.cachedAccessToken;
+  record.deviceTokenApiUrl = stringOrNull(stored.deviceTokenApiUrl);
+  record.userId = stringOrNull(stored.userId);
+  record.cachedTokenExpiry = typeof stored.cachedTokenExpiry === 'number' ? stored.cachedTokenExpiry : null;
+  record.user = typeof stored.user === 'object' && stored.user !== null ? stored.user : null;
+  record.workspaces = Array.isArray(stored.workspaces) ? stored.workspaces : [];
+  record.orgId = stringOrNull(stored.orgId);
+  return record;
+}
+
+interface Snapshot {
+  record: SessionRecord;
+  stored: StoredRecord;
+}
+
+export class SessionRecordStore {
+  private readonly fileName: () => string;
+  private queue: Promise<unknown> = Promise.resolve();
+  /** Learnt from the first credential-store write of this page; 'absent' stops further attempts. */
+  private credentialStore: 'unknown' | 'available' | 'absent' = 'unknown';
+
+  constructor(fileName: () => string) {
+    this.fileName = fileName;
+  }
+
+  /** Ask the credential store again at the next write (a test switching hosts; a page reload does it anyway). */
+  forgetCredentialStoreState(): void {
+    this.credentialStore = 'unknown';
+  }
+
+  read(): Promise<SessionRecord> {
+    return this.serial(async () => {
+      const snapshot = await this.load();
+      const hasPlainToken = TOKEN_FIELDS.some((f) => typeof snapshot.stored[f] === 'string');
+      if (hasPlainToken && this.credentialStore !== 'absent') await this.write(snapshot.record, snapshot, new Set());
+      return snapshot.record;
+    });
+  }
+
+  update(patch: Partial<SessionRecord>): Promise<SessionRecord> {
+    return this.serial(async () => {
+      const snapshot = await this.load();
+      const next = { ...snapshot.record, ...patch };
+      await this.write(next, snapshot, new Set(Object.keys(patch)));
+      return next;
+    });
+  }
+
+  reset(): Promise<void> {
+    return this.serial(async () => {
+      await this.write(defaultSessionRecord(), await this.load(), new Set(TOKEN_FIELDS));
+    });
+  }
+
+  private serial<T>(operation: () => Promise<T>): Promise<T> {
+    const run = this.queue.then(operation, operation);
+    this.queue = run.catch(() => undefined);
+    return run;
+  }
+
+  private async load(): Promise<Snapshot> {
+    const raw = await loadStore(this.fileName()).get<StoredRecord>(STORE_KEY);
+    const stored: StoredRecord = typeof raw === 'object' && raw !== null && !Array.isArray(raw) ? raw : {};
+    const tokens = { deviceToken: null, cachedAccessToken: null } as Record<TokenField, string | null>;
+    for (const field of TOKEN_FIELDS) tokens[field] = await this.revealToken(field, stored[field]);
+    return { record: normalise(stored, tokens), stored };
+  }
+
+  private async revealToken(field: TokenField, value: unknown): Promise<string | null> {
+    if (typeof value === 'string') return value;
+    if (!isSecretRef(value)) return null;
+    try {
+      return await getSecret(value.secretRef);
+    } catch (error) {
+      // A locked or missing credential store reads as no token: start-up then shows the sign-in screen, and
+      // the reference stays in the file for the next start.
+      console.warn(`[auth] could not read ${field} from the credential store:`, message(error));
+      return null;
+    }
+  }
+
+  /**
+   * Write `next` whole. Token fields named in `explicit` were set by the caller: null removes the credential,
+   * a new value is protected. Others keep what the file holds (a reference we could not read just now stays),
+   * except that a plain value moves into the credential store when one is there.
+   */
+  private async write(next: SessionRecord, previous: Snapshot, explicit: ReadonlySet<string>): Promise<void> {
+    const out: StoredRecord = { ...next };
+    for (const field of TOKEN_FIELDS) {
+      const before = previous.stored[field] ?? null;
+      const value = next[field];
+      if (explicit.has(field) && value === null) {
+        out[field] = null;
+        if (isSecretRef(before)) {
+          await deleteSecret(before.secretRef).catch((error: unknown) =>
+            console.warn(`[auth] could not remove ${field} from the credential store:`, message(error)),
+          );
+        }
+      } else if (explicit.has(field) && value !== null && value !== previous.record[field]) {
+        out[field] = await this.protect(field, value);
+      } else if (typeof before === 'string' && this.credentialStore !== 'absent') {
+        out[field] = await this.protect(field, before);
+      } else {
+        out[field] = before;
+      }
+    }
+    const store = loadStore(this.fileName());
+    await store.set(STORE_KEY, out);
+    await store.save();
+  }
+
+  private async protect(field: TokenField, value: string): Promise<StoredToken> {
+    if (this.credentialStore === 'absent') return value;
+    const key = `${this.fileName()}:${field}`;
+    try {
+      await setSecret(key, value);
+      this.credentialStore = 'available';
+      return { secretRef: key };
+    } catch (error) {
+      this.credentialStore = 'absent';
+      console.warn('[auth] no credential store; tokens kept in the session file', message(error));
+      return value;
+    }
+  }
+}
+
+export const sessionRecords = new SessionRecordStore(() => sessionFileName(hostConfig().apiBaseUrl));
+
+export function readSessionRecord(): Promise<SessionRecord> {
+  return sessionRecords.read();
+}
+
+export function updateSessionRecord(patch: Partial<SessionRecord>): Promise<SessionRecord> {
+  return sessionRecords.update(patch);
+}
+
+export function resetSessionRecord(): Promise<void> {
+  return sessionRecords.reset();
+}
+
+/** The device token of the record when it was issued for this API base URL (or for an unknown one). */
+export function deviceTokenFor(record: SessionRecord, apiBaseUrl: string): string | null {
+  if (!record.deviceToken) return null;
+  return record.deviceTokenApiUrl === null || record.deviceTokenApiUrl === apiBaseUrl ? record.deviceToken : null;
+}
+
+export async function getDeviceToken(apiBaseUrl: string): Promise<string | null> {
+  return deviceTokenFor(await readSessionRecord(), apiBaseUrl);
+}
+
+export async function saveDeviceToken(deviceToken: string, apiBaseUrl: string): Promise<void> {
+  await updateSessionRecord({ deviceToken, deviceTokenApiUrl: apiBaseUrl });
+}
+
+export async function clearDeviceToken(): Promise<void> {
+  await updateSessionRecord({ deviceToken: null, deviceTokenApiUrl: null });
+}

@@ -1,0 +1,153 @@
+import { Box, Button, Image, Loader, Stack, Text, Title } from '@mantine/core';
+import { useEffect, useRef, type MouseEvent } from 'react';
+import { useNavigate } from 'react-router-dom';
+import { useTranslations } from 'use-intl';
+import { invoke, listen } from '../host/bridge';
+import { hostConfig } from '../host/environment';
+import { currentWindow } from '../host/window';
+import { useAuth } from './auth-context';
+import { saveDeviceToken, updateSessionRecord } from './session-record';
+
+const BACKGROUND = 'linear-gradient(160deg, #0d1117 0%, #0f0a1e 100%)';
+const GLOW = 'radial-gradient(circle 480px at 50% 30%, rgba(139, 92, 246, 0.18), transparent 70%)';
+const DRAG_STRIP_PX = 36;
+
+function errorText(error: unknown): string {
+  return error instanceof Error ? error.message : String(error);
+}
+
+/** Let the window follow the mouse from a primary-button press (the window has no title bar to grab). */
+function startDragging(event: MouseEvent) {
+  if (event.button !== 0) return;
+  currentWindow()
+    .startDragging()
+    .catch((error: unknown) => console.warn('[auth] could not drag the window:', errorText(error)));
+}
+
+/** Read the browser's callback and store what it carries; false when it lacks either part. */
+async function acceptCallback(callbackUrl: string): Promise<boolean> {
+  let deviceToken: string | null = null;
+  let userId: string | null = null;
+  try {
+    const params = new URL(callbackUrl).searchParams;
+    deviceToken = params.get('device_token');
+    userId = params.get('user_id');
+  } catch {
+    // An unparsable callback carries nothing usable.
+  }
+  if (!deviceToken || !userId) {
+    console.warn('[auth] missing token or userId — aborting');
+    return false;
+  }
+  // A cached access token belongs to whoever signed in before; it must not outlive this sign-in.
+  await updateSessionRecord({ userId, cachedAccessToken: null, cachedTokenExpiry: null });
+  await saveDeviceToken(deviceToken, hostConfig().apiBaseUrl);
+  return true;
+}
+
+/** The sign-in screen at "/auth": a compact window and one button that signs in through the system browser. */
+export function SignInPage() {
+  const { loading, isLoggedIn } = useAuth();
+  const navigate = useNavigate();
+  const t = useTranslations('auth');
+  const unlistenRef = useRef<(() => void) | null>(null);
+  const pressRef = useRef(0);
+
+  const dropSubscription = () => {
+    pressRef.current += 1;
+    unlistenRef.current?.();
+    unlistenRef.current = null;
+  };
+
+  useEffect(() => {
+    const win = currentWindow();
+    Promise.all([win.setSize(440, 640), win.setResizable(true), win.setAlwaysOnTop(false)]).catch((error: unknown) =>
+      console.warn('[auth] could not size the sign-in window:', errorText(error)),
+    );
+    return dropSubscription;
+  }, []);
+
+  useEffect(() => {
+    if (!loading && isLoggedIn) navigate('/', { replace: true });
+  }, [loading, isLoggedIn, navigate]);
+
+  const signIn = async () => {
+    dropSubscription();
+    const press = pressRef.current;
+    const unlisten = await listen('oauth://url', (payload) => {
+      if (press !== pressRef.current) return;
+      dropSubscription();
+      void acceptCallback(String(payload))
+        .then((accepted) => {
+          if (accepted) window.location.reload();
+        })
+        .catch((error: unknown) => console.warn('[auth] could not store the sign-in:', errorText(error)));
+    });
+    // A later press or an unmount while the subscription was being made has already moved on.
+    if (press !== pressRef.current) return unlisten();
+    unlistenRef.current = unlisten;
+    try {
+      await invoke('start_desktop_auth', { bridgeUrl: `${hostConfig().webAppBaseUrl}/auth/desktop` });
+    } catch (error) {
+      if (press === pressRef.current) dropSubscription();
+      console.warn('[auth] failed to open system browser:', errorText(error));
+    }
+  };
+
+  if (loading) {
+    return (
+      <Box
+        h="100vh"
+        style={{ background: BACKGROUND, display: 'flex', alignItems: 'center', justifyContent: 'center' }}
+        onMouseDown={startDragging}
+        data-testid="sign-in-loading"
+      >
+        <Loader color="violet" size="sm" />
+      </Box>
+    );
+  }
+
+  return (
+    <Box h="100vh" pos="relative" style={{ background: BACKGROUND, overflow: 'hidden' }}>
+      <Box pos="absolute" inset={0} style={{ background: GLOW, pointerEvents: 'none' }} />
+      <Box
+        pos="absolute"
+        top={0}
+        left={0}
+        right={0}
+        h={DRAG_STRIP_PX}
+        style={{ zIndex: 1 }}
+        onMouseDown={startDragging}
+        data-testid="drag-strip"
+      />
+      <Stack
+        pos="relative"
+        h="100%"
+        align="center"
+        justify="center"
+        gap="lg"
+        px="lg"
+        mx="auto"
+        maw={300}
+      >
+        <Image src="/logos/halvern-white.svg" h={36} w="auto" alt="Halvern" />
+        <Stack gap={6} align="center">
+          <Title order={1} c="white" fz={26} fw={700} style={{ letterSpacing: '-0.02em' }}>
+            {t('welcomeBack')}
+          </Title>
+          <Text size="sm" c="dimmed" ta="center" lh={1.6}>
+            {t('subtitle')}
+          </Text>
+        </Stack>
+        <Button
+          fullWidth
+          size="md"
+          onClick={() => void signIn()}
+          style={{ background: 'linear-gradient(135deg, #8b5cf6 0%, #3b82f6 100%)', border: 0 }}
+        >
+          {t('signIn')}
+        </Button>
+      </Stack>
+    </Box>
+  );
+}

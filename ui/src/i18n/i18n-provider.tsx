@@ -1,0 +1,43 @@
+import { createContext, useCallback, useContext, useMemo, useState, type ReactNode } from 'react';
+import { IntlProvider } from 'use-intl';
+import { catalogs, LANGUAGE_STORAGE_KEY, storedLanguage, withFallback, type LanguageCode } from './languages';
+
+interface LanguageContextValue {
+  language: LanguageCode;
+  setLanguage: (code: LanguageCode) => void;
+}
+
+const LanguageContext = createContext<LanguageContextValue>({ language: 'en', setLanguage: () => {} });
+
+/** The current language and a way to switch it (stored under "halvern-lang"). */
+export function useLanguage(): LanguageContextValue {
+  return useContext(LanguageContext);
+}
+
+/** The message catalogs, in the language chosen last (English by default), with English for missing keys. */
+export function I18nProvider({ children, initialLanguage }: { children: ReactNode; initialLanguage?: LanguageCode }) {
+  const [language, setLanguageState] = useState<LanguageCode>(() => initialLanguage ?? storedLanguage());
+  const setLanguage = useCallback((code: LanguageCode) => {
+    setLanguageState(code);
+    try {
+      localStorage.setItem(LANGUAGE_STORAGE_KEY, code);
+    } catch {
+      // Storage may be unavailable; the choice still holds for this page.
+    }
+  }, []);
+  const messages = useMemo(() => withFallback(catalogs[language]), [language]);
+  const value = useMemo(() => ({ language, setLanguage }), [language, setLanguage]);
+
+  return (
+    <LanguageContext.Provider value={value}>
+      <IntlProvider
+        locale={language}
+        messages={messages}
+        timeZone={Intl.DateTimeFormat().resolvedOptions().timeZone}
+        onError={(error) => console.warn('[i18n]', error.message)}
+      >
+        {children}
+      </IntlProvider>
+    </LanguageContext.Provider>
+  );
+}
