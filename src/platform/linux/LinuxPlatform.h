@@ -1,0 +1,18 @@
+#pragma once
+
+#include "platform/PlatformIntegration.h"
+
+/// Linux desktops: the login item is an XDG autostart entry, notifications go to org.freedesktop.Notifications.
+/// X11 and Wayland offer no way to keep a window out of screen captures, so capture protection is a stand-in that
+/// remembers the requested state per window and says that it is not supported.
+class LinuxPlatform : public PlatformIntegration
+{
+public:
+    std::optional<QString> registerLoginItem(const QString& programPath, const QStringList& arguments) override;
+
+    bool captureProtectionSupported() const override { return false; }
+    std::optional<QString> setCaptureProtected(QWidget* window, bool protect) override;
+    bool isCaptureProtected(const QWidget* window) const override;
+
+    std::optional<QString> showNotification(const QString& title, const QString& body) override;
+};

@@ -1,0 +1,19 @@
+#pragma once
+
+#include <QJsonObject>
+#include <QString>
+
+#include <optional>
+
+/// Whole-file JSON objects on disk. Writes go through QSaveFile, so a crash never leaves half a file and a reader
+/// never sees one.
+namespace JsonFile {
+
+/// The object stored at `path`; a missing, unreadable or malformed file, or one that holds no object, reads as
+/// an empty object.
+QJsonObject readObject(const QString& path);
+
+/// Writes `object` to `path` atomically, creating the directory when needed. Answers the error text on failure.
+std::optional<QString> writeObject(const QString& path, const QJsonObject& object, bool pretty = true);
+
+} // namespace JsonFile

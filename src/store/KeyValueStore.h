@@ -1,0 +1,36 @@
+#pragma once
+
+#include <QHash>
+#include <QObject>
+
+class StoreFile;
+
+/// The key-value store facility: named JSON files in one directory (the app data dir), each a JSON object.
+/// The page writes through it and the host reads through the same instance, so the host sees changes that are not
+/// saved yet. Lives on the main thread.
+class KeyValueStore : public QObject
+{
+    Q_OBJECT
+
+public:
+    static constexpr int defaultSaveDelayMs = 100;
+
+    explicit KeyValueStore(const QString& directory, int saveDelayMs = defaultSaveDelayMs, QObject* parent = nullptr);
+
+    QString directory() const { return m_directory; }
+
+    /// The store named `path`, loaded on first use. nullptr, with `error` set, when the name is not a plain file
+    /// name (a directory part, "..", empty): a store never reaches outside the app data dir.
+    StoreFile* file(const QString& path, QString* error = nullptr);
+
+    /// Writes every store that has unsaved changes.
+    void flush();
+
+    static bool isValidName(const QString& path);
+    static QString invalidNameError(const QString& path);
+
+private:
+    QString m_directory;
+    int m_saveDelayMs;
+    QHash<QString, StoreFile*> m_files;
+};
