@@ -1,0 +1,61 @@
+#include "bridge/BridgeObject.h"
+
+#include "bridge/ArgReader.h"
+#include "bridge/Dispatcher.h"
+#include "bridge/EventHub.h"
+#include "bridge/Json.h"
+
+#include <QPointer>
+#include <QThread>
+
+#include <atomic>
+#include <memory>
+
+BridgeObject::BridgeObject(const QString& label, const Dispatcher& dispatcher, EventHub& hub, QObject* parent)
+    : QObject(parent)
+    , m_label(label)
+    , m_dispatcher(dispatcher)
+    , m_hub(hub)
+{
+    connect(&hub, &EventHub::broadcast, this,
+            [this](const QString& name, const QString& json) { Q_EMIT event(name, json); });
+}
+
+void BridgeObject::invoke(const QString& callId, const QString& command, const QString& argsJson)
+{
+    CommandCall call{command, m_label, {}};
+
+    // One reply per call, whichever thread answers. Replies from other threads are queued through the event hub,
+    // the same queue the hub's own cross-thread events take, so a reply never overtakes an event that the same
+    // thread emitted before it. The bridge object may be gone by then (its window closed): the reply is dropped.
+    QPointer<BridgeObject> self(this);
+    EventHub* hub = &m_hub;
+    auto answered = std::make_shared<std::atomic_bool>(false);
+    Responder respond = [self, hub, callId, answered](const CommandReply& r) {
+        if (answered->exchange(true))
+            return;
+        const QString json = r.ok ? Json::toText(r.value) : Json::toText(QJsonValue(r.error));
+        const bool ok = r.ok;
+        if (QThread::currentThread() == hub->thread()) {
+            if (self)
+                Q_EMIT self->reply(callId, ok, json);
+            return;
+        }
+        QMetaObject::invokeMethod(
+            hub,
+            [self, callId, ok, json] {
+                if (self)
+                    Q_EMIT self->reply(callId, ok, json);
+            },
+            Qt::QueuedConnection);
+    };
+
+    const auto parsed = Json::parse(argsJson.isEmpty() ? QStringLiteral("{}") : argsJson);
+    if (!parsed || !(parsed->isObject() || parsed->isNull())) {
+        respond(CommandReply::failure(
+            ArgReader::invalidArgs(command, QStringLiteral("args"), QStringLiteral("expected a JSON object"))));
+        return;
+    }
+    call.args = parsed->toObject();
+    m_dispatcher.dispatch(call, respond);
+}

@@ -1,0 +1,37 @@
+#pragma once
+
+#include <QObject>
+#include <QString>
+
+class Dispatcher;
+class EventHub;
+
+/// The object each page sees over its QWebChannel as `bridge`. It knows its window's label, runs every call through
+/// the dispatcher and answers each with exactly one reply(); host events arrive through event().
+class BridgeObject : public QObject
+{
+    Q_OBJECT
+
+public:
+    BridgeObject(const QString& label, const Dispatcher& dispatcher, EventHub& hub, QObject* parent = nullptr);
+
+    QString label() const { return m_label; }
+
+    // QObject::event(QEvent*) stays reachable next to the event() signal the page listens to.
+    using QObject::event;
+
+public Q_SLOTS:
+    /// Runs `command` with the JSON object `argsJson` ("{}" for none) on behalf of this window.
+    void invoke(const QString& callId, const QString& command, const QString& argsJson);
+
+Q_SIGNALS:
+    /// Exactly one per invoke(): `ok` true → `json` is the JSON value; false → `json` is a JSON string with the error.
+    void reply(const QString& callId, bool ok, const QString& json);
+    /// A host event; `json` is the payload as JSON text ("null" for a pure signal).
+    void event(const QString& name, const QString& json);
+
+private:
+    QString m_label;
+    const Dispatcher& m_dispatcher;
+    EventHub& m_hub;
+};

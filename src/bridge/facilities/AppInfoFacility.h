@@ -1,0 +1,8 @@
+#pragma once
+
+class CommandRegistry;
+
+/// "app|name", "app|version", "app|identifier": the application's identity.
+namespace AppInfoFacility {
+void registerCommands(CommandRegistry& registry);
+}

@@ -1,0 +1,11 @@
+#pragma once
+
+class CommandRegistry;
+class EventSink;
+class WindowRegistry;
+
+/// "event|emit" (to every window) and "event|emit_to" (to the windows with one label): events the page raises
+/// itself, such as the widget's "widget:ready".
+namespace EventFacility {
+void registerCommands(CommandRegistry& registry, EventSink& events, WindowRegistry& windows);
+}

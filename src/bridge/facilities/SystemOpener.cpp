@@ -1,0 +1,41 @@
+#include "bridge/facilities/SystemOpener.h"
+
+#include <QDesktopServices>
+#include <QFileInfo>
+
+#if defined(Q_OS_LINUX)
+#include <QDBusConnection>
+#include <QDBusConnectionInterface>
+#include <QDBusMessage>
+#endif
+
+std::optional<QString> SystemOpener::openUrl(const QUrl& url)
+{
+    if (const auto refused = checkOpenable(url))
+        return refused;
+    if (!QDesktopServices::openUrl(url))
+        return QStringLiteral("could not open %1 in the default browser").arg(url.toString());
+    return std::nullopt;
+}
+
+std::optional<QString> SystemOpener::revealItemInDir(const QString& path)
+{
+    const QFileInfo info(path);
+    if (!info.exists())
+        return QStringLiteral("path does not exist: %1").arg(path);
+#if defined(Q_OS_LINUX)
+    // File managers that implement org.freedesktop.FileManager1 select the item; others get its folder opened.
+    const QString service = QStringLiteral("org.freedesktop.FileManager1");
+    QDBusConnection bus = QDBusConnection::sessionBus();
+    if (bus.isConnected() && bus.interface()->isServiceRegistered(service)) {
+        QDBusMessage call = QDBusMessage::createMethodCall(service, QStringLiteral("/org/freedesktop/FileManager1"),
+                                                           service, QStringLiteral("ShowItems"));
+        call << QStringList{QUrl::fromLocalFile(info.absoluteFilePath()).toString()} << QString();
+        bus.asyncCall(call);
+        return std::nullopt;
+    }
+#endif
+    if (!QDesktopServices::openUrl(QUrl::fromLocalFile(info.absolutePath())))
+        return QStringLiteral("could not open the folder of %1").arg(path);
+    return std::nullopt;
+}
