@@ -1,0 +1,22 @@
+#include "app/AppConfig.h"
+
+#include "config/BuildConfig.h"
+
+namespace {
+QString setting(const QProcessEnvironment& env, const char* name, const char* compiled)
+{
+    const QString key = QString::fromLatin1(name);
+    return env.contains(key) ? env.value(key) : QString::fromUtf8(compiled);
+}
+} // namespace
+
+AppConfig AppConfig::fromBuild(const QProcessEnvironment& environment)
+{
+    AppConfig c;
+    c.apiBaseUrl = setting(environment, "HALVERN_API_BASE_URL", BuildConfig::apiBaseUrl);
+    c.webAppBaseUrl = setting(environment, "HALVERN_WEB_APP_BASE_URL", BuildConfig::webAppBaseUrl);
+    c.updateManifestUrl = setting(environment, "HALVERN_UPDATE_MANIFEST_URL", BuildConfig::updateManifestUrl);
+    c.updatePublicKey = setting(environment, "HALVERN_UPDATE_PUBLIC_KEY", BuildConfig::updatePublicKey);
+    c.analyticsKey = setting(environment, "HALVERN_ANALYTICS_KEY", BuildConfig::analyticsKey);
+    return c;
+}

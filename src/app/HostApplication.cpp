@@ -1,0 +1,301 @@
+#include "app/HostApplication.h"
+
+#include "app/AppSchemeHandler.h"
+#include "app/LaunchArguments.h"
+#include "app/PageScripts.h"
+#include "app/SingleInstance.h"
+#include "app/Tray.h"
+#include "app/WebWindow.h"
+#include "app/WindowEventHandler.h"
+#include "app/WindowRegistry.h"
+#include "bridge/Dispatcher.h"
+#include "bridge/EventHub.h"
+#include "bridge/facilities/AppInfoFacility.h"
+#include "bridge/facilities/DeepLinkFacility.h"
+#include "bridge/facilities/EventFacility.h"
+#include "bridge/facilities/NotificationFacility.h"
+#include "bridge/facilities/OpenerFacility.h"
+#include "bridge/facilities/ProcessFacility.h"
+#include "bridge/facilities/StoreFacility.h"
+#include "bridge/facilities/SystemOpener.h"
+#include "bridge/facilities/UpdaterFacility.h"
+#include "bridge/facilities/WindowFacility.h"
+#include "commands/WindowCommands.h"
+#include "config/BuildConfig.h"
+#include "platform/PlatformIntegration.h"
+#include "store/KeyValueStore.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QIcon>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QWebEnginePage>
+#include <QWebEngineProfile>
+
+#include <cstdio>
+
+HostApplication::HostApplication(bool requireEmbeddedUi)
+    : m_requireEmbeddedUi(requireEmbeddedUi)
+    , m_arguments(QCoreApplication::arguments())
+{
+    // The application icon lives in this library's resources; a static library needs them pulled in by hand.
+    Q_INIT_RESOURCE(app);
+}
+
+HostApplication::~HostApplication()
+{
+    shutDown();
+}
+
+QString HostApplication::dataDirectory()
+{
+    return QDir(QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation))
+        .filePath(QString::fromLatin1(BuildConfig::identifier));
+}
+
+int HostApplication::fatal(const QString& prefix, const QString& error) const
+{
+    std::fprintf(stderr, "%s: %s\n", qPrintable(prefix), qPrintable(error));
+    std::fflush(stderr);
+    return fatalExitStatus;
+}
+
+int HostApplication::run()
+{
+    Continue next = Continue::Yes;
+    if (const auto error = registerFacilities(next))
+        return fatal(QStringLiteral("error while running halvern"), *error);
+    if (next == Continue::HandedOver)
+        return 0;
+
+    QString threadError;
+    QString contextError;
+    std::optional<AppContext> context =
+        AppContext::buildOnLargeStack(m_requireEmbeddedUi, &threadError, &contextError);
+    if (!context) {
+        if (!threadError.isEmpty())
+            return fatal(QStringLiteral("unable to create thread with 8MiB stack"), threadError);
+        return fatal(QStringLiteral("error while creating the application context"), contextError);
+    }
+    m_context = std::move(*context);
+
+    if (const auto error = buildApplication())
+        return fatal(QStringLiteral("error while running halvern"), *error);
+
+    const int status = QCoreApplication::exec();
+    shutDown();
+    return status;
+}
+
+// ---- facilities, in their order ------------------------------------------------------------------------------
+
+std::optional<QString> HostApplication::registerFacilities(Continue& next)
+{
+    m_events = std::make_unique<EventHub>();
+    m_platform = PlatformIntegration::create();
+    m_windows = std::make_unique<WindowRegistry>();
+
+    // 1. Deep links: the URLs of this start now, those of later starts through the hand-over.
+    m_deepLinks = std::make_unique<DeepLinkFacility>(m_arguments, *m_events);
+    m_deepLinks->registerCommands(m_registry);
+
+    // 2. Single instance: a later start hands its arguments over here and ends before it creates any window.
+    if (const auto error = registerSingleInstance(next))
+        return error;
+    if (next == Continue::HandedOver)
+        return std::nullopt;
+
+    // 3. Notifications.
+    NotificationFacility::registerCommands(m_registry, *m_platform);
+
+    // 4. Opener.
+    m_opener = std::make_unique<SystemOpener>();
+    OpenerFacility::registerCommands(m_registry, *m_opener);
+
+    // 5. Key-value store in the app data dir.
+    m_dataDirectory = dataDirectory();
+    if (!QDir().mkpath(m_dataDirectory))
+        return QStringLiteral("could not create the application data directory %1").arg(m_dataDirectory);
+    m_store = std::make_unique<KeyValueStore>(m_dataDirectory);
+    StoreFacility::registerCommands(m_registry, *m_store);
+
+    // 6. The host's commands, then the window-event handler (the setup step follows once the main window exists).
+    registerHostCommands();
+    m_windowEvents = std::make_unique<WindowEventHandler>();
+    connect(m_windows.get(), &WindowRegistry::windowCreated, m_windowEvents.get(),
+            [this](WebWindow* window) { m_windowEvents->watch(window); });
+    return std::nullopt;
+}
+
+std::optional<QString> HostApplication::registerSingleInstance(Continue& next)
+{
+    m_singleInstance =
+        std::make_unique<SingleInstance>(SingleInstance::defaultLockFilePath(), SingleInstance::defaultServerName());
+    QString error;
+    const auto role = m_singleInstance->claim(&error);
+    if (!role)
+        return error;
+    if (*role == SingleInstance::Role::Secondary) {
+        if (const auto handOverError = m_singleInstance->handOver(m_arguments, QDir::currentPath()))
+            return *handOverError;
+        next = Continue::HandedOver;
+        return std::nullopt;
+    }
+    connect(m_singleInstance.get(), &SingleInstance::argumentsReceived, this,
+            [this](const QStringList& arguments) { handOverReceived(arguments); });
+    return std::nullopt;
+}
+
+void HostApplication::registerHostCommands()
+{
+    AppInfoFacility::registerCommands(m_registry);
+    EventFacility::registerCommands(m_registry, *m_events, *m_windows);
+    WindowFacility::registerCommands(m_registry, *m_windows, *m_platform);
+    WindowCommands::registerCommands(m_registry, *m_windows, *m_events, *m_store, *m_platform);
+    registerSignInAndStreamingCommands();
+}
+
+void HostApplication::registerSignInAndStreamingCommands()
+{
+    // The sign-in bridge ("start_desktop_auth", "start_oauth_server") and the stream commands ("sse_connect",
+    // "sse_disconnect", the notification stream and its intents) register here, one call each. A command that is
+    // not registered is answered "Command <name> not found" by the dispatcher.
+}
+
+// ---- the application -------------------------------------------------------------------------------------------
+
+std::optional<QString> HostApplication::buildApplication()
+{
+    QApplication::setQuitOnLastWindowClosed(false); // the program lives in the tray
+    QIcon icon;
+    for (const char* file : {":/app/halvern-32.png", ":/app/halvern-64.png", ":/app/halvern.png"})
+        icon.addFile(QString::fromLatin1(file));
+    QApplication::setWindowIcon(icon);
+
+    // One persistent profile for both windows, so local storage is shared and survives restarts.
+    m_profile = new QWebEngineProfile(QStringLiteral("halvern"), this);
+    m_profile->setPersistentStoragePath(QDir(m_dataDirectory).filePath(QStringLiteral("webengine")));
+    m_profile->setCachePath(QDir(m_dataDirectory).filePath(QStringLiteral("webengine-cache")));
+    m_schemeHandler = new AppSchemeHandler(AppAssets(m_context.uiRoot), this);
+    m_profile->installUrlSchemeHandler(AppSchemeHandler::scheme, m_schemeHandler);
+
+    m_dispatcher = std::make_unique<Dispatcher>(m_registry, m_context.capabilities);
+    m_pageScripts = std::make_unique<PageScripts>(m_context.config, m_platform->captureProtectionSupported());
+    PageEnvironment environment;
+    environment.profile = m_profile;
+    environment.root = AppSchemeHandler::rootUrl();
+    environment.dispatcher = m_dispatcher.get();
+    environment.hub = m_events.get();
+    environment.scripts = m_pageScripts.get();
+    m_windows->setEnvironment(environment);
+
+    if (const auto error = createMainWindow())
+        return error;
+    return setup();
+}
+
+std::optional<QString> HostApplication::createMainWindow()
+{
+    WindowOptions main;
+    main.label = QStringLiteral("main");
+    main.route = QString(); // the entry document, index.html
+    main.title = QStringLiteral("Halvern");
+    main.size = QSize(1200, 800);
+    main.minimumSize = QSize(800, 560);
+    QString error;
+    WebWindow* window = m_windows->create(main, &error);
+    if (!window)
+        return error;
+    window->show();
+    return std::nullopt;
+}
+
+std::optional<QString> HostApplication::setup()
+{
+    // 1. Updates (the check answers honestly until an update source exists).
+    UpdaterFacility::registerCommands(m_registry, m_context.config.updateManifestUrl);
+    // 2. Restart and exit for the page.
+    ProcessFacility::registerCommands(
+        m_registry, [this] { restart(); }, [this](int status) { quit(status); });
+    // 3.-4. The login item, with the arguments a login start gets.
+    m_loginArguments = {QString::fromLatin1(LaunchArguments::hidden)};
+    registerLoginItem();
+    // 5. "--hidden": the main window goes to the tray at once.
+    applyHiddenStart();
+    // 6. No web engine context menu in the main window.
+    suppressContextMenu();
+    // 7.-8. The tray menu and icon.
+    m_tray = std::make_unique<Tray>();
+    connect(m_tray.get(), &Tray::showRequested, this, &HostApplication::revealMainWindow);
+    connect(m_tray.get(), &Tray::quitRequested, this, [this] { quit(0); });
+    return m_tray->create();
+}
+
+void HostApplication::registerLoginItem()
+{
+    if (const auto error = m_platform->registerLoginItem(QCoreApplication::applicationFilePath(), m_loginArguments)) {
+        std::fprintf(stderr, "[autostart] could not register login item: %s\n", qPrintable(*error));
+        std::fflush(stderr);
+    }
+}
+
+void HostApplication::applyHiddenStart()
+{
+    if (!LaunchArguments::startsHidden(m_arguments))
+        return;
+    if (WebWindow* main = m_windows->find(QStringLiteral("main")))
+        main->hide();
+}
+
+void HostApplication::suppressContextMenu()
+{
+    WebWindow* main = m_windows->find(QStringLiteral("main"));
+    if (!main)
+        return;
+    // Run now for the document being loaded, and at document creation for every later load (a reload keeps it).
+    main->addDocumentScript(QStringLiteral("halvern-no-context-menu"), PageScripts::contextMenuSuppression());
+    main->page()->runJavaScript(PageScripts::contextMenuSuppression());
+}
+
+// ---- lifecycle -------------------------------------------------------------------------------------------------
+
+void HostApplication::revealMainWindow()
+{
+    if (WebWindow* main = m_windows->find(QStringLiteral("main")))
+        main->reveal();
+}
+
+void HostApplication::handOverReceived(const QStringList& arguments)
+{
+    m_deepLinks->handleArguments(arguments);
+    revealMainWindow();
+}
+
+void HostApplication::quit(int status)
+{
+    QCoreApplication::exit(status);
+}
+
+void HostApplication::restart()
+{
+    // Let go of the single-instance lock first, or the new process would hand over to this one and end.
+    m_singleInstance->release();
+    if (!QProcess::startDetached(QCoreApplication::applicationFilePath(), m_arguments.mid(1), QDir::currentPath()))
+        std::fprintf(stderr, "[process] could not start the program again\n");
+    quit(0);
+}
+
+void HostApplication::shutDown()
+{
+    // Pending store changes are written, and the pages go before the profile they belong to.
+    if (m_store)
+        m_store->flush();
+    if (m_windows)
+        m_windows->closeAll();
+    m_tray.reset();
+    delete m_profile;
+    m_profile = nullptr;
+    if (m_singleInstance)
+        m_singleInstance->release();
+}

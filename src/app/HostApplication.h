@@ -1,0 +1,95 @@
+#pragma once
+
+#include "app/AppContext.h"
+#include "bridge/CommandRegistry.h"
+
+#include <QObject>
+#include <QStringList>
+
+#include <memory>
+#include <optional>
+
+class DeepLinkFacility;
+class Dispatcher;
+class EventHub;
+class KeyValueStore;
+class Opener;
+class PageScripts;
+class PlatformIntegration;
+class QWebEngineProfile;
+class SingleInstance;
+class Tray;
+class WindowEventHandler;
+class WindowRegistry;
+class AppSchemeHandler;
+
+/// The desktop host from start to end: registers the facilities, builds the application context, creates the
+/// main window, runs the setup step and the event loop. One per process, on the main thread, after the
+/// QApplication exists.
+class HostApplication : public QObject
+{
+    Q_OBJECT
+
+public:
+    /// `requireEmbeddedUi`: the program was built with the web UI compiled in, so it must be there.
+    explicit HostApplication(bool requireEmbeddedUi);
+    ~HostApplication() override;
+
+    /// Starts the host and runs its event loop. Answers the process exit status: 0 after "Quit" or a hand-over to
+    /// the running instance, 101 after a fatal start-up failure.
+    int run();
+
+    /// The per-user application data directory: <generic data location>/com.halvern.app.
+    static QString dataDirectory();
+
+    static constexpr int fatalExitStatus = 101;
+
+private:
+    enum class Continue
+    {
+        Yes,
+        HandedOver,
+    };
+
+    // Start-up, in order.
+    std::optional<QString> registerFacilities(Continue& next);
+    std::optional<QString> registerSingleInstance(Continue& next);
+    void registerHostCommands();
+    void registerSignInAndStreamingCommands();
+    std::optional<QString> buildApplication();
+    std::optional<QString> createMainWindow();
+    std::optional<QString> setup();
+    void registerLoginItem();
+    void applyHiddenStart();
+    void suppressContextMenu();
+
+    // Lifecycle.
+    void revealMainWindow();
+    void handOverReceived(const QStringList& arguments);
+    void quit(int status);
+    void restart();
+    void shutDown();
+
+    int fatal(const QString& prefix, const QString& error) const;
+
+    bool m_requireEmbeddedUi;
+    QStringList m_arguments;
+    QString m_dataDirectory;
+    AppContext m_context;
+
+    std::unique_ptr<EventHub> m_events;
+    std::unique_ptr<PlatformIntegration> m_platform;
+    std::unique_ptr<DeepLinkFacility> m_deepLinks;
+    std::unique_ptr<SingleInstance> m_singleInstance;
+    std::unique_ptr<Opener> m_opener;
+    std::unique_ptr<KeyValueStore> m_store;
+    CommandRegistry m_registry;
+    std::unique_ptr<Dispatcher> m_dispatcher;
+    std::unique_ptr<WindowEventHandler> m_windowEvents;
+    std::unique_ptr<PageScripts> m_pageScripts;
+    QWebEngineProfile* m_profile = nullptr;
+    AppSchemeHandler* m_schemeHandler = nullptr;
+    std::unique_ptr<WindowRegistry> m_windows;
+    std::unique_ptr<Tray> m_tray;
+    QStringList m_loginArguments;
+};

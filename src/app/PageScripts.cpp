@@ -1,0 +1,69 @@
+#include "app/PageScripts.h"
+
+#include "bridge/Json.h"
+
+#include <QFile>
+#include <QJsonObject>
+
+PageScripts::PageScripts(AppConfig config, bool captureProtectionSupported)
+    : m_config(std::move(config))
+    , m_captureProtectionSupported(captureProtectionSupported)
+{
+}
+
+QString PageScripts::webChannelScript()
+{
+    QFile file(QStringLiteral(":/qtwebchannel/qwebchannel.js"));
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    return QString::fromUtf8(file.readAll());
+}
+
+QString PageScripts::contextMenuSuppression()
+{
+    return QStringLiteral("document.addEventListener('contextmenu', function(e){ e.preventDefault(); }, true);");
+}
+
+QString PageScripts::startScript(const QString& label) const
+{
+    const QJsonObject config{
+        {QStringLiteral("apiBaseUrl"), m_config.apiBaseUrl},
+        {QStringLiteral("webAppBaseUrl"), m_config.webAppBaseUrl},
+        {QStringLiteral("updateManifestUrl"), m_config.updateManifestUrl},
+        {QStringLiteral("analyticsKey"), m_config.analyticsKey},
+    };
+#if defined(Q_OS_WIN)
+    const QString os = QStringLiteral("windows");
+#elif defined(Q_OS_MACOS)
+    const QString os = QStringLiteral("macos");
+#else
+    const QString os = QStringLiteral("linux");
+#endif
+    const QJsonObject platform{
+        {QStringLiteral("os"), os},
+        {QStringLiteral("captureProtectionSupported"), m_captureProtectionSupported},
+    };
+    // The values are embedded as JSON literals, so no setting can break out of the script.
+    return QStringLiteral(R"JS((function () {
+  "use strict";
+  if (window.__HALVERN__) return;
+  var resolveBridge;
+  var bridge = new Promise(function (resolve) { resolveBridge = resolve; });
+  window.__HALVERN__ = {
+    label: %1,
+    config: Object.freeze(%2),
+    platform: Object.freeze(%3),
+    bridge: bridge
+  };
+  function connect() {
+    new QWebChannel(qt.webChannelTransport, function (channel) { resolveBridge(channel.objects.bridge); });
+  }
+  if (typeof QWebChannel === "function" && window.qt && qt.webChannelTransport) {
+    connect();
+  } else {
+    document.addEventListener("DOMContentLoaded", connect, { once: true });
+  }
+})();
+)JS")
+        .arg(Json::toText(label), Json::toText(config), Json::toText(platform));
+}

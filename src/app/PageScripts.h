@@ -1,0 +1,25 @@
+#pragma once
+
+#include "app/AppConfig.h"
+
+#include <QString>
+
+/// The scripts the host puts into every page before the app's own scripts run: Qt's qwebchannel.js and the start
+/// script that defines window.__HALVERN__ (the window's label, the build settings, what the platform supports and a
+/// promise of the bridge object). See docs/bridge.md.
+class PageScripts
+{
+public:
+    PageScripts(AppConfig config, bool captureProtectionSupported);
+
+    QString startScript(const QString& label) const;
+
+    /// The text of qwebchannel.js from Qt's resources (empty when it cannot be found).
+    static QString webChannelScript();
+    /// Suppresses the web engine's right-click menu in the main window's page.
+    static QString contextMenuSuppression();
+
+private:
+    AppConfig m_config;
+    bool m_captureProtectionSupported;
+};

@@ -1,0 +1,41 @@
+#pragma once
+
+#include "app/PageEnvironment.h"
+#include "app/WindowOptions.h"
+
+#include <QList>
+#include <QObject>
+#include <QPointer>
+
+class WebWindow;
+
+/// The windows of the process by label. Labels are unique: creating a second window with a label in use fails with
+/// the framework's duplicate-label error. A window that closes (and is destroyed) leaves the registry.
+class WindowRegistry : public QObject
+{
+    Q_OBJECT
+
+public:
+    explicit WindowRegistry(const PageEnvironment& environment = {}, QObject* parent = nullptr);
+    ~WindowRegistry() override;
+
+    /// What new windows' pages are built from; set once the application context exists.
+    void setEnvironment(const PageEnvironment& environment) { m_environment = environment; }
+
+    /// Creates and registers a window; nullptr with `error` set when it cannot be created. Not shown yet.
+    WebWindow* create(const WindowOptions& options, QString* error);
+    /// The open window with `label`, or nullptr.
+    WebWindow* find(const QString& label) const;
+    QList<WebWindow*> windows() const;
+    /// Destroys every window now (at quit, before the profile goes).
+    void closeAll();
+
+    static QString duplicateLabelError(const QString& label);
+
+Q_SIGNALS:
+    void windowCreated(WebWindow* window);
+
+private:
+    PageEnvironment m_environment;
+    QList<QPointer<WebWindow>> m_windows;
+};

@@ -1,0 +1,152 @@
+#include "commands/WindowCommands.h"
+
+#include "app/WebWindow.h"
+#include "app/WindowOptions.h"
+#include "app/WindowRegistry.h"
+#include "bridge/ArgReader.h"
+#include "bridge/CommandRegistry.h"
+#include "bridge/EventSink.h"
+#include "bridge/facilities/SyncHandler.h"
+#include "commands/SettingsReader.h"
+#include "platform/PlatformIntegration.h"
+
+#include <QJsonObject>
+
+#include <cmath>
+
+namespace WindowCommands {
+
+QString mainWindowNotFound()
+{
+    return QStringLiteral("main window not found");
+}
+
+WindowOptions widgetWindowOptions(const QString& calendarEventId, int width, int height)
+{
+    WindowOptions o;
+    o.label = QStringLiteral("widget");
+    o.route = QStringLiteral("widget/") + calendarEventId; // unchanged: the page's router reads the id back
+    o.title = QString();
+    o.size = QSize(width, height);
+    o.position = QPoint(40, 40);
+    o.frameless = true;
+    o.transparent = true;
+    o.alwaysOnTop = true;
+    o.resizable = true;
+    o.tool = true;
+    return o;
+}
+
+namespace {
+
+QJsonObject eventPayload(const QString& calendarEventId)
+{
+    return {{QStringLiteral("calendarEventId"), calendarEventId}};
+}
+
+int sizeOr(const std::optional<double>& value, int fallback)
+{
+    return value ? int(std::lround(*value)) : fallback;
+}
+
+CommandReply openWidgetWindow(const CommandCall& call, WindowRegistry& windows, EventSink& events,
+                              KeyValueStore& store, PlatformIntegration& platform)
+{
+    ArgReader args(call);
+    QString calendarEventId;
+    std::optional<double> width;
+    std::optional<double> height;
+    if (!(args.requireString(QStringLiteral("calendarEventId"), calendarEventId) &&
+          args.optionalNumber(QStringLiteral("width"), width) && args.optionalNumber(QStringLiteral("height"), height)))
+        return args.failure();
+
+    if (WebWindow* widget = windows.find(QStringLiteral("widget"))) {
+        // Re-target: the page follows "widget:navigate"; the window keeps its size, position and capture state.
+        if (const auto error = events.emitEvent(QStringLiteral("widget:navigate"), eventPayload(calendarEventId)))
+            return CommandReply::failure(*error);
+        widget->show();
+        widget->setAlwaysOnTop(true);
+        widget->focusWindow();
+        if (const auto error = events.emitEvent(QStringLiteral("widget:ready"), QJsonValue::Null))
+            return CommandReply::failure(*error);
+        return CommandReply::success();
+    }
+
+    QString error;
+    WebWindow* widget = windows.create(
+        widgetWindowOptions(calendarEventId, sizeOr(width, defaultWidgetWidth), sizeOr(height, defaultWidgetHeight)),
+        &error);
+    if (!widget)
+        return CommandReply::failure(error);
+    // Protection is applied before the window first appears, so it never shows up unprotected in a capture. If it
+    // fails, the window still opens and the caller gets the error. The page emits "widget:ready" itself once it has
+    // rendered.
+    const auto protectError = platform.setCaptureProtected(widget, SettingsReader::widgetCaptureProtection(store));
+    widget->show();
+    if (protectError)
+        return CommandReply::failure(*protectError);
+    return CommandReply::success();
+}
+
+CommandReply showWidgetWindow(WindowRegistry& windows)
+{
+    if (WebWindow* widget = windows.find(QStringLiteral("widget"))) {
+        widget->show();
+        widget->setAlwaysOnTop(true);
+        widget->focusWindow();
+    }
+    return CommandReply::success();
+}
+
+CommandReply openLiveSessionWindow(const CommandCall& call, WindowRegistry& windows, EventSink& events)
+{
+    ArgReader args(call);
+    QString calendarEventId;
+    if (!args.requireString(QStringLiteral("calendarEventId"), calendarEventId))
+        return args.failure();
+    WebWindow* main = windows.find(QStringLiteral("main"));
+    if (!main)
+        return CommandReply::failure(mainWindowNotFound());
+    // The page acts on the event; the window comes forward after it has been sent.
+    if (const auto error = events.emitEvent(QStringLiteral("navigate-to-live"), eventPayload(calendarEventId)))
+        return CommandReply::failure(*error);
+    main->reveal();
+    return CommandReply::success();
+}
+
+CommandReply setScreenCaptureProtection(const CommandCall& call, WindowRegistry& windows,
+                                        PlatformIntegration& platform)
+{
+    ArgReader args(call);
+    QString label;
+    bool protect = true;
+    if (!(args.requireString(QStringLiteral("label"), label) && args.requireBool(QStringLiteral("protected"), protect)))
+        return args.failure();
+    WebWindow* window = windows.find(label);
+    if (!window)
+        return CommandReply::success(); // an unknown label is not an error
+    if (const auto error = platform.setCaptureProtected(window, protect))
+        return CommandReply::failure(*error);
+    return CommandReply::success();
+}
+
+} // namespace
+
+void registerCommands(CommandRegistry& registry, WindowRegistry& windows, EventSink& events, KeyValueStore& store,
+                      PlatformIntegration& platform)
+{
+    registry.add(QStringLiteral("open_widget_window"), syncHandler([&](const CommandCall& call) {
+                     return openWidgetWindow(call, windows, events, store, platform);
+                 }));
+    registry.add(QStringLiteral("show_widget_window"),
+                 syncHandler([&windows](const CommandCall&) { return showWidgetWindow(windows); }));
+    registry.add(QStringLiteral("open_live_session_window"), syncHandler([&windows, &events](const CommandCall& call) {
+                     return openLiveSessionWindow(call, windows, events);
+                 }));
+    registry.add(QStringLiteral("set_screen_capture_protection"),
+                 syncHandler([&windows, &platform](const CommandCall& call) {
+                     return setScreenCaptureProtection(call, windows, platform);
+                 }));
+}
+
+} // namespace WindowCommands

@@ -1,0 +1,28 @@
+#pragma once
+
+#include <QString>
+
+class CommandRegistry;
+class EventSink;
+class KeyValueStore;
+class PlatformIntegration;
+class WindowRegistry;
+struct WindowOptions;
+
+/// The host's window commands: "open_widget_window", "show_widget_window", "open_live_session_window" and
+/// "set_screen_capture_protection". They run on the main thread, where every window operation runs.
+namespace WindowCommands {
+
+void registerCommands(CommandRegistry& registry, WindowRegistry& windows, EventSink& events, KeyValueStore& store,
+                      PlatformIntegration& platform);
+
+/// The widget window for a meeting: route "widget/<calendarEventId>", frameless, transparent, always on top,
+/// resizable, `width` × `height` (460 × 240 when absent) at (40, 40), no taskbar entry.
+WindowOptions widgetWindowOptions(const QString& calendarEventId, int width, int height);
+
+inline constexpr int defaultWidgetWidth = 460;
+inline constexpr int defaultWidgetHeight = 240;
+
+QString mainWindowNotFound();
+
+} // namespace WindowCommands
