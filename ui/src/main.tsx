@@ -1,3 +1,4 @@
+import './app/fonts';
 import { StrictMode } from 'react';
 import { createRoot } from 'react-dom/client';
 import { initAnalytics } from './analytics/analytics';

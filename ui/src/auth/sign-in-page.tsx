@@ -6,6 +6,7 @@ import { invoke, listen } from '../host/bridge';
 import { hostConfig } from '../host/environment';
 import { currentWindow } from '../host/window';
 import { useAuth } from './auth-context';
+import { reloadPage } from './reload-page';
 import { saveDeviceToken, updateSessionRecord } from './session-record';
 
 const BACKGROUND = 'linear-gradient(160deg, #0d1117 0%, #0f0a1e 100%)';
@@ -79,7 +80,7 @@ export function SignInPage() {
       dropSubscription();
       void acceptCallback(String(payload))
         .then((accepted) => {
-          if (accepted) window.location.reload();
+          if (accepted) reloadPage();
         })
         .catch((error: unknown) => console.warn('[auth] could not store the sign-in:', errorText(error)));
     });

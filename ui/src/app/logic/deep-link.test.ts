@@ -1,0 +1,35 @@
+import { describe, expect, it } from 'vitest';
+import { firstLiveRoute, liveRouteFromDeepLink } from './deep-link';
+
+describe('liveRouteFromDeepLink', () => {
+  it.each([
+    ['keeps the query', 'halvern://live/abc?tab=analysis', '/live/abc?tab=analysis'],
+    ['plain id', 'halvern://live/abc', '/live/abc'],
+    ['development scheme', 'halvern-dev://live/abc', '/live/abc'],
+    ['keeps the fragment', 'halvern://live/abc#moment', '/live/abc#moment'],
+    ['keeps query and fragment', 'halvern://live/abc?tab=summary#top', '/live/abc?tab=summary#top'],
+    ['another host', 'halvern://sessions', null],
+    ['empty id', 'halvern://live/', null],
+    ['empty id before a query', 'halvern://live/?tab=analysis', null],
+    ['no id at all', 'halvern://live', null],
+    ['upper-case scheme suffix', 'halvern-DEV://live/abc', null],
+    ['hyphen without letters', 'halvern-://live/abc', null],
+    ['digits in the suffix', 'halvern-2://live/abc', null],
+    ['another product', 'zoom://live/abc', null],
+    ['scheme only as a prefix', 'xhalvern://live/abc', null],
+    ['web URL', 'https://live/abc', null],
+  ])('%s: %s', (_why, url, expected) => {
+    expect(liveRouteFromDeepLink(url)).toBe(expected);
+  });
+});
+
+describe('firstLiveRoute', () => {
+  it('uses only the first live link of a batch', () => {
+    expect(firstLiveRoute(['halvern://sessions', 'halvern://live/one', 'halvern://live/two'])).toBe('/live/one');
+  });
+
+  it('does nothing for an empty batch or one without a live link', () => {
+    expect(firstLiveRoute([])).toBeNull();
+    expect(firstLiveRoute(['halvern://sessions', 42, null])).toBeNull();
+  });
+});

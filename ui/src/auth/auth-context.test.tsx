@@ -1,0 +1,153 @@
+import { act, render, screen, waitFor } from '@testing-library/react';
+import { useContext } from 'react';
+import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
+import { installFakeHost, uninstallFakeHost, type FakeHost } from '../host/testing/fake-host';
+import { deferred, json, stubFetch } from '../testing/fetch';
+import { jwtExpiringIn } from '../testing/jwt';
+import { renderWithProviders } from '../testing/render';
+import { AuthContext, STARTUP_TIMEOUT_MS, useAuth } from './auth-context';
+import { authStore } from './auth-store';
+import { refreshAccessToken } from './refresh';
+import { readSessionRecord, sessionRecords } from './session-record';
+
+const API = 'http://127.0.0.1:4010';
+const FILE = 'session-127-0-0-1-4010.json';
+
+function Probe() {
+  const { loading, isLoggedIn, accessToken } = useAuth();
+  return <output data-testid="auth">{JSON.stringify({ loading, isLoggedIn, accessToken })}</output>;
+}
+
+function authState() {
+  return JSON.parse(screen.getByTestId('auth').textContent!) as {
+    loading: boolean;
+    isLoggedIn: boolean;
+    accessToken: string | null;
+  };
+}
+
+function seed(host: FakeHost, session: Record<string, unknown>) {
+  host.seedFile(FILE, {
+    session: { deviceToken: 'device-1', deviceTokenApiUrl: API, userId: 'user-1', ...session },
+  });
+}
+
+let host: FakeHost;
+
+beforeEach(() => {
+  vi.spyOn(console, 'warn').mockImplementation(() => {});
+  sessionRecords.forgetCredentialStoreState();
+  host = installFakeHost({ credentialStore: false });
+  authStore.reset();
+});
+
+afterEach(() => {
+  uninstallFakeHost();
+  vi.useRealTimers();
+  vi.unstubAllGlobals();
+  vi.restoreAllMocks();
+});
+
+describe('AuthProvider start-up', () => {
+  it('uses a cached token with 61 s left without any request', async () => {
+    const cached = jwtExpiringIn(61_000);
+    seed(host, { cachedAccessToken: cached, cachedTokenExpiry: Date.now() + 61_000 });
+    const calls = stubFetch(() => json({}));
+    renderWithProviders(<Probe />);
+    await waitFor(() => expect(authState()).toEqual({ loading: false, isLoggedIn: true, accessToken: cached }));
+    expect(calls.filter((c) => c.url.endsWith('/auth/device/token'))).toHaveLength(0);
+    expect(authStore.getState().accessToken).toBe(cached);
+  });
+
+  it('exchanges when the cached token has 59 s left', async () => {
+    seed(host, { cachedAccessToken: 'cached', cachedTokenExpiry: Date.now() + 59_000 });
+    const calls = stubFetch(() => json({ accessToken: 'new-access', deviceToken: 'device-2' }));
+    renderWithProviders(<Probe />);
+    await waitFor(() => expect(authState()).toEqual({ loading: false, isLoggedIn: true, accessToken: 'new-access' }));
+    expect(calls.filter((c) => c.url.endsWith('/auth/device/token'))).toHaveLength(1);
+  });
+
+  it('shows the sign-in screen when nothing is stored', async () => {
+    stubFetch(() => json({}));
+    renderWithProviders(<Probe />);
+    await waitFor(() => expect(authState()).toEqual({ loading: false, isLoggedIn: false, accessToken: null }));
+  });
+
+  it('gives up waiting at 8 s and still signs in when a slow exchange answers', async () => {
+    vi.useFakeTimers({ toFake: ['setTimeout', 'clearTimeout'] });
+    seed(host, {});
+    const answer = deferred<Response>();
+    stubFetch(() => answer.promise);
+    renderWithProviders(<Probe />);
+
+    await act(async () => {
+      await vi.advanceTimersByTimeAsync(STARTUP_TIMEOUT_MS - 1);
+    });
+    expect(authState().loading).toBe(true);
+    await act(async () => {
+      await vi.advanceTimersByTimeAsync(1);
+    });
+    expect(authState()).toEqual({ loading: false, isLoggedIn: false, accessToken: null });
+
+    vi.useRealTimers();
+    await act(async () => answer.resolve(json({ accessToken: 'late', deviceToken: 'device-2' })));
+    await waitFor(() => expect(authState()).toEqual({ loading: false, isLoggedIn: true, accessToken: 'late' }));
+  });
+
+  it('signs out when a refresh elsewhere finds the device token revoked', async () => {
+    seed(host, { cachedAccessToken: 'cached', cachedTokenExpiry: Date.now() + 3_600_000 });
+    stubFetch(() => json({ message: 'device_token_revoked' }, 401));
+    renderWithProviders(<Probe />);
+    await waitFor(() => expect(authState().isLoggedIn).toBe(true));
+
+    await act(async () => {
+      await refreshAccessToken();
+    });
+    expect(authState()).toEqual({ loading: false, isLoggedIn: false, accessToken: null });
+    expect((await readSessionRecord()).deviceToken).toBeNull();
+  });
+
+  it('asks for notification permission once signed in, in the main window', async () => {
+    seed(host, { cachedAccessToken: 'cached', cachedTokenExpiry: Date.now() + 3_600_000 });
+    host.handle('notification|is_permission_granted', () => false);
+    stubFetch(() => json({}));
+    renderWithProviders(<Probe />);
+    await waitFor(() => expect(host.callsTo('notification|request_permission')).toHaveLength(1));
+  });
+});
+
+describe('signOut', () => {
+  it('clears the state and the whole record without calling the service', async () => {
+    seed(host, { cachedAccessToken: 'cached', cachedTokenExpiry: Date.now() + 3_600_000, orgId: 'org-1' });
+    const calls = stubFetch(() => json({}));
+    let signOut: () => Promise<void> = async () => {};
+    function Grab() {
+      signOut = useAuth().signOut;
+      return null;
+    }
+    renderWithProviders(
+      <>
+        <Probe />
+        <Grab />
+      </>,
+    );
+    await waitFor(() => expect(authState().isLoggedIn).toBe(true));
+    await act(() => signOut());
+
+    expect(authState()).toEqual({ loading: false, isLoggedIn: false, accessToken: null });
+    expect(authStore.getState()).toMatchObject({ accessToken: null, orgId: null, user: null });
+    expect(await readSessionRecord()).toMatchObject({ deviceToken: null, userId: null, orgId: null });
+    expect(calls.filter((c) => !c.url.endsWith('/analytics/track'))).toHaveLength(0);
+  });
+});
+
+it('without a provider, a screen sees a signed-out, loading context', () => {
+  let seen: unknown;
+  function Read() {
+    const { signOut, ...rest } = useContext(AuthContext);
+    seen = { ...rest, signOut: typeof signOut };
+    return null;
+  }
+  render(<Read />);
+  expect(seen).toEqual({ isLoggedIn: false, loading: true, accessToken: null, signOut: 'function' });
+});

@@ -1,0 +1,133 @@
+import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
+import { installFakeHost, uninstallFakeHost, type FakeHost } from '../host/testing/fake-host';
+import {
+  clearDeviceToken,
+  getDeviceToken,
+  readSessionRecord,
+  resetSessionRecord,
+  saveDeviceToken,
+  sessionRecords,
+  updateSessionRecord,
+} from './session-record';
+
+const API = 'http://127.0.0.1:4010';
+const FILE = 'session-127-0-0-1-4010.json';
+
+function savedSession(host: FakeHost): Record<string, unknown> {
+  return host.savedFiles.get(FILE)?.session as Record<string, unknown>;
+}
+
+let warn: ReturnType<typeof vi.spyOn>;
+
+beforeEach(() => {
+  sessionRecords.forgetCredentialStoreState();
+  warn = vi.spyOn(console, 'warn').mockImplementation(() => {});
+});
+
+afterEach(() => {
+  uninstallFakeHost();
+  vi.restoreAllMocks();
+});
+
+describe('session record with a credential store', () => {
+  it('keeps both tokens out of the file and reads them back', async () => {
+    const host = installFakeHost();
+    await saveDeviceToken('device-secret', API);
+    await updateSessionRecord({ userId: 'u1', cachedAccessToken: 'access-secret', cachedTokenExpiry: 5 });
+
+    const fileText = JSON.stringify(host.savedFiles.get(FILE));
+    expect(fileText).not.toContain('device-secret');
+    expect(fileText).not.toContain('access-secret');
+    expect(savedSession(host)).toMatchObject({ userId: 'u1', deviceTokenApiUrl: API, cachedTokenExpiry: 5 });
+    expect([...host.secrets.values()].sort()).toEqual(['access-secret', 'device-secret']);
+
+    expect(await readSessionRecord()).toMatchObject({
+      deviceToken: 'device-secret',
+      cachedAccessToken: 'access-secret',
+      userId: 'u1',
+    });
+  });
+
+  it('moves plain tokens of an older record into the credential store when read', async () => {
+    const host = installFakeHost();
+    host.seedFile(FILE, { session: { deviceToken: 'old-device', userId: 'u1', cachedAccessToken: null } });
+
+    expect(await getDeviceToken(API)).toBe('old-device');
+    expect(JSON.stringify(host.savedFiles.get(FILE))).not.toContain('old-device');
+    expect([...host.secrets.values()]).toEqual(['old-device']);
+  });
+
+  it('removes the tokens from the credential store on reset', async () => {
+    const host = installFakeHost();
+    await saveDeviceToken('device-secret', API);
+    await updateSessionRecord({ cachedAccessToken: 'access-secret', userId: 'u1' });
+    await clearDeviceToken();
+    await resetSessionRecord();
+    expect(host.secrets.size).toBe(0);
+    expect(await readSessionRecord()).toMatchObject({ deviceToken: null, cachedAccessToken: null, userId: null });
+  });
+
+  it('keeps a reference it could not read instead of erasing the token', async () => {
+    const host = installFakeHost();
+    await saveDeviceToken('device-secret', API);
+    host.handle('secrets|get', () => {
+      throw new Error('credential store refused access: locked');
+    });
+    await updateSessionRecord({ orgId: 'org-2' });
+    host.forget('secrets|get').handle('secrets|get', (a) => host.secrets.get(String(a.key)) ?? null);
+    expect(await getDeviceToken(API)).toBe('device-secret');
+  });
+});
+
+describe('session record without a credential store', () => {
+  it('falls back to the file and says so once', async () => {
+    const host = installFakeHost({ credentialStore: false });
+    await saveDeviceToken('device-plain', API);
+    await updateSessionRecord({ cachedAccessToken: 'access-plain' });
+
+    expect(savedSession(host)).toMatchObject({ deviceToken: 'device-plain', cachedAccessToken: 'access-plain' });
+    const fallbackWarnings = warn.mock.calls.filter(
+      (c: unknown[]) => c[0] === '[auth] no credential store; tokens kept in the session file',
+    );
+    expect(fallbackWarnings).toHaveLength(1);
+    expect(JSON.stringify(warn.mock.calls)).not.toContain('device-plain');
+  });
+});
+
+describe('record operations', () => {
+  it('applies concurrent updates one after another, losing no field', async () => {
+    installFakeHost();
+    await Promise.all([
+      updateSessionRecord({ userId: 'u1' }),
+      updateSessionRecord({ orgId: 'org-1' }),
+      saveDeviceToken('d', API),
+    ]);
+    expect(await readSessionRecord()).toMatchObject({ userId: 'u1', orgId: 'org-1', deviceToken: 'd' });
+  });
+
+  it.each([
+    { why: 'issued for this URL', apiUrl: API, expected: 'd' },
+    { why: 'issued for an unknown URL', apiUrl: null, expected: 'd' },
+    { why: 'issued for another service', apiUrl: 'https://api.other.com', expected: null },
+  ])('device token $why', async ({ apiUrl, expected }) => {
+    const host = installFakeHost({ credentialStore: false });
+    host.seedFile(FILE, { session: { deviceToken: 'd', deviceTokenApiUrl: apiUrl } });
+    expect(await getDeviceToken(API)).toBe(expected);
+  });
+
+  it('reads a missing or malformed record as the default', async () => {
+    const host = installFakeHost();
+    expect(await readSessionRecord()).toEqual({
+      deviceToken: null,
+      deviceTokenApiUrl: null,
+      userId: null,
+      cachedAccessToken: null,
+      cachedTokenExpiry: null,
+      user: null,
+      workspaces: [],
+      orgId: null,
+    });
+    host.seedFile(FILE, { session: 'garbage' });
+    expect((await readSessionRecord()).workspaces).toEqual([]);
+  });
+});

@@ -1,0 +1,56 @@
+/**
+ * The live data model that the live-session page, the widget, the questions and the post-call transcript share.
+ */
+
+/** Where one stream subscription stands. */
+export type StreamStatus = 'idle' | 'connecting' | 'reconnecting' | 'open' | 'error';
+
+/** The last error of a subscription that can no longer refresh its token; the loop has stopped for good. */
+export const SESSION_EXPIRED = 'session_expired';
+
+export type CoachingSource = 'auto' | 'ask';
+
+/** One finished tip (source "auto") or answer to the user's question (source "ask"). */
+export interface CoachingTurn {
+  id: string;
+  hint: string;
+  source: CoachingSource;
+  askId?: string;
+  message?: string;
+  transcriptAnchorSeq?: number;
+  createdAt?: string;
+}
+
+/** The tip being generated, built from the deltas received so far. */
+export interface StreamingTip {
+  kind: 'auto.hint';
+  id: string;
+  hint: string;
+  /** Local time of the last delta, ISO 8601. */
+  createdAt: string;
+  generationId: string;
+  transcriptAnchorSeq?: number;
+}
+
+export interface Buyer {
+  name: string;
+  jobTitle?: string;
+  style?: string;
+  compatibilityScore: number | null;
+  compatibilityLevel?: string;
+  do?: string;
+  dont?: string;
+}
+
+/** One transcribed utterance; `chunkSeq` is its identity and strictly increases per meeting. */
+export interface TranscriptChunk {
+  chunkSeq: number;
+  speakerId: string;
+  speakerName?: string;
+  isRep?: boolean;
+  text: string;
+  /** Milliseconds from the start of the call. */
+  startMs: number;
+  /** Milliseconds from the start of the call, or null when the service did not measure it. */
+  endMs: number | null;
+}

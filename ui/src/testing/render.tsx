@@ -1,0 +1,28 @@
+import { MantineProvider } from '@mantine/core';
+import { QueryClient, QueryClientProvider } from '@tanstack/react-query';
+import { render, type RenderResult } from '@testing-library/react';
+import type { ReactElement } from 'react';
+import { MemoryRouter } from 'react-router-dom';
+import { AuthProvider } from '../auth/auth-context';
+import { I18nProvider } from '../i18n/i18n-provider';
+
+/**
+ * Render inside the app's providers: a fresh query cache without retries, the theme, English catalogs, a
+ * memory router at `route`, and (unless `auth` is false) the real AuthProvider against the fake host.
+ */
+export function renderWithProviders(
+  ui: ReactElement,
+  { route = '/', auth = true }: { route?: string; auth?: boolean } = {},
+): RenderResult & { queryClient: QueryClient } {
+  const queryClient = new QueryClient({ defaultOptions: { queries: { retry: false }, mutations: { retry: false } } });
+  const result = render(
+    <QueryClientProvider client={queryClient}>
+      <MantineProvider>
+        <I18nProvider initialLanguage="en">
+          <MemoryRouter initialEntries={[route]}>{auth ? <AuthProvider>{ui}</AuthProvider> : ui}</MemoryRouter>
+        </I18nProvider>
+      </MantineProvider>
+    </QueryClientProvider>,
+  );
+  return { ...result, queryClient };
+}
