@@ -1,0 +1,340 @@
+// The bridge between page and host: the dispatcher's texts, the capability table, argument errors, event names and
+// the one-reply-per-call rule of the bridge object.
+
+#include "app/WindowRegistry.h"
+#include "bridge/ArgReader.h"
+#include "bridge/BridgeObject.h"
+#include "bridge/Capabilities.h"
+#include "bridge/CommandRegistry.h"
+#include "bridge/Dispatcher.h"
+#include "bridge/EventHub.h"
+#include "bridge/facilities/EventFacility.h"
+#include "commands/WindowCommands.h"
+#include "platform/PlatformIntegration.h"
+#include "store/KeyValueStore.h"
+
+#include <QJsonDocument>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QThread>
+
+namespace {
+
+// Every command the capability table knows, answered with its own name, so the ACL decides alone.
+CommandRegistry echoRegistry(const QStringList& names)
+{
+    CommandRegistry registry;
+    for (const QString& name : names)
+        registry.add(name, [name](const CommandCall&, const Responder& respond) { respond(CommandReply::success(name)); });
+    return registry;
+}
+
+CommandReply dispatchNow(const Dispatcher& dispatcher, const QString& label, const QString& command,
+                         const QJsonObject& args = {})
+{
+    CommandReply reply = CommandReply::failure(QStringLiteral("no reply"));
+    int replies = 0;
+    dispatcher.dispatch({command, label, args}, [&](const CommandReply& r) {
+        reply = r;
+        ++replies;
+    });
+    if (replies != 1)
+        return CommandReply::failure(QStringLiteral("%1 replies").arg(replies));
+    return reply;
+}
+
+} // namespace
+
+class TestBridge : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void unknownCommand_isNotFound();
+    void throwingHandler_becomesErrorReply();
+    void capabilityTable_data();
+    void capabilityTable();
+    void argumentErrors_data();
+    void argumentErrors();
+    void eventNames_data();
+    void eventNames();
+    void bridgeObject_repliesOnceWithJson();
+    void bridgeObject_refusesArgumentsThatAreNotAnObject();
+    void bridgeObject_replyFromWorkerComesAfterItsEvents();
+    void bridgeObject_forwardsEventsAndEmitTo();
+};
+
+void TestBridge::unknownCommand_isNotFound()
+{
+    const CommandRegistry registry = echoRegistry({});
+    const Dispatcher dispatcher(registry, CapabilityTable::defaultTable());
+    // Unknown beats not-granted: the page learns that the command does not exist at all.
+    const CommandReply reply = dispatchNow(dispatcher, QStringLiteral("main"), QStringLiteral("start_notification_stream"));
+    QVERIFY(!reply.ok);
+    QCOMPARE(reply.error, QStringLiteral("Command start_notification_stream not found"));
+}
+
+void TestBridge::throwingHandler_becomesErrorReply()
+{
+    CommandRegistry registry;
+    registry.add(QStringLiteral("open_widget_window"),
+                 [](const CommandCall&, const Responder&) { throw std::runtime_error("window system gone"); });
+    const Dispatcher dispatcher(registry, CapabilityTable::defaultTable());
+    const CommandReply reply = dispatchNow(dispatcher, QStringLiteral("widget"), QStringLiteral("open_widget_window"));
+    QVERIFY(!reply.ok);
+    QCOMPARE(reply.error, QStringLiteral("window system gone"));
+}
+
+void TestBridge::capabilityTable_data()
+{
+    QTest::addColumn<QString>("label");
+    QTest::addColumn<QString>("command");
+    QTest::addColumn<bool>("allowed");
+
+    const auto row = [](const char* label, const char* command, bool allowed) {
+        QTest::addRow("%s %s", label, command) << QString::fromLatin1(label) << QString::fromLatin1(command) << allowed;
+    };
+    // Host commands: both windows.
+    row("main", "open_widget_window", true);
+    row("widget", "open_widget_window", true);
+    row("widget", "set_screen_capture_protection", true);
+    row("widget", "sse_connect", true);
+    row("main", "drain_notification_intents", true);
+    // Shared facilities.
+    row("widget", "store|set", true);
+    row("main", "store|reload", true);
+    row("widget", "event|emit", true);
+    row("widget", "opener|open_url", true);
+    row("widget", "app|version", true);
+    row("widget", "window|inner_size", true);
+    row("widget", "window|set_always_on_top", true);
+    row("main", "window|start_dragging", true);
+    // Main window only.
+    row("main", "notification|is_permission_granted", true);
+    row("widget", "notification|is_permission_granted", false);
+    row("main", "opener|reveal_item_in_dir", true);
+    row("widget", "opener|reveal_item_in_dir", false);
+    row("main", "process|restart", true);
+    row("widget", "process|restart", false);
+    row("main", "updater|check", true);
+    row("widget", "updater|check", false);
+    row("main", "window|set_content_protected", true);
+    row("widget", "window|set_content_protected", false);
+    row("widget", "window|set_resizable", false);
+    // Widget window only.
+    row("widget", "window|close", true);
+    row("main", "window|close", false);
+    row("widget", "window|set_position", true);
+    row("main", "window|set_position", false);
+    row("main", "window|start_resize_dragging", false);
+    row("main", "window|set_min_size", false);
+    // Granted to nobody.
+    row("main", "process|exit", false);
+    row("widget", "process|exit", false);
+    // An unknown window label has no capability at all.
+    row("other", "open_widget_window", false);
+    row("", "app|name", false);
+}
+
+void TestBridge::capabilityTable()
+{
+    QFETCH(QString, label);
+    QFETCH(QString, command);
+    QFETCH(bool, allowed);
+    const CommandRegistry registry = echoRegistry({command});
+    const Dispatcher dispatcher(registry, CapabilityTable::defaultTable());
+    const CommandReply reply = dispatchNow(dispatcher, label, command);
+    if (allowed) {
+        QVERIFY2(reply.ok, qPrintable(reply.error));
+        QCOMPARE(reply.value.toString(), command);
+    } else {
+        QVERIFY(!reply.ok);
+        QCOMPARE(reply.error, QStringLiteral("Command %1 not allowed by ACL").arg(command));
+    }
+}
+
+void TestBridge::argumentErrors_data()
+{
+    QTest::addColumn<QString>("command");
+    QTest::addColumn<QByteArray>("args");
+    QTest::addColumn<QString>("error");
+
+    QTest::newRow("missing calendarEventId")
+        << "open_widget_window" << QByteArray("{}")
+        << "invalid args `calendarEventId` for command `open_widget_window`: command open_widget_window missing "
+           "required key calendarEventId";
+    QTest::newRow("calendarEventId as number")
+        << "open_widget_window" << QByteArray(R"({"calendarEventId":5})")
+        << "invalid args `calendarEventId` for command `open_widget_window`: invalid type: integer `5`, expected a "
+           "string";
+    QTest::newRow("width as string")
+        << "open_widget_window" << QByteArray(R"({"calendarEventId":"abc","width":"wide"})")
+        << "invalid args `width` for command `open_widget_window`: invalid type: string \"wide\", expected f64";
+    QTest::newRow("live session without id")
+        << "open_live_session_window" << QByteArray(R"({"calendarEventId":null})")
+        << "invalid args `calendarEventId` for command `open_live_session_window`: invalid type: null, expected a "
+           "string";
+    QTest::newRow("protected as string")
+        << "set_screen_capture_protection" << QByteArray(R"({"label":"widget","protected":"yes"})")
+        << "invalid args `protected` for command `set_screen_capture_protection`: invalid type: string \"yes\", "
+           "expected a boolean";
+    QTest::newRow("label missing, protected given")
+        << "set_screen_capture_protection" << QByteArray(R"({"protected":true})")
+        << "invalid args `label` for command `set_screen_capture_protection`: command set_screen_capture_protection "
+           "missing required key label";
+}
+
+// Bad arguments fail before anything runs: no window appears and no event is sent.
+void TestBridge::argumentErrors()
+{
+    QFETCH(QString, command);
+    QFETCH(QByteArray, args);
+    QFETCH(QString, error);
+
+    QTemporaryDir dir;
+    KeyValueStore store(dir.path());
+    EventHub hub;
+    QSignalSpy events(&hub, &EventHub::broadcast);
+    WindowRegistry windows;
+    const auto platform = PlatformIntegration::create();
+    CommandRegistry registry;
+    WindowCommands::registerCommands(registry, windows, hub, store, *platform);
+    const Dispatcher dispatcher(registry, CapabilityTable::defaultTable());
+
+    const CommandReply reply =
+        dispatchNow(dispatcher, QStringLiteral("main"), command, QJsonDocument::fromJson(args).object());
+    QVERIFY(!reply.ok);
+    QCOMPARE(reply.error, error);
+    QVERIFY(windows.windows().isEmpty());
+    QCOMPARE(events.count(), 0);
+}
+
+void TestBridge::eventNames_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<bool>("valid");
+    QTest::newRow("domain and detail") << "widget:ready" << true;
+    QTest::newRow("url-like") << "deep-link://new-url" << true;
+    QTest::newRow("stream event") << "sse:a1_B2-c3:message" << true;
+    QTest::newRow("space") << "widget ready" << false;
+    QTest::newRow("dot") << "widget.ready" << false;
+    QTest::newRow("empty") << "" << false;
+    QTest::newRow("non-ascii letter") << QStringLiteral("widget:r\u00e9ady") << false;
+}
+
+void TestBridge::eventNames()
+{
+    QFETCH(QString, name);
+    QFETCH(bool, valid);
+    EventHub hub;
+    QSignalSpy broadcast(&hub, &EventHub::broadcast);
+    const auto error = hub.emitEvent(name, QJsonValue::Null);
+    QCOMPARE(!error.has_value(), valid);
+    QCOMPARE(broadcast.count(), valid ? 1 : 0);
+}
+
+void TestBridge::bridgeObject_repliesOnceWithJson()
+{
+    CommandRegistry registry;
+    // A careless handler answering twice: the page must still get one reply.
+    registry.add(QStringLiteral("app|name"), [](const CommandCall&, const Responder& respond) {
+        respond(CommandReply::success(QStringLiteral("Halvern")));
+        respond(CommandReply::failure(QStringLiteral("second answer")));
+    });
+    const Dispatcher dispatcher(registry, CapabilityTable::defaultTable());
+    EventHub hub;
+    BridgeObject bridge(QStringLiteral("widget"), dispatcher, hub);
+    QSignalSpy replies(&bridge, &BridgeObject::reply);
+
+    bridge.invoke(QStringLiteral("1"), QStringLiteral("app|name"), QStringLiteral("{}"));
+    bridge.invoke(QStringLiteral("2"), QStringLiteral("process|restart"), QStringLiteral("{}"));
+    bridge.invoke(QStringLiteral("3"), QStringLiteral("nope"), QString());
+
+    QCOMPARE(replies.count(), 3);
+    QCOMPARE(replies.at(0), (QVariantList{"1", true, "\"Halvern\""}));
+    QCOMPARE(replies.at(1), (QVariantList{"2", false, "\"Command process|restart not found\""}));
+    QCOMPARE(replies.at(2), (QVariantList{"3", false, "\"Command nope not found\""}));
+}
+
+void TestBridge::bridgeObject_refusesArgumentsThatAreNotAnObject()
+{
+    CommandRegistry registry;
+    bool ran = false;
+    registry.add(QStringLiteral("app|name"), [&ran](const CommandCall&, const Responder& respond) {
+        ran = true;
+        respond(CommandReply::success());
+    });
+    const Dispatcher dispatcher(registry, CapabilityTable::defaultTable());
+    EventHub hub;
+    BridgeObject bridge(QStringLiteral("main"), dispatcher, hub);
+    QSignalSpy replies(&bridge, &BridgeObject::reply);
+    for (const char* args : {"[1]", "\"x\"", "{broken"})
+        bridge.invoke(QStringLiteral("c"), QStringLiteral("app|name"), QString::fromLatin1(args));
+    QCOMPARE(replies.count(), 3);
+    for (const QList<QVariant>& r : replies) {
+        QCOMPARE(r.at(1).toBool(), false);
+        QVERIFY(r.at(2).toString().startsWith("\"invalid args `args` for command `app|name`"));
+    }
+    QVERIFY(!ran);
+}
+
+void TestBridge::bridgeObject_replyFromWorkerComesAfterItsEvents()
+{
+    EventHub hub;
+    CommandRegistry registry;
+    QThread worker;
+    worker.start();
+    QObject workerContext;
+    workerContext.moveToThread(&worker);
+    // An asynchronous command: emits three events from another thread, then answers from there.
+    registry.add(QStringLiteral("sse_connect"), [&](const CommandCall&, Responder respond) {
+        QMetaObject::invokeMethod(&workerContext, [&hub, respond] {
+            for (int i = 0; i < 3; ++i)
+                hub.emitEvent(QStringLiteral("sse:s1:message"), i);
+            respond(CommandReply::success());
+        });
+    });
+    const Dispatcher dispatcher(registry, CapabilityTable::defaultTable());
+    BridgeObject bridge(QStringLiteral("widget"), dispatcher, hub);
+    QStringList order;
+    connect(&bridge, qOverload<const QString&, const QString&>(&BridgeObject::event), this, [&](const QString& name, const QString& json) { order << name + " " + json; });
+    connect(&bridge, &BridgeObject::reply, this, [&](const QString& id, bool ok, const QString& json) {
+        order << QStringLiteral("reply %1 %2 %3").arg(id).arg(ok).arg(json);
+    });
+
+    bridge.invoke(QStringLiteral("7"), QStringLiteral("sse_connect"), QStringLiteral("{}"));
+    QTRY_COMPARE(order.size(), 4);
+    QCOMPARE(order, (QStringList{"sse:s1:message 0", "sse:s1:message 1", "sse:s1:message 2", "reply 7 1 null"}));
+    worker.quit();
+    worker.wait();
+}
+
+void TestBridge::bridgeObject_forwardsEventsAndEmitTo()
+{
+    EventHub hub;
+    WindowRegistry windows; // no windows: emit_to a missing label reaches nobody and is not an error
+    CommandRegistry registry;
+    EventFacility::registerCommands(registry, hub, windows);
+    const Dispatcher dispatcher(registry, CapabilityTable::defaultTable());
+    BridgeObject main(QStringLiteral("main"), dispatcher, hub);
+    BridgeObject widget(QStringLiteral("widget"), dispatcher, hub);
+    QSignalSpy mainEvents(&main, qOverload<const QString&, const QString&>(&BridgeObject::event));
+    QSignalSpy widgetReplies(&widget, &BridgeObject::reply);
+
+    widget.invoke(QStringLiteral("1"), QStringLiteral("event|emit"), R"({"event":"widget:ready","payload":null})");
+    widget.invoke(QStringLiteral("2"), QStringLiteral("event|emit"), R"({"event":"widget ready"})");
+    widget.invoke(QStringLiteral("3"), QStringLiteral("event|emit_to"), R"({"target":"gone","event":"x","payload":1})");
+
+    QCOMPARE(mainEvents.count(), 1);
+    QCOMPARE(mainEvents.at(0), (QVariantList{"widget:ready", "null"}));
+    QCOMPARE(widgetReplies.count(), 3);
+    QCOMPARE(widgetReplies.at(0).at(1).toBool(), true);
+    QCOMPARE(widgetReplies.at(1).at(1).toBool(), false);
+    QCOMPARE(widgetReplies.at(1).at(2).toString(),
+             QStringLiteral("\"Event name must include only alphanumeric characters, `-`, `/`, `:` and `_`.\""));
+    QCOMPARE(widgetReplies.at(2).at(1).toBool(), true);
+}
+
+QTEST_MAIN(TestBridge)
+#include "tst_bridge.moc"
