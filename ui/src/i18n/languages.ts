@@ -1,18 +1,43 @@
+import { el } from './catalogs/el';
 import { en, type Messages } from './catalogs/en';
+import { es } from './catalogs/es';
+import { it } from './catalogs/it';
+import { pt } from './catalogs/pt';
 
-export type LanguageCode = 'en';
+export type LanguageCode = 'en' | 'es' | 'it' | 'el' | 'pt';
+
+export interface Language {
+  code: LanguageCode;
+  /** The language's own name for itself. */
+  name: string;
+  /** The flag shown before the name (drawn as an image; flag emoji do not render everywhere). */
+  flag: string;
+}
+
+/** The languages of the language menu, in menu order. */
+export const LANGUAGES: readonly Language[] = [
+  { code: 'en', name: 'English', flag: '🇺🇸' },
+  { code: 'es', name: 'Español', flag: '🇪🇸' },
+  { code: 'it', name: 'Italiano', flag: '🇮🇹' },
+  { code: 'el', name: 'Ελληνικά', flag: '🇬🇷' },
+  { code: 'pt', name: 'Português', flag: '🇧🇷' },
+];
 
 export const LANGUAGE_STORAGE_KEY = 'halvern-lang';
 export const FALLBACK_LANGUAGE: LanguageCode = 'en';
 
 /** Catalogs by language; a language whose catalog lacks a key falls back to English for that key. */
-export const catalogs: Record<LanguageCode, Messages> = { en };
+export const catalogs: Record<LanguageCode, Messages> = { en, es, it, el, pt };
 
 export function isLanguageCode(value: unknown): value is LanguageCode {
   return typeof value === 'string' && Object.prototype.hasOwnProperty.call(catalogs, value);
 }
 
-/** The stored language, or English when none (or an unknown code) is stored. */
+export function languageInfo(code: LanguageCode): Language {
+  return LANGUAGES.find((language) => language.code === code) ?? LANGUAGES[0];
+}
+
+/** The stored language, or English when none (or an unknown code such as "fr") is stored. */
 export function storedLanguage(): LanguageCode {
   try {
     const value = localStorage.getItem(LANGUAGE_STORAGE_KEY);

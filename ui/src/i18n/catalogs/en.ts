@@ -11,6 +11,116 @@ export const en = {
     /** The button that opens the system browser for sign-in. */
     signIn: 'Sign in with Halvern',
   },
+  sidebar: {
+    /** Caption above the current workspace in the navigation column (shown in capitals). */
+    workspace: 'Workspace',
+    /** Placeholder of the search field in the workspace menu. */
+    workspaceSearch: 'Search workspaces…',
+    /** Shown in the workspace menu when the search matches no workspace. */
+    noWorkspaceMatch: 'No matching workspaces',
+    /** Accessible name of the workspace menu button. */
+    switchWorkspace: 'Switch workspace',
+    /** Navigation entry to the list of meetings. */
+    liveSessions: 'Meetings',
+    /** Theme entry in the dark colour scheme. */
+    dark: 'Dark',
+    /** Theme entry in the light colour scheme. */
+    light: 'Light',
+    /** Burger button of the narrow layout. */
+    toggleSidebar: 'Toggle sidebar',
+    /** Button that closes the navigation column in the narrow layout. */
+    closeSidebar: 'Close sidebar',
+    /** Button that narrows the navigation column to icons. */
+    collapseSidebar: 'Collapse sidebar',
+    /** Button that widens the navigation column again. */
+    expandSidebar: 'Expand sidebar',
+  },
+  user: {
+    /** Accessible name of the avatar button that opens the user menu. */
+    accountMenu: 'Account and preferences',
+    /** Red entry at the bottom of the user menu. */
+    signOut: 'Sign out',
+    /** Caption of the preferences in the user menu. */
+    preferences: 'Preferences',
+    /** Caption of the language list. */
+    language: 'Language',
+    /** Entry that opens the screen-sharing choices. */
+    screenSharing: 'Screen sharing',
+    /** Switch: the main window is visible to screen sharing. */
+    screenSharingApp: 'App window',
+    /** Switch: the coaching widget is visible to screen sharing. */
+    screenSharingWidget: 'Coaching widget',
+    /** Second line: both windows are visible to screen sharing. */
+    screenSharingBoth: 'App + widget visible',
+    /** Second line: only the main window is visible to screen sharing. */
+    screenSharingAppOnly: 'App visible',
+    /** Second line: only the widget is visible to screen sharing. */
+    screenSharingWidgetOnly: 'Widget visible',
+    /** Second line: neither window is visible to screen sharing. */
+    screenSharingNone: 'Hidden from sharing',
+    /** Second line on a system that cannot keep windows out of screen sharing. */
+    screenSharingUnsupported: 'Always visible on this system',
+    /** Note under the screen-sharing switches on such a system. */
+    screenSharingUnsupportedNote: "This system can't hide windows from screen sharing.",
+    /** Entry with a switch: open the widget by itself when a meeting starts. */
+    autoOpenWidget: 'Auto-open widget',
+    /** Second line while auto-open is on. */
+    autoOpenWidgetOn: 'Opens when the bot joins',
+    /** Second line while auto-open is off. */
+    autoOpenWidgetOff: 'Opens when you click the notification',
+  },
+  liveSessionBadge: {
+    /** Title of the live meeting when it has none. */
+    fallbackTitle: 'Live session',
+    /** Tooltip of the live badge; {title} is the meeting title. */
+    goTo: 'Go to: {title}',
+    /** Label of the live badge (shown in capitals). */
+    live: 'Live',
+  },
+  credits: {
+    /** Under the e-mail when few live minutes remain. */
+    minutesLeft: '{remaining} min left',
+    /** Under the e-mail otherwise; {allocated} is the month's allowance. */
+    minutesUsage: '{remaining} of {allocated} min left',
+  },
+  updater: {
+    checkForUpdates: 'Check for updates',
+    upToDate: "You're on the latest version",
+    stateChecking: 'Checking…',
+    stateAvailable: 'Update available',
+    stateDownloading: 'Downloading in the background',
+    /** Banner during a download the user started; {progress} is a whole percentage. */
+    downloadingNow: 'Downloading Halvern… {progress}%',
+    stateReady: 'Ready to install',
+    stateDeferred: 'Paused during your live session',
+    stateInstalling: 'Installing…',
+    stateFailed: 'Update check failed',
+    ready: 'Halvern {version} is ready to install.',
+    deferredDuringSession: 'Halvern {version} will download after your live session ends.',
+    /** {error} is the failure's own text. */
+    failed: 'Update failed: {error}',
+    installing: 'Installing update — Halvern will restart…',
+    /** The only text on screen while a pending update installs at start-up. */
+    installingOnStartup: 'Installing update…',
+    restartNow: 'Restart now',
+    downloadNow: 'Download now',
+    later: 'Later',
+    tryAgain: 'Try again',
+    /** Accessible name of the banner's close button. */
+    dismiss: 'Dismiss',
+  },
+  placeholders: {
+    /** Heading of the meetings screen until the list is available. */
+    sessionsTitle: 'Meetings',
+    sessionsBody: 'Your recent and upcoming coached meetings will appear here.',
+    /** Heading of a meeting's live screen until it is available. */
+    liveTitle: 'Live session',
+    liveBody: 'The transcript and coaching tips for this meeting will appear here.',
+    backToMeetings: 'Back to meetings',
+    /** Heading of the floating widget until it is available. */
+    widgetTitle: 'Coaching widget',
+    widgetBody: 'Live tips for this meeting will appear here.',
+  },
 };
 
 /** The shape every catalog follows. */

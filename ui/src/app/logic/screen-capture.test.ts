@@ -1,5 +1,5 @@
 import { describe, expect, it } from 'vitest';
-import { screenSharingLine } from './screen-sharing';
+import { screenSharingLine } from './screen-capture';
 
 describe('screenSharingLine', () => {
   it.each([
