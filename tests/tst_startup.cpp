@@ -1,0 +1,173 @@
+// Start-up pieces that decide what the user sees: "--hidden", the login item, which arguments are deep links, the
+// build settings and their environment overrides, the context built on its own thread.
+
+#include "app/AppConfig.h"
+#include "app/AppContext.h"
+#include "app/LaunchArguments.h"
+#include "bridge/EventHub.h"
+#include "bridge/facilities/DeepLinkFacility.h"
+#include "platform/PlatformIntegration.h"
+#include "platform/linux/XdgAutostart.h"
+
+#include <QFile>
+#include <QJsonArray>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+
+class TestStartup : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void hiddenArgument_data();
+    void hiddenArgument();
+    void loginItem_isWrittenAndRewritten();
+    void loginItem_quotesAnUnusualProgramPath();
+    void loginItem_failureIsReported();
+    void deepLinks_data();
+    void deepLinks();
+    void deepLinks_laterStartReachesThePages();
+    void buildSettings_environmentOverrides();
+    void context_isBuiltOnItsOwnThread();
+};
+
+void TestStartup::hiddenArgument_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<bool>("hidden");
+    QTest::newRow("none") << QStringList{"/usr/bin/halvern"} << false;
+    QTest::newRow("login start") << QStringList{"/usr/bin/halvern", "--hidden"} << true;
+    QTest::newRow("twice") << QStringList{"/usr/bin/halvern", "--hidden", "--hidden"} << true;
+    QTest::newRow("after a deep link") << QStringList{"/usr/bin/halvern", "halvern://live/abc", "--hidden"} << true;
+    QTest::newRow("other case") << QStringList{"/usr/bin/halvern", "--Hidden"} << false;
+    QTest::newRow("with a value") << QStringList{"/usr/bin/halvern", "--hidden=true"} << false;
+    QTest::newRow("single dash") << QStringList{"/usr/bin/halvern", "-hidden"} << false;
+    QTest::newRow("padded") << QStringList{"/usr/bin/halvern", " --hidden"} << false;
+}
+
+void TestStartup::hiddenArgument()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(bool, hidden);
+    QCOMPARE(LaunchArguments::startsHidden(arguments), hidden);
+}
+
+void TestStartup::loginItem_isWrittenAndRewritten()
+{
+    QTemporaryDir config;
+    qputenv("XDG_CONFIG_HOME", config.path().toUtf8());
+    const auto platform = PlatformIntegration::create();
+    const QString entry = config.filePath("autostart/com.halvern.app.desktop");
+
+    QVERIFY(!platform->registerLoginItem("/opt/halvern/halvern", {"--hidden"}));
+    QFile file(entry);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    const QString text = QString::fromUtf8(file.readAll());
+    file.close();
+    QVERIFY(text.startsWith("[Desktop Entry]\n"));
+    QVERIFY(text.contains("\nType=Application\n"));
+    QVERIFY(text.contains("\nExec=/opt/halvern/halvern --hidden\n"));
+
+    // The user deletes it (or edits it); the next start puts it back as it was.
+    QVERIFY(QFile::remove(entry));
+    QVERIFY(!platform->registerLoginItem("/opt/halvern/halvern", {"--hidden"}));
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QCOMPARE(QString::fromUtf8(file.readAll()), text);
+    file.close();
+
+    QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    file.write("[Desktop Entry]\nHidden=true\n");
+    file.close();
+    QVERIFY(!platform->registerLoginItem("/opt/halvern/halvern", {"--hidden"}));
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QCOMPARE(QString::fromUtf8(file.readAll()), text);
+}
+
+void TestStartup::loginItem_quotesAnUnusualProgramPath()
+{
+    // Desktop entry rules: reserved characters force quotes, and inside quotes " ` $ \ are escaped; the value is then
+    // a string in which every backslash is doubled. A literal % is written %%.
+    QCOMPARE(XdgAutostart::execLine("/home/a b/halvern", {"--hidden"}), QStringLiteral("\"/home/a b/halvern\" --hidden"));
+    QCOMPARE(XdgAutostart::execLine("/home/$x/100%/halvern", {"--hidden"}),
+             QStringLiteral("\"/home/\\\\$x/100%%/halvern\" --hidden"));
+}
+
+void TestStartup::loginItem_failureIsReported()
+{
+    QTemporaryDir config;
+    // A file where the autostart directory should be: the entry cannot be written.
+    QFile blocker(config.filePath("autostart"));
+    QVERIFY(blocker.open(QIODevice::WriteOnly));
+    blocker.close();
+    const auto error = XdgAutostart::write(config.path(), "/opt/halvern/halvern", {"--hidden"});
+    QVERIFY(error.has_value());
+    QVERIFY(!error->isEmpty());
+}
+
+void TestStartup::deepLinks_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<QStringList>("urls");
+    QTest::newRow("none") << QStringList{"/usr/bin/halvern", "--hidden"} << QStringList{};
+    QTest::newRow("live link") << QStringList{"/usr/bin/halvern", "halvern://live/abc?tab=analysis"}
+                               << QStringList{"halvern://live/abc?tab=analysis"};
+    QTest::newRow("dev scheme") << QStringList{"/usr/bin/halvern", "halvern-dev://live/abc"}
+                                << QStringList{"halvern-dev://live/abc"};
+    QTest::newRow("several, in order") << QStringList{"/usr/bin/halvern", "halvern://live/a", "--hidden", "halvern://sessions"}
+                                       << QStringList{"halvern://live/a", "halvern://sessions"};
+    QTest::newRow("other schemes") << QStringList{"/usr/bin/halvern", "https://live/abc", "halvern2://x", "halvern-1://x"}
+                                   << QStringList{};
+    QTest::newRow("program path is not a link") << QStringList{"halvern://live/abc"} << QStringList{};
+}
+
+void TestStartup::deepLinks()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(QStringList, urls);
+    QCOMPARE(DeepLinkFacility::urlsIn(arguments), urls);
+}
+
+void TestStartup::deepLinks_laterStartReachesThePages()
+{
+    EventHub hub;
+    QSignalSpy events(&hub, &EventHub::broadcast);
+    DeepLinkFacility links({"/usr/bin/halvern", "halvern://live/first"}, hub);
+    QCOMPARE(links.currentUrls(), QStringList{"halvern://live/first"});
+
+    links.handleArguments({"/usr/bin/halvern", "--hidden"}); // nothing to deliver
+    QCOMPARE(events.count(), 0);
+    links.handleArguments({"/usr/bin/halvern", "halvern://live/abc"});
+    QCOMPARE(events.count(), 1);
+    QCOMPARE(events.at(0), (QVariantList{"deep-link://new-url", "[\"halvern://live/abc\"]"}));
+    QCOMPARE(links.currentUrls(), QStringList{"halvern://live/first"});
+}
+
+void TestStartup::buildSettings_environmentOverrides()
+{
+    QProcessEnvironment env;
+    env.insert("HALVERN_API_BASE_URL", "http://127.0.0.1:5555");
+    env.insert("HALVERN_UPDATE_MANIFEST_URL", "");
+    const AppConfig config = AppConfig::fromBuild(env);
+    QCOMPARE(config.apiBaseUrl, QStringLiteral("http://127.0.0.1:5555"));
+    QCOMPARE(config.updateManifestUrl, QString()); // set but empty still overrides
+    QCOMPARE(config.webAppBaseUrl, AppConfig::fromBuild(QProcessEnvironment()).webAppBaseUrl);
+}
+
+void TestStartup::context_isBuiltOnItsOwnThread()
+{
+    QString threadError;
+    QString error;
+    // No web UI is compiled into the tests: required, it is an error; not required, the context builds.
+    QVERIFY(!AppContext::buildOnLargeStack(true, &threadError, &error));
+    QVERIFY(threadError.isEmpty());
+    QCOMPARE(error, QStringLiteral("the embedded web UI has no index.html"));
+
+    const auto context = AppContext::buildOnLargeStack(false, &threadError, &error);
+    QVERIFY(context.has_value());
+    QVERIFY(context->capabilities.allows("widget", "open_widget_window"));
+    QCOMPARE(context->uiRoot, QStringLiteral(":/ui"));
+}
+
+QTEST_MAIN(TestStartup)
+#include "tst_startup.moc"
