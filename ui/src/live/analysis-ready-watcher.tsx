@@ -1,0 +1,69 @@
+import { useQuery } from '@tanstack/react-query';
+import { useEffect, useRef, useState } from 'react';
+import { activeSessionOptions } from '../api/endpoints';
+import { useAuth } from '../auth/auth-context';
+import { useAuthStore } from '../auth/auth-store';
+import { hostConfig } from '../host/environment';
+import type { LoopTimers } from './connection-loop';
+import type { AnalysisReadyEvent } from './logic/coaching-events';
+import type { RelayStreamOpener } from './relay-stream';
+import { useCoachingStream } from './use-coaching-stream';
+
+export interface AnalysisReadyWatcherOptions {
+  openStream?: RelayStreamOpener;
+  timers?: LoopTimers;
+  random?: () => number;
+}
+
+/**
+ * Holds the coaching stream of the active meeting open until it delivers "analysis.ready", so the frame learns
+ * when a call's analysis exists. The watched meeting is kept when no session is active any more (the analysis
+ * comes after the call); it is replaced when another meeting becomes active. A meeting whose analysis was
+ * announced is not watched again while the page lives. A 401 is retried with back-off, the stream taking the
+ * page's current token at each attempt. Returns the meeting being watched, if any.
+ */
+export function useAnalysisReadyWatcher(
+  activeCalendarEventId: string | null | undefined,
+  accessToken: string | null | undefined,
+  organizationId: string | null | undefined,
+  options: AnalysisReadyWatcherOptions = {},
+): string | null {
+  const [watched, setWatched] = useState<string | null>(null);
+  const ready = useRef(new Set<string>());
+
+  useEffect(() => {
+    if (activeCalendarEventId && activeCalendarEventId !== watched && !ready.current.has(activeCalendarEventId)) {
+      setWatched(activeCalendarEventId);
+    }
+  }, [activeCalendarEventId, watched]);
+
+  const onAnalysisReady = (event: AnalysisReadyEvent) => {
+    const id = event.calendarEventId ?? watched;
+    if (!id || ready.current.has(id)) return;
+    ready.current.add(id);
+    setWatched(null);
+  };
+
+  useCoachingStream({
+    calendarEventId: watched,
+    organizationId,
+    apiBaseUrl: hostConfig().apiBaseUrl,
+    accessToken,
+    enabled: watched !== null,
+    handlers: { 'analysis.ready': onAnalysisReady },
+    openStream: options.openStream,
+    timers: options.timers,
+    random: options.random,
+  });
+
+  return watched;
+}
+
+/** The frame's analysis-ready watcher: the active session of the selected workspace, with the page's token. */
+export function AnalysisReadyWatcher() {
+  const { accessToken } = useAuth();
+  const orgId = useAuthStore((s) => s.orgId);
+  const active = useQuery({ ...activeSessionOptions(orgId), enabled: orgId !== null && Boolean(accessToken) });
+  useAnalysisReadyWatcher(active.data?.active?.calendarEventId ?? null, accessToken, orgId);
+  return null;
+}

@@ -1,0 +1,46 @@
+import { useQuery } from '@tanstack/react-query';
+import { useMemo } from 'react';
+import { coachingHistoryOptions } from '../api/endpoints';
+import { useAuth } from '../auth/auth-context';
+import { useAuthStore } from '../auth/auth-store';
+import { historyTurns } from './logic/coaching-history';
+import type { CoachingTurn } from './logic/types';
+
+export interface CoachingHistoryOptions {
+  /** Defaults to the signed-in access token. */
+  accessToken?: string | null;
+  /** Defaults to the selected workspace. */
+  organizationId?: string | null;
+  enabled?: boolean;
+}
+
+export interface CoachingHistory {
+  /** The tips and answers given before this screen subscribed, as coaching turns. Empty when the read failed. */
+  turns: CoachingTurn[];
+  isLoading: boolean;
+  refetch: () => void;
+}
+
+/**
+ * What the coach said earlier in this meeting. Read once and kept (never stale, not read again on focus or on a
+ * new screen); `refetch` reads it again, e.g. after the coaching stream reconnects.
+ */
+export function useCoachingHistory(calendarEventId: string | null | undefined, options: CoachingHistoryOptions = {}): CoachingHistory {
+  const auth = useAuth();
+  const storeOrgId = useAuthStore((s) => s.orgId);
+  const accessToken = options.accessToken !== undefined ? options.accessToken : auth.accessToken;
+  const organizationId = options.organizationId !== undefined ? options.organizationId : storeOrgId;
+  const enabled = (options.enabled ?? true) && Boolean(calendarEventId) && Boolean(accessToken) && Boolean(organizationId);
+
+  const query = useQuery({
+    ...coachingHistoryOptions(calendarEventId ?? '', organizationId ?? null),
+    enabled,
+  });
+  const turns = useMemo(() => historyTurns(query.data), [query.data]);
+  const { refetch } = query;
+  return {
+    turns,
+    isLoading: query.isLoading,
+    refetch: useMemo(() => () => void refetch(), [refetch]),
+  };
+}

@@ -1,0 +1,80 @@
+import { useEffect, useRef, useState } from 'react';
+import type { SseMessage } from '../host/events';
+import { startConnectionLoop, initialStreamState, type LoopTimers, type StreamState } from './connection-loop';
+import { liveStreamUrl, streamLogTag, type LiveStreamKind } from './logic/stream-url';
+import { openRelayStream, type RelayStreamOpener } from './relay-stream';
+
+/** What every live stream subscription takes. */
+export interface StreamSubscriptionOptions {
+  calendarEventId: string | null | undefined;
+  organizationId: string | null | undefined;
+  apiBaseUrl: string;
+  accessToken: string | null | undefined;
+  /** Default true. */
+  enabled?: boolean;
+  /** Gets a new access token after a 401 (returns null when none can be had). Without it a 401 is retried. */
+  refreshToken?: () => Promise<string | null>;
+  /** The relay stream opener; tests give their own. */
+  openStream?: RelayStreamOpener;
+  /** Test seams for the waits between attempts. */
+  timers?: LoopTimers;
+  random?: () => number;
+}
+
+interface LoopHooks {
+  onMessage: (message: SseMessage) => void;
+  onReconnect?: () => void;
+  lastSeq?: () => number;
+}
+
+/**
+ * Runs a connection loop while the subscription is enabled and has a meeting, a workspace and a token. The loop
+ * is restarted when one of those, or the base URL, changes; a new token value alone does not restart it, the
+ * next attempt simply uses it.
+ */
+export function useConnectionLoop(kind: LiveStreamKind, options: StreamSubscriptionOptions, hooks: LoopHooks): StreamState {
+  const { calendarEventId, organizationId, apiBaseUrl, accessToken } = options;
+  const enabled = options.enabled ?? true;
+  const hasToken = Boolean(accessToken);
+  const openStream = options.openStream ?? openRelayStream;
+
+  const [state, setState] = useState<StreamState>(initialStreamState);
+
+  const tokenRef = useRef(accessToken);
+  useEffect(() => {
+    tokenRef.current = accessToken;
+  }, [accessToken]);
+
+  // Handlers and seams may change on every render without restarting the loop.
+  const latest = useRef({ options, hooks });
+  latest.current = { options, hooks };
+
+  useEffect(() => {
+    if (!enabled || !hasToken || !calendarEventId || !organizationId) {
+      setState(initialStreamState);
+      return;
+    }
+    setState(initialStreamState);
+    const current = () => latest.current;
+    const stop = startConnectionLoop({
+      kind,
+      url: liveStreamUrl(apiBaseUrl, calendarEventId, organizationId, kind),
+      tag: streamLogTag(kind, calendarEventId),
+      getToken: () => tokenRef.current,
+      setToken: (token) => {
+        tokenRef.current = token;
+      },
+      refreshToken: current().options.refreshToken ? () => current().options.refreshToken!() : undefined,
+      lastSeq: current().hooks.lastSeq ? () => current().hooks.lastSeq!() : undefined,
+      onMessage: (message) => current().hooks.onMessage(message),
+      onReconnect: () => current().hooks.onReconnect?.(),
+      onState: setState,
+      openStream,
+      timers: current().options.timers,
+      random: current().options.random,
+    });
+    return stop;
+  }, [kind, enabled, hasToken, calendarEventId, organizationId, apiBaseUrl, openStream]);
+
+  return state;
+}

@@ -1,0 +1,83 @@
+import { useReducer, useRef } from 'react';
+import { useAuth } from '../auth/auth-context';
+import { useAuthStore } from '../auth/auth-store';
+import { refreshAccessToken } from '../auth/refresh';
+import { hostConfig } from '../host/environment';
+import type { LoopTimers, StreamState } from './connection-loop';
+import {
+  TRANSCRIPT_CHUNK_EVENT,
+  initialTranscriptState,
+  mergeTranscriptChunk,
+  parseTranscriptChunk,
+  type TranscriptState,
+} from './logic/transcript-chunks';
+import type { TranscriptChunk } from './logic/types';
+import type { RelayStreamOpener } from './relay-stream';
+import { useConnectionLoop, type StreamSubscriptionOptions } from './use-connection-loop';
+
+export interface TranscriptStream extends StreamState {
+  /** Ascending by `chunkSeq`, each chunk once. */
+  chunks: TranscriptChunk[];
+}
+
+/**
+ * The transcript stream of one meeting, through the relay, with reconnects that resume after the last chunk.
+ * The chunks, the seen set and the resume point outlive reconnects and loop restarts of the same meeting, so a
+ * chunk the service replays after a resume is shown once.
+ */
+export function useTranscriptStream(options: StreamSubscriptionOptions): TranscriptStream {
+  const key = `${options.calendarEventId ?? ''}\n${options.organizationId ?? ''}`;
+  const transcript = useRef<{ key: string; state: TranscriptState }>({ key, state: initialTranscriptState });
+  const [, rerender] = useReducer((n: number) => n + 1, 0);
+
+  // Another meeting (or workspace) in the same component starts from nothing: its chunk numbers are its own.
+  const current = (): TranscriptState => {
+    if (transcript.current.key !== key) transcript.current = { key, state: initialTranscriptState };
+    return transcript.current.state;
+  };
+
+  const stream = useConnectionLoop('transcript', options, {
+    lastSeq: () => current().lastSeq,
+    onMessage: (message) => {
+      if (message.event !== TRANSCRIPT_CHUNK_EVENT) return;
+      const chunk = parseTranscriptChunk(message.data);
+      if (!chunk) return;
+      const before = current();
+      const after = mergeTranscriptChunk(before, chunk);
+      if (after === before) return;
+      transcript.current = { key, state: after };
+      rerender();
+    },
+  });
+
+  const chunks = transcript.current.key === key ? transcript.current.state.chunks : initialTranscriptState.chunks;
+  return { ...stream, chunks };
+}
+
+export interface LiveTranscriptOptions {
+  /** Defaults to the signed-in access token. */
+  accessToken?: string | null;
+  /** Defaults to the selected workspace. */
+  organizationId?: string | null;
+  enabled?: boolean;
+  openStream?: RelayStreamOpener;
+  timers?: LoopTimers;
+  random?: () => number;
+}
+
+/** The running transcript of a meeting, with token refresh after a 401. Used by the live-session page. */
+export function useLiveTranscript(calendarEventId: string | null | undefined, options: LiveTranscriptOptions = {}): TranscriptStream {
+  const auth = useAuth();
+  const storeOrgId = useAuthStore((s) => s.orgId);
+  return useTranscriptStream({
+    calendarEventId,
+    organizationId: options.organizationId !== undefined ? options.organizationId : storeOrgId,
+    apiBaseUrl: hostConfig().apiBaseUrl,
+    accessToken: options.accessToken !== undefined ? options.accessToken : auth.accessToken,
+    enabled: options.enabled,
+    refreshToken: refreshAccessToken,
+    openStream: options.openStream,
+    timers: options.timers,
+    random: options.random,
+  });
+}
