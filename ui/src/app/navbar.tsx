@@ -1,0 +1,117 @@
+import { ActionIcon, Box, Group, Image, NavLink, ScrollArea, Stack, Tooltip, useMantineColorScheme } from '@mantine/core';
+import { IconLayoutSidebarLeftCollapse, IconLayoutSidebarLeftExpand, IconVideo, IconX } from '@tabler/icons-react';
+import { NavLink as RouterNavLink, useMatch } from 'react-router-dom';
+import { useTranslations } from 'use-intl';
+import type { ActiveSession } from '../api/types';
+import { LiveSessionBadge } from './live-session-badge';
+import { UserMenu } from './user-menu';
+import { WorkspaceSwitcher } from './workspace-switcher';
+
+export interface NavbarProps {
+  /** Drawn as icons only (never in the narrow layout). */
+  collapsed: boolean;
+  /** The narrow layout: a close button instead of the collapse toggle. */
+  narrow: boolean;
+  onToggleCollapsed: () => void;
+  onClose: () => void;
+  activeSession: ActiveSession | null;
+}
+
+/** The product logo for the scheme; an undetermined scheme counts as dark here. */
+function Logo({ collapsed }: { collapsed: boolean }) {
+  const { colorScheme } = useMantineColorScheme();
+  const light = colorScheme === 'light';
+  const src = collapsed
+    ? light
+      ? '/logos/halvern-small.svg'
+      : '/logos/halvern-small-white.svg'
+    : light
+      ? '/logos/halvern-colorful.svg'
+      : '/logos/halvern-white.svg';
+  return <Image src={src} alt="Halvern" h={collapsed ? 24 : 28} w="auto" fit="contain" />;
+}
+
+/** The navigation column: logo, workspace, the meetings entry, and at the bottom the live badge and the user. */
+export function Navbar({ collapsed, narrow, onToggleCollapsed, onClose, activeSession }: NavbarProps) {
+  const t = useTranslations('sidebar');
+  const onSessions = useMatch('/sessions') !== null;
+
+  const toggle = narrow ? (
+    <ActionIcon variant="subtle" color="gray" size="lg" onClick={onClose} aria-label={t('closeSidebar')}>
+      <IconX size={18} stroke={1.6} />
+    </ActionIcon>
+  ) : (
+    <Tooltip label={collapsed ? t('expandSidebar') : t('collapseSidebar')} position="right" withArrow openDelay={400}>
+      <ActionIcon
+        variant="subtle"
+        color="gray"
+        size="lg"
+        onClick={onToggleCollapsed}
+        aria-label={collapsed ? t('expandSidebar') : t('collapseSidebar')}
+      >
+        {collapsed ? (
+          <IconLayoutSidebarLeftExpand size={18} stroke={1.6} />
+        ) : (
+          <IconLayoutSidebarLeftCollapse size={18} stroke={1.6} />
+        )}
+      </ActionIcon>
+    </Tooltip>
+  );
+
+  return (
+    <Stack gap={0} h="100%">
+      {collapsed ? (
+        <Stack align="center" gap="xs" pt="md" pb="sm">
+          <Logo collapsed />
+          {toggle}
+        </Stack>
+      ) : (
+        <Group justify="space-between" wrap="nowrap" px="md" pt="md" pb="sm" mih={56}>
+          <Logo collapsed={false} />
+          {toggle}
+        </Group>
+      )}
+
+      <Box px={collapsed ? 'xs' : 'md'} pb="sm">
+        <WorkspaceSwitcher collapsed={collapsed} />
+      </Box>
+
+      <ScrollArea flex={1} px={collapsed ? 'xs' : 'sm'} scrollbarSize={4}>
+        {collapsed ? (
+          <Stack align="center" pt={4}>
+            <Tooltip label={t('liveSessions')} position="right" withArrow>
+              <ActionIcon
+                component={RouterNavLink}
+                to="/sessions"
+                size={42}
+                radius="md"
+                variant={onSessions ? 'light' : 'subtle'}
+                color={onSessions ? 'primary' : 'gray'}
+                aria-label={t('liveSessions')}
+              >
+                <IconVideo size={20} stroke={1.6} />
+              </ActionIcon>
+            </Tooltip>
+          </Stack>
+        ) : (
+          <NavLink
+            component={RouterNavLink}
+            to="/sessions"
+            label={t('liveSessions')}
+            leftSection={<IconVideo size={19} stroke={1.6} />}
+            active={onSessions}
+            variant="light"
+            color="primary"
+            styles={{ root: { borderRadius: 'var(--mantine-radius-md)' }, label: { fontSize: 'var(--mantine-font-size-sm)' } }}
+            py={9}
+          />
+        )}
+      </ScrollArea>
+
+      <Stack gap="sm" px={collapsed ? 'xs' : 'md'} pb="md" pt="sm" align={collapsed ? 'center' : 'stretch'}>
+        <LiveSessionBadge activeSession={activeSession} collapsed={collapsed} />
+        <UserMenu collapsed={collapsed} />
+      </Stack>
+    </Stack>
+  );
+}

@@ -1,0 +1,86 @@
+import { Box, Button, Center, Group, Paper, Stack, Text, ThemeIcon, Title } from '@mantine/core';
+import { IconArrowLeft, IconBroadcast, IconCalendarEvent, IconSparkles } from '@tabler/icons-react';
+import { useEffect } from 'react';
+import { useNavigate } from 'react-router-dom';
+import { useTranslations } from 'use-intl';
+import { EmptyState } from '../components/empty-state';
+
+// Stand-ins for the screens that later work replaces: "/sessions", "/live/:calendarEventId" and
+// "/widget/:calendarEventId". They keep the frame usable and honest until the real screens land.
+
+/** Placeholder for `SessionsPage`. */
+export function SessionsPagePlaceholder() {
+  const t = useTranslations('placeholders');
+  return (
+    <Stack h="100%" gap={0}>
+      <Box px="xl" pt="xl" pb="md">
+        <Title order={3}>{t('sessionsTitle')}</Title>
+      </Box>
+      <Center flex={1} pb={80}>
+        <EmptyState icon={<IconCalendarEvent size={28} stroke={1.5} />} title={t('sessionsTitle')}>
+          {t('sessionsBody')}
+        </EmptyState>
+      </Center>
+    </Stack>
+  );
+}
+
+/** Placeholder for `LiveSessionPage`. */
+export function LiveSessionPagePlaceholder() {
+  const t = useTranslations('placeholders');
+  const navigate = useNavigate();
+  return (
+    <Center h="100%" pb={80}>
+      <EmptyState
+        icon={<IconBroadcast size={28} stroke={1.5} />}
+        title={t('liveTitle')}
+        action={
+          <Button
+            variant="default"
+            mt="xs"
+            leftSection={<IconArrowLeft size={16} stroke={1.6} />}
+            onClick={() => navigate('/sessions')}
+          >
+            {t('backToMeetings')}
+          </Button>
+        }
+      >
+        {t('liveBody')}
+      </EmptyState>
+    </Center>
+  );
+}
+
+/** Keeps the page background transparent while the caller is shown (the widget window is see-through). */
+function useTransparentPage(): void {
+  useEffect(() => {
+    const root = document.documentElement;
+    root.classList.add('halvern-transparent-page');
+    return () => root.classList.remove('halvern-transparent-page');
+  }, []);
+}
+
+/** Placeholder for `WidgetPage`: a small card on a transparent window. */
+export function WidgetPagePlaceholder() {
+  const t = useTranslations('placeholders');
+  useTransparentPage();
+  return (
+    <Box p={8} h="100%">
+      <Paper h="100%" radius="lg" withBorder shadow="md" p="md">
+        <Group gap="sm" wrap="nowrap" align="flex-start">
+          <ThemeIcon size={34} radius="xl" variant="light" color="primary">
+            <IconSparkles size={18} stroke={1.6} />
+          </ThemeIcon>
+          <Box miw={0}>
+            <Text fz="sm" fw={600}>
+              {t('widgetTitle')}
+            </Text>
+            <Text fz="label" c="dimmed" lh={1.5}>
+              {t('widgetBody')}
+            </Text>
+          </Box>
+        </Group>
+      </Paper>
+    </Box>
+  );
+}

@@ -1,0 +1,135 @@
+import {
+  Button,
+  createTheme,
+  Menu,
+  Modal,
+  NumberInput,
+  PasswordInput,
+  Popover,
+  rem,
+  Select,
+  Textarea,
+  TextInput,
+  type CSSVariablesResolver,
+  type MantineColorsTuple,
+} from '@mantine/core';
+
+const primary: MantineColorsTuple = [
+  '#eef3fe',
+  '#d9e5fc',
+  '#b4caf9',
+  '#8caef5',
+  '#6f99f1',
+  '#5c8bef',
+  '#5283ed',
+  '#3f6ad6',
+  '#3256ac',
+  '#274785',
+];
+
+const gray: MantineColorsTuple = [
+  '#f9fafb',
+  '#f3f4f6',
+  '#e5e7eb',
+  '#d1d5db',
+  '#9ca3af',
+  '#6b7280',
+  '#4b5563',
+  '#374151',
+  '#1f2937',
+  '#111827',
+];
+
+// Shades 0 to 9 as the product has always had them; the order is deliberately not monotonic (4 is a border tone,
+// 6 the dark surface, 7 the dark page).
+const dark: MantineColorsTuple = [
+  '#f2f3f5',
+  '#e6e8eb',
+  '#d1d4d9',
+  '#b8bcc3',
+  '#273249',
+  '#868d9b',
+  '#0F192E',
+  '#071022',
+  '#3b475f',
+  '#1a202c',
+];
+
+/** Cards, papers and tables draw on this instead of the page colour. */
+export const SURFACE = { light: '#FCFCFC', dark: '#0F192E' } as const;
+
+const SYSTEM_SANS =
+  "-apple-system, BlinkMacSystemFont, 'Segoe UI', Roboto, Helvetica, Arial, sans-serif, 'Apple Color Emoji', 'Segoe UI Emoji'";
+const SYSTEM_MONO = "ui-monospace, SFMono-Regular, Menlo, Monaco, Consolas, 'Liberation Mono', 'Courier New', monospace";
+const FONT_FAMILY = `Poppins, 'Noto Sans Devanagari', Hind, ${SYSTEM_SANS}`;
+
+const DIALOG_SIZES: Record<string, string> = { '2xl': rem(1080), '3xl': rem(1400) };
+
+const inputDefaults = { defaultProps: { size: 'md' } };
+
+export const theme = createTheme({
+  scale: 0.85,
+  primaryColor: 'primary',
+  primaryShade: 6,
+  colors: { primary, gray, dark },
+  fontFamily: FONT_FAMILY,
+  fontFamilyMonospace: SYSTEM_MONO,
+  headings: {
+    fontFamily: FONT_FAMILY,
+    fontWeight: '700',
+    sizes: {
+      h1: { fontSize: rem(36), lineHeight: '1.3' },
+      h2: { fontSize: rem(30), lineHeight: '1.35' },
+      h3: { fontSize: rem(24), lineHeight: '1.4' },
+      h4: { fontSize: rem(20), lineHeight: '1.45' },
+      h5: { fontSize: rem(18), lineHeight: '1.5' },
+      h6: { fontSize: rem(16), lineHeight: '1.5' },
+    },
+  },
+  fontSizes: {
+    xs: rem(12),
+    sm: rem(14),
+    md: rem(16),
+    lg: rem(18),
+    xl: rem(20),
+    label: rem(12.5),
+    micro: rem(11.5),
+  },
+  radius: { xs: rem(2), sm: rem(4), md: rem(8), lg: rem(12), xl: rem(32) },
+  defaultRadius: 'md',
+  spacing: { xs: rem(8), sm: rem(10), md: rem(14), lg: rem(18), xl: rem(28) },
+  breakpoints: { xs: '36em', sm: '48em', md: '62em', lg: '75em', xl: '88em' },
+  defaultGradient: { from: 'primary.6', to: 'primary.4', deg: 135 },
+  respectReducedMotion: true,
+  cursorType: 'pointer',
+  components: {
+    Modal: Modal.extend({
+      defaultProps: { centered: true, transitionProps: { transition: 'pop', duration: 240 } },
+      vars: (_theme, props) =>
+        typeof props.size === 'string' && props.size in DIALOG_SIZES
+          ? { root: { '--modal-size': DIALOG_SIZES[props.size] }, content: {} }
+          : { root: {}, content: {} },
+    }),
+    Button: Button.extend({ defaultProps: { size: 'compact-xl', fw: 400, fz: 'sm' } }),
+    TextInput: TextInput.extend(inputDefaults),
+    PasswordInput: PasswordInput.extend(inputDefaults),
+    NumberInput: NumberInput.extend(inputDefaults),
+    Textarea: Textarea.extend(inputDefaults),
+    Select: Select.extend(inputDefaults),
+    Menu: Menu.extend({ defaultProps: { transitionProps: { transition: 'pop', duration: 180 } } }),
+    Popover: Popover.extend({ defaultProps: { transitionProps: { transition: 'pop-top-right', duration: 180 } } }),
+  },
+});
+
+/**
+ * Extra variables for both schemes. The toolkit's dark hover tone is shade 5, which in this palette is a light
+ * grey; hovers use the border-adjacent shade 8 instead so they stay dark.
+ */
+export const cssVariablesResolver: CSSVariablesResolver = () => ({
+  variables: {},
+  light: { '--halvern-surface': SURFACE.light },
+  dark: {
+    '--halvern-surface': SURFACE.dark,
+    '--mantine-color-default-hover': 'var(--mantine-color-dark-8)',
+  },
+});

@@ -1,0 +1,123 @@
+import { Box, Group, Menu, Skeleton, Stack, Text, Tooltip, UnstyledButton } from '@mantine/core';
+import { IconDotsVertical, IconLogout } from '@tabler/icons-react';
+import { useNavigate } from 'react-router-dom';
+import { useTranslations } from 'use-intl';
+import { useAuth } from '../auth/auth-context';
+import { useAuthStore } from '../auth/auth-store';
+import { UsageLine, UsageRing, useUsageSummary } from '../components/usage-ring';
+import { displayName, initials } from './logic/identity';
+import { PreferencesMenu } from './preferences-menu';
+import classes from './user-menu.module.css';
+
+function UserSkeleton({ collapsed }: { collapsed: boolean }) {
+  return (
+    <Group gap="sm" wrap="nowrap" px={collapsed ? 0 : 6} py={6} aria-busy="true">
+      <Skeleton circle height={38} />
+      {collapsed ? null : (
+        <Stack gap={6} flex={1}>
+          <Skeleton height={10} width="70%" radius="xl" />
+          <Skeleton height={8} width="90%" radius="xl" />
+        </Stack>
+      )}
+    </Group>
+  );
+}
+
+/** The signed-in user at the foot of the column, opening the preferences and sign-out. */
+export function UserMenu({ collapsed }: { collapsed: boolean }) {
+  const t = useTranslations('user');
+  const navigate = useNavigate();
+  const { signOut } = useAuth();
+  const user = useAuthStore((s) => s.user);
+  const usage = useUsageSummary();
+
+  if (!user) return <UserSkeleton collapsed={collapsed} />;
+
+  const name = displayName(user);
+  const letters = initials(user);
+
+  const avatar = (
+    <UsageRing summary={usage} collapsed={collapsed}>
+      {letters}
+    </UsageRing>
+  );
+
+  const target = collapsed ? (
+    <Tooltip
+      position="right"
+      withArrow
+      label={
+        <Stack gap={0}>
+          <Text fz="sm" fw={500}>
+            {name}
+          </Text>
+          {usage ? <UsageLine summary={usage} /> : null}
+        </Stack>
+      }
+    >
+      <Menu.Target>
+        <UnstyledButton className={classes.collapsedTarget} aria-label={t('accountMenu')}>
+          {avatar}
+        </UnstyledButton>
+      </Menu.Target>
+    </Tooltip>
+  ) : (
+    <Menu.Target>
+      <UnstyledButton className={classes.target} aria-label={t('accountMenu')}>
+        <Group gap="sm" wrap="nowrap">
+          {avatar}
+          <Box miw={0} flex={1}>
+            <Text fz="sm" fw={500} truncate="end" lh={1.35}>
+              {name}
+            </Text>
+            <Text fz="micro" c="dimmed" truncate="end" lh={1.35}>
+              {user.email}
+            </Text>
+            {usage ? <UsageLine summary={usage} /> : null}
+          </Box>
+          <IconDotsVertical size={16} stroke={1.6} className={classes.chevron} />
+        </Group>
+      </UnstyledButton>
+    </Menu.Target>
+  );
+
+  const leave = async () => {
+    await signOut();
+    navigate('/auth', { replace: true });
+  };
+
+  return (
+    <Menu
+      width={260}
+      position={collapsed ? 'right-end' : 'top-start'}
+      offset={collapsed ? 14 : 8}
+      shadow="lg"
+      withinPortal
+    >
+      {target}
+      <Menu.Dropdown p={6}>
+        <Group gap="sm" wrap="nowrap" px="sm" pt={8} pb={10}>
+          <UsageRing summary={null} collapsed={false}>
+            {letters}
+          </UsageRing>
+          <Box miw={0}>
+            <Text fz="sm" fw={600} truncate="end">
+              {name}
+            </Text>
+            <Text fz="xs" c="dimmed" truncate="end">
+              {user.email}
+            </Text>
+          </Box>
+        </Group>
+        <Menu.Divider />
+        <PreferencesMenu />
+        <Menu.Divider />
+        <Menu.Item color="red" leftSection={<IconLogout size={17} stroke={1.6} />} onClick={() => void leave()}>
+          <Text fz="sm" inherit>
+            {t('signOut')}
+          </Text>
+        </Menu.Item>
+      </Menu.Dropdown>
+    </Menu>
+  );
+}

@@ -1,0 +1,27 @@
+import type { NavigateFunction } from 'react-router-dom';
+import { authStore } from '../auth/auth-store';
+import { updateSessionRecord } from '../auth/session-record';
+import { windowByLabel } from '../host/window';
+
+function errorText(error: unknown): string {
+  return error instanceof Error ? error.message : String(error);
+}
+
+/**
+ * Switch to another workspace: select it page-wide, remember it in the session record, land on the meetings list
+ * and hide the widget, which belongs to a meeting of the workspace being left.
+ */
+export async function changeWorkspace(orgId: string, navigate: NavigateFunction): Promise<void> {
+  authStore.setOrgId(orgId);
+  const saved = updateSessionRecord({ orgId }).catch((error: unknown) =>
+    console.warn('[workspace] could not remember the workspace:', errorText(error)),
+  );
+  navigate('/sessions', { replace: true });
+  try {
+    const widget = await windowByLabel('widget');
+    await widget?.hide();
+  } catch (error) {
+    console.warn('[workspace] could not hide the widget:', errorText(error));
+  }
+  await saved;
+}

@@ -1,0 +1,122 @@
+import { Avatar, Box, Group, Menu, ScrollArea, Text, TextInput, Tooltip, UnstyledButton } from '@mantine/core';
+import { IconCheck, IconSearch, IconSelector } from '@tabler/icons-react';
+import { useMemo, useState } from 'react';
+import { useNavigate } from 'react-router-dom';
+import { useTranslations } from 'use-intl';
+import { useAuthStore } from '../auth/auth-store';
+import type { Workspace } from '../auth/types';
+import { filterByName, workspaceLetter } from './logic/identity';
+import { changeWorkspace } from './workspace-change';
+import classes from './workspace-switcher.module.css';
+
+function WorkspaceAvatar({ name, size }: { name: string; size: number }) {
+  return (
+    <Avatar size={size} radius="md" color="primary" variant="filled" fw={600}>
+      {workspaceLetter(name)}
+    </Avatar>
+  );
+}
+
+/** The selected workspace and a menu to search and switch; nothing when the user has no workspace. */
+export function WorkspaceSwitcher({ collapsed }: { collapsed: boolean }) {
+  const t = useTranslations('sidebar');
+  const navigate = useNavigate();
+  const workspaces = useAuthStore((s) => s.workspaces);
+  const orgId = useAuthStore((s) => s.orgId);
+  const [query, setQuery] = useState('');
+  const [opened, setOpened] = useState(false);
+  const matches = useMemo(() => filterByName(workspaces, query), [workspaces, query]);
+
+  if (workspaces.length === 0) return null;
+  const current: Workspace = workspaces.find((w) => w.organizationId === orgId) ?? workspaces[0];
+
+  const choose = (workspace: Workspace) => {
+    setOpened(false);
+    if (workspace.organizationId === current.organizationId) return;
+    void changeWorkspace(workspace.organizationId, navigate);
+  };
+
+  const target = collapsed ? (
+    <Tooltip label={current.name} position="right" withArrow disabled={opened}>
+      <Menu.Target>
+        <UnstyledButton className={classes.collapsedTarget} aria-label={t('switchWorkspace')}>
+          <WorkspaceAvatar name={current.name} size={36} />
+        </UnstyledButton>
+      </Menu.Target>
+    </Tooltip>
+  ) : (
+    <Menu.Target>
+    <UnstyledButton className={classes.target} aria-label={t('switchWorkspace')} data-opened={opened || undefined}>
+      <Group gap="sm" wrap="nowrap">
+        <WorkspaceAvatar name={current.name} size={34} />
+        <Box miw={0} flex={1}>
+          <Text fz="micro" fw={600} c="dimmed" tt="uppercase" lts={0.6} lh={1.3}>
+            {t('workspace')}
+          </Text>
+          <Text fz="sm" fw={500} truncate="end" lh={1.35}>
+            {current.name}
+          </Text>
+        </Box>
+        <IconSelector size={16} stroke={1.6} className={classes.chevron} />
+      </Group>
+    </UnstyledButton>
+    </Menu.Target>
+  );
+
+  return (
+    <Menu
+      opened={opened}
+      onChange={(next) => {
+        setOpened(next);
+        if (!next) setQuery('');
+      }}
+      width={260}
+      position={collapsed ? 'right-start' : 'bottom-start'}
+      offset={collapsed ? 12 : 6}
+      shadow="lg"
+      withinPortal
+    >
+      {target}
+      <Menu.Dropdown p={6}>
+        <TextInput
+          data-autofocus
+          size="sm"
+          value={query}
+          onChange={(event) => setQuery(event.currentTarget.value)}
+          placeholder={t('workspaceSearch')}
+          aria-label={t('workspaceSearch')}
+          leftSection={<IconSearch size={15} stroke={1.6} />}
+          mb={6}
+          onKeyDown={(event) => {
+            // Typing belongs to the field; the menu must not treat letters or Space as item navigation.
+            if (event.key !== 'Escape' && event.key !== 'ArrowDown' && event.key !== 'Tab') event.stopPropagation();
+          }}
+        />
+        <ScrollArea.Autosize mah={280} type="auto" scrollbarSize={4}>
+          {matches.length === 0 ? (
+            <Text fz="sm" c="dimmed" ta="center" py="sm">
+              {t('noWorkspaceMatch')}
+            </Text>
+          ) : (
+            matches.map((workspace) => {
+              const selected = workspace.organizationId === current.organizationId;
+              return (
+                <Menu.Item
+                  key={workspace.organizationId}
+                  onClick={() => choose(workspace)}
+                  leftSection={<WorkspaceAvatar name={workspace.name} size={26} />}
+                  rightSection={selected ? <IconCheck size={16} stroke={2} color="var(--mantine-color-primary-6)" /> : null}
+                  aria-current={selected ? 'true' : undefined}
+                >
+                  <Text fz="sm" fw={selected ? 600 : 400} truncate="end">
+                    {workspace.name}
+                  </Text>
+                </Menu.Item>
+              );
+            })
+          )}
+        </ScrollArea.Autosize>
+      </Menu.Dropdown>
+    </Menu>
+  );
+}

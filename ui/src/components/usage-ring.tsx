@@ -1,0 +1,77 @@
+import { Avatar, RingProgress, Text } from '@mantine/core';
+import { useQuery } from '@tanstack/react-query';
+import type { ReactNode } from 'react';
+import { useTranslations } from 'use-intl';
+import { usageOptions } from '../api/endpoints';
+import { useAuthStore } from '../auth/auth-store';
+import { usageSummary, type UsageSummary } from './logic/usage';
+
+/** The live-minutes allowance of the selected workspace, or null while unknown, failed or without an allowance. */
+export function useUsageSummary(): UsageSummary | null {
+  const orgId = useAuthStore((s) => s.orgId);
+  const ready = useAuthStore((s) => s.bootstrapped && s.accessToken !== null);
+  const query = useQuery({ ...usageOptions(orgId), enabled: orgId !== null && ready });
+  return query.status === 'success' ? usageSummary(query.data) : null;
+}
+
+const SIZES = {
+  expanded: { ring: 48, avatar: 36 },
+  collapsed: { ring: 40, avatar: 29 },
+  plain: 38,
+};
+
+/** The user's avatar, inside the live-minutes ring when the workspace has an allowance. */
+export function UsageRing({
+  summary,
+  collapsed,
+  children,
+}: {
+  summary: UsageSummary | null;
+  collapsed: boolean;
+  /** The avatar's content (initials). */
+  children: ReactNode;
+}) {
+  if (!summary) {
+    return (
+      <Avatar size={SIZES.plain} radius="xl" color="primary" variant="light" fw={600}>
+        {children}
+      </Avatar>
+    );
+  }
+  const size = collapsed ? SIZES.collapsed : SIZES.expanded;
+  return (
+    <RingProgress
+      size={size.ring}
+      thickness={3}
+      roundCaps
+      rootColor="var(--mantine-color-default-border)"
+      sections={[{ value: summary.percent, color: summary.tone }]}
+      label={
+        <Avatar size={size.avatar} radius="xl" color="primary" variant="light" fw={600} mx="auto">
+          {children}
+        </Avatar>
+      }
+      style={{ flex: 'none' }}
+    />
+  );
+}
+
+/** "{remaining} min left" or "{remaining} of {allocated} min left", in the ring's colour when minutes run low. */
+export function UsageLine({ summary }: { summary: UsageSummary }) {
+  const t = useTranslations('credits');
+  const text =
+    summary.line === 'minutesLeft'
+      ? t('minutesLeft', { remaining: summary.remaining })
+      : t('minutesUsage', { remaining: summary.remaining, allocated: summary.allocated });
+  return (
+    <Text
+      fz="micro"
+      lh={1.35}
+      truncate="end"
+      c={summary.low ? summary.tone : 'dimmed'}
+      fw={summary.low ? 500 : undefined}
+    >
+      {text}
+    </Text>
+  );
+}
