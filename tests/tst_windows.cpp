@@ -1,0 +1,285 @@
+// The widget and main window commands on real windows (offscreen): what opens where, what re-targets, which events
+// reach the pages and in which order, capture protection from the settings, and close-to-tray for "main" only.
+
+#include "app/AppConfig.h"
+#include "app/AppSchemeHandler.h"
+#include "app/PageScripts.h"
+#include "app/WebWindow.h"
+#include "app/WindowEventHandler.h"
+#include "app/WindowRegistry.h"
+#include "bridge/Capabilities.h"
+#include "bridge/CommandRegistry.h"
+#include "bridge/Dispatcher.h"
+#include "bridge/EventHub.h"
+#include "bridge/facilities/WindowFacility.h"
+#include "commands/WindowCommands.h"
+#include "platform/PlatformIntegration.h"
+#include "store/KeyValueStore.h"
+#include "store/StoreFile.h"
+
+#include <QApplication>
+#include <QJsonArray>
+#include <QJsonObject>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QWebEngineProfile>
+
+// Everything a window command touches, built as the program builds it.
+struct Host
+{
+    QTemporaryDir data;
+    QWebEngineProfile profile;
+    EventHub hub;
+    KeyValueStore store{data.path()};
+    std::unique_ptr<PlatformIntegration> platform = PlatformIntegration::create();
+    CommandRegistry registry;
+    Dispatcher dispatcher{registry, CapabilityTable::defaultTable()};
+    PageScripts scripts{AppConfig{}, false};
+    WindowRegistry windows;
+    WindowEventHandler windowEvents;
+    QStringList events; // "name payload" in arrival order
+
+    Host()
+    {
+        windows.setEnvironment({&profile, AppSchemeHandler::rootUrl(), &dispatcher, &hub, &scripts});
+        QObject::connect(&windows, &WindowRegistry::windowCreated, &windowEvents,
+                         [this](WebWindow* w) { windowEvents.watch(w); });
+        QObject::connect(&hub, &EventHub::broadcast, &hub,
+                         [this](const QString& name, const QString& json) { events << name + " " + json; });
+        WindowCommands::registerCommands(registry, windows, hub, store, *platform);
+        WindowFacility::registerCommands(registry, windows, *platform);
+    }
+    ~Host() { windows.closeAll(); }
+
+    CommandReply call(const QString& command, const QJsonObject& args = {}, const QString& label = "main")
+    {
+        CommandReply reply = CommandReply::failure(QStringLiteral("no reply"));
+        dispatcher.dispatch({command, label, args}, [&](const CommandReply& r) { reply = r; });
+        return reply;
+    }
+
+    WebWindow* openMain()
+    {
+        WindowOptions o;
+        o.label = QStringLiteral("main");
+        o.title = QStringLiteral("Halvern");
+        o.size = QSize(1200, 800);
+        o.minimumSize = QSize(800, 560);
+        WebWindow* w = windows.create(o, nullptr);
+        w->show();
+        return w;
+    }
+};
+
+class TestWindows : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void openWidget_createsTheWidgetWindow_data();
+    void openWidget_createsTheWidgetWindow();
+    void openWidget_protectionFollowsTheSettings_data();
+    void openWidget_protectionFollowsTheSettings();
+    void openWidget_retargetsAnExistingWidget();
+    void showWidget_withoutWidget_createsNothing();
+    void openLiveSession_emitsThenRevealsMain();
+    void openLiveSession_withoutMain_fails();
+    void captureProtection_perWindowAndUnknownLabel();
+    void closing_hidesMainButDestroysWidget();
+    void windowFacility_actsOnTheCallerOrTheLabel();
+};
+
+void TestWindows::openWidget_createsTheWidgetWindow_data()
+{
+    QTest::addColumn<QJsonObject>("args");
+    QTest::addColumn<QSize>("size");
+    QTest::newRow("default size") << QJsonObject{{"calendarEventId", "abc"}} << QSize(460, 240);
+    QTest::newRow("remembered size") << QJsonObject{{"calendarEventId", "abc"}, {"width", 380}, {"height", 300}}
+                                     << QSize(380, 300);
+    QTest::newRow("null width") << QJsonObject{{"calendarEventId", "abc"}, {"width", QJsonValue::Null}, {"height", 300}}
+                                << QSize(460, 300);
+}
+
+void TestWindows::openWidget_createsTheWidgetWindow()
+{
+    QFETCH(QJsonObject, args);
+    QFETCH(QSize, size);
+    Host host;
+    const CommandReply reply = host.call("open_widget_window", args, "main");
+    QVERIFY2(reply.ok, qPrintable(reply.error));
+    QCOMPARE(reply.value, QJsonValue(QJsonValue::Null));
+
+    WebWindow* widget = host.windows.find("widget");
+    QVERIFY(widget);
+    QCOMPARE(widget->page()->requestedUrl(), QUrl("app://localhost/widget/abc"));
+    QCOMPARE(widget->windowTitle(), QString());
+    QCOMPARE(widget->size(), size);
+    QCOMPARE(widget->pos(), QPoint(40, 40));
+    QVERIFY(widget->isVisible());
+    QVERIFY(widget->windowFlags().testFlag(Qt::FramelessWindowHint));
+    QVERIFY(widget->windowFlags().testFlag(Qt::WindowStaysOnTopHint));
+    QCOMPARE(widget->windowFlags() & Qt::WindowType_Mask, Qt::Tool); // no taskbar entry
+    QVERIFY(widget->testAttribute(Qt::WA_TranslucentBackground));
+    QCOMPARE(widget->page()->backgroundColor(), QColor(Qt::transparent));
+    QVERIFY(widget->isResizable());
+    // The page announces itself with "widget:ready"; the host does not on creation.
+    QCOMPARE(host.events, QStringList());
+}
+
+void TestWindows::openWidget_protectionFollowsTheSettings_data()
+{
+    QTest::addColumn<QJsonValue>("settings"); // undefined: nothing stored
+    QTest::addColumn<bool>("protect");
+    QTest::newRow("nothing stored") << QJsonValue(QJsonValue::Undefined) << true;
+    QTest::newRow("preference off") << QJsonValue(QJsonObject{{"widgetScreenCaptureProtection", false}}) << false;
+    QTest::newRow("preference as string") << QJsonValue(QJsonObject{{"widgetScreenCaptureProtection", "false"}}) << true;
+}
+
+void TestWindows::openWidget_protectionFollowsTheSettings()
+{
+    QFETCH(QJsonValue, settings);
+    QFETCH(bool, protect);
+    Host host;
+    if (!settings.isUndefined())
+        host.store.file("settings.json")->set("settings", settings);
+    // A protection request before the widget exists is not an error and changes nothing later.
+    QVERIFY(host.call("set_screen_capture_protection", {{"label", "widget"}, {"protected", !protect}}).ok);
+    QVERIFY(host.call("open_widget_window", {{"calendarEventId", "abc"}}).ok);
+    QCOMPARE(host.platform->isCaptureProtected(host.windows.find("widget")), protect);
+    QCOMPARE(host.call("window|is_content_protected", {{"label", "widget"}}).value, QJsonValue(protect));
+}
+
+void TestWindows::openWidget_retargetsAnExistingWidget()
+{
+    Host host;
+    QVERIFY(host.call("open_widget_window", {{"calendarEventId", "abc"}, {"width", 380}, {"height", 300}}).ok);
+    WebWindow* widget = host.windows.find("widget");
+    widget->hide();
+    widget->setAlwaysOnTop(false);
+    host.platform->setCaptureProtected(widget, false);
+
+    const CommandReply reply =
+        host.call("open_widget_window", {{"calendarEventId", "def"}, {"width", 600}, {"height", 600}}, "widget");
+    QVERIFY2(reply.ok, qPrintable(reply.error));
+    QCOMPARE(host.windows.windows().size(), 1);
+    QCOMPARE(host.windows.find("widget"), widget);
+    QCOMPARE(host.events, (QStringList{"widget:navigate {\"calendarEventId\":\"def\"}", "widget:ready null"}));
+    QVERIFY(widget->isVisible());
+    QVERIFY(widget->isAlwaysOnTop());
+    // Size, position, route and capture state stay as they were.
+    QCOMPARE(widget->size(), QSize(380, 300));
+    QCOMPARE(widget->pos(), QPoint(40, 40));
+    QCOMPARE(widget->page()->requestedUrl(), QUrl("app://localhost/widget/abc"));
+    QVERIFY(!host.platform->isCaptureProtected(widget));
+}
+
+void TestWindows::showWidget_withoutWidget_createsNothing()
+{
+    Host host;
+    QVERIFY(host.call("open_widget_window", {{"calendarEventId", "abc"}}).ok);
+    host.windows.find("widget")->hide();
+    QVERIFY(host.call("show_widget_window").ok);
+    QVERIFY(host.windows.find("widget")->isVisible());
+
+    QVERIFY(host.windows.find("widget")->close());
+    QVERIFY(!host.windows.find("widget"));
+    const CommandReply reply = host.call("show_widget_window");
+    QVERIFY(reply.ok);
+    QCOMPARE(reply.value, QJsonValue(QJsonValue::Null));
+    QVERIFY(host.windows.windows().isEmpty());
+}
+
+void TestWindows::openLiveSession_emitsThenRevealsMain()
+{
+    Host host;
+    WebWindow* main = host.openMain();
+    main->hide();
+    bool visibleWhenEventArrived = true;
+    QObject::connect(&host.hub, &EventHub::broadcast, main, [&] { visibleWhenEventArrived = main->isVisible(); });
+
+    const CommandReply reply = host.call("open_live_session_window", {{"calendarEventId", "abc"}}, "widget");
+    QVERIFY2(reply.ok, qPrintable(reply.error));
+    QCOMPARE(host.events, QStringList{"navigate-to-live {\"calendarEventId\":\"abc\"}"});
+    QVERIFY(!visibleWhenEventArrived);
+    QVERIFY(main->isVisible());
+    QCOMPARE(main->size(), QSize(1200, 800));
+}
+
+void TestWindows::openLiveSession_withoutMain_fails()
+{
+    Host host;
+    const CommandReply reply = host.call("open_live_session_window", {{"calendarEventId", "abc"}}, "widget");
+    QVERIFY(!reply.ok);
+    QCOMPARE(reply.error, QStringLiteral("main window not found"));
+    QVERIFY(host.events.isEmpty());
+}
+
+void TestWindows::captureProtection_perWindowAndUnknownLabel()
+{
+    Host host;
+    WebWindow* main = host.openMain();
+    QVERIFY(host.call("open_widget_window", {{"calendarEventId", "abc"}}).ok);
+    WebWindow* widget = host.windows.find("widget");
+
+    QVERIFY(host.call("set_screen_capture_protection", {{"label", "main"}, {"protected", true}}).ok);
+    QVERIFY(host.call("set_screen_capture_protection", {{"label", "widget"}, {"protected", false}}).ok);
+    QVERIFY(host.platform->isCaptureProtected(main));
+    QVERIFY(!host.platform->isCaptureProtected(widget));
+
+    const CommandReply unknown = host.call("set_screen_capture_protection", {{"label", "settings"}, {"protected", true}});
+    QVERIFY(unknown.ok);
+    QCOMPARE(unknown.value, QJsonValue(QJsonValue::Null));
+}
+
+void TestWindows::closing_hidesMainButDestroysWidget()
+{
+    Host host;
+    QPointer<WebWindow> main = host.openMain();
+    QVERIFY(host.call("open_widget_window", {{"calendarEventId", "abc"}}).ok);
+    QPointer<WebWindow> widget = host.windows.find("widget");
+
+    QVERIFY(!main->close()); // refused: hidden to the tray instead
+    QVERIFY(main);
+    QVERIFY(!main->isVisible());
+    QCOMPARE(host.windows.find("main"), main.data());
+
+    QVERIFY(widget->close());
+    QVERIFY(!host.windows.find("widget"));
+    QTRY_VERIFY(!widget); // destroyed, not hidden
+    QVERIFY(main);
+}
+
+void TestWindows::windowFacility_actsOnTheCallerOrTheLabel()
+{
+    Host host;
+    host.openMain();
+    QVERIFY(host.call("open_widget_window", {{"calendarEventId", "abc"}}).ok);
+
+    QCOMPARE(host.call("window|inner_size", {}, "widget").value, QJsonValue(QJsonObject{{"width", 460}, {"height", 240}}));
+    QCOMPARE(host.call("window|inner_size", {{"label", "main"}}, "widget").value,
+             QJsonValue(QJsonObject{{"width", 1200}, {"height", 800}}));
+    QVERIFY(host.call("window|set_position", {{"x", 100}, {"y", 120}}, "widget").ok);
+    QCOMPARE(host.windows.find("widget")->pos(), QPoint(100, 120));
+    QVERIFY(host.call("window|set_size", {{"width", 180}, {"height", 50}}, "widget").ok);
+    QCOMPARE(host.windows.find("widget")->size(), QSize(180, 50));
+    QCOMPARE(host.call("window|set_size", {{"width", 180}}, "widget").error,
+             QStringLiteral("invalid args `height` for command `window|set_size`: command window|set_size missing "
+                            "required key height"));
+    QCOMPARE(host.call("window|get_all_windows").value, QJsonValue(QJsonArray{"main", "widget"}));
+    QCOMPARE(host.call("window|title").value, QJsonValue("Halvern"));
+    QCOMPARE(host.call("window|is_visible", {{"label", "nope"}}).error, QStringLiteral("window not found"));
+    QVERIFY(host.call("window|close", {}, "widget").ok);
+    QVERIFY(!host.windows.find("widget"));
+}
+
+int main(int argc, char** argv)
+{
+    AppSchemeHandler::registerScheme();
+    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+    QApplication app(argc, argv);
+    TestWindows test;
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "tst_windows.moc"
