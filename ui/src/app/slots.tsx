@@ -1,11 +1,12 @@
 import type { ReactNode } from 'react';
+import { AnalysisReadyWatcher } from '../live/analysis-ready-watcher';
 
 export function NotificationBehaviourSlot() {
   return null;
 }
 
-export function AnalysisReadyWatcherSlot(_props: { calendarEventId: string | null }) {
-  return null;
+export function AnalysisReadyWatcherSlot({ calendarEventId }: { calendarEventId: string | null }) {
+  return <AnalysisReadyWatcher calendarEventId={calendarEventId} />;
 }
 
 export function UpdateSlot(_props: { liveSessionActive: boolean }) {

@@ -1,6 +1,4 @@
-import { useQuery } from '@tanstack/react-query';
 import { useEffect, useRef, useState } from 'react';
-import { activeSessionOptions } from '../api/endpoints';
 import { useAuth } from '../auth/auth-context';
 import { useAuthStore } from '../auth/auth-store';
 import { hostConfig } from '../host/environment';
@@ -59,11 +57,13 @@ export function useAnalysisReadyWatcher(
   return watched;
 }
 
-/** The frame's analysis-ready watcher: the active session of the selected workspace, with the page's token. */
-export function AnalysisReadyWatcher() {
+/**
+ * The frame's analysis-ready watcher, given the active session's meeting (null when none is active); it uses the
+ * page's token and the selected workspace. Renders nothing.
+ */
+export function AnalysisReadyWatcher({ calendarEventId }: { calendarEventId: string | null }) {
   const { accessToken } = useAuth();
   const orgId = useAuthStore((s) => s.orgId);
-  const active = useQuery({ ...activeSessionOptions(orgId), enabled: orgId !== null && Boolean(accessToken) });
-  useAnalysisReadyWatcher(active.data?.active?.calendarEventId ?? null, accessToken, orgId);
+  useAnalysisReadyWatcher(calendarEventId, accessToken, orgId);
   return null;
 }

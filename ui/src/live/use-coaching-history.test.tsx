@@ -1,0 +1,69 @@
+import { QueryClient, QueryClientProvider } from '@tanstack/react-query';
+import { renderHook, waitFor } from '@testing-library/react';
+import type { ReactNode } from 'react';
+import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
+import { authStore } from '../auth/auth-store';
+import { installFakeHost, uninstallFakeHost } from '../host/testing/fake-host';
+import { json, stubFetch, text } from '../testing/fetch';
+import { useCoachingHistory, type CoachingHistoryOptions } from './use-coaching-history';
+
+const PATH = '/live-session/evt-1/coaching/history?organizationId=org-1';
+
+let client: QueryClient;
+
+beforeEach(() => {
+  installFakeHost();
+  authStore.reset();
+  authStore.setAccessToken('tok-1');
+  client = new QueryClient({ defaultOptions: { queries: { retry: false } } });
+});
+
+afterEach(() => {
+  uninstallFakeHost();
+  authStore.reset();
+  vi.unstubAllGlobals();
+  vi.restoreAllMocks();
+});
+
+function render(options: CoachingHistoryOptions = {}) {
+  const wrapper = ({ children }: { children: ReactNode }) => <QueryClientProvider client={client}>{children}</QueryClientProvider>;
+  return renderHook(() => useCoachingHistory('evt-1', { accessToken: 'tok-1', organizationId: 'org-1', ...options }), { wrapper });
+}
+
+describe('useCoachingHistory', () => {
+  it('reads the history once, maps it to turns and reads it again only on demand', async () => {
+    const calls = stubFetch(() =>
+      json({ items: [{ kind: 'ask.answered', askId: '7', hint: 'Yes', createdAt: 'T1' }, { kind: 'auto.hint', hint: 'Tip', createdAt: 'T0' }] }),
+    );
+    const first = render();
+    await waitFor(() => expect(first.result.current.turns.map((t) => t.id)).toEqual(['ask-7', 'hist_T0']));
+    expect(calls.map((c) => c.url)).toEqual([`http://127.0.0.1:4010${PATH}`]);
+
+    render();
+    window.dispatchEvent(new Event('focus'));
+    await new Promise((r) => setTimeout(r, 20));
+    expect(calls).toHaveLength(1);
+
+    first.result.current.refetch();
+    await waitFor(() => expect(calls).toHaveLength(2));
+  });
+
+  it.each([
+    ['a token', { accessToken: null }],
+    ['a workspace', { organizationId: null }],
+    ['being enabled', { enabled: false }],
+  ])('does not read without %s', async (_, options) => {
+    const calls = stubFetch(() => json({ items: [] }));
+    const { result } = render(options);
+    await new Promise((r) => setTimeout(r, 20));
+    expect(calls).toHaveLength(0);
+    expect(result.current.turns).toEqual([]);
+  });
+
+  it('has no turns when the read fails', async () => {
+    stubFetch(() => text('down', 500));
+    const { result } = render();
+    await waitFor(() => expect(result.current.isLoading).toBe(false));
+    expect(result.current.turns).toEqual([]);
+  });
+});
