@@ -1,0 +1,335 @@
+// Tests of the demo coaching service's own contract: the device-token rules the program's sign-in depends on,
+// the transcript resume after a reconnect, clean answers to bad input, and a clean end of every stream when the
+// service is stopped (the end-to-end harness stops it between tests).
+
+#include "Crypto.h"
+#include "DemoClient.h"
+#include "DemoService.h"
+
+#include <QProcess>
+#include <QRegularExpression>
+#include <QtTest>
+
+#include <atomic>
+#include <memory>
+#include <thread>
+
+using nlohmann::json;
+using namespace std::chrono_literals;
+
+namespace {
+
+json jwtPayload(const std::string &token)
+{
+    size_t first = token.find('.');
+    size_t second = token.find('.', first + 1);
+    bool ok = false;
+    std::string text = Crypto::base64UrlDecode(token.substr(first + 1, second - first - 1), &ok);
+    return json::parse(text, nullptr, false);
+}
+
+std::vector<int> chunkSeqs(const std::vector<DemoClient::Event> &events)
+{
+    std::vector<int> seqs;
+    for (const DemoClient::Event &event : events) {
+        if (event.event == "transcript.chunk")
+            seqs.push_back(json::parse(event.data).at("chunkSeq").get<int>());
+    }
+    return seqs;
+}
+
+const std::string transcriptPath =
+    "/live-session/evt_discovery_acme/stream/transcript?organizationId=org_northwind";
+
+} // namespace
+
+class TestDemoService : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void init();
+    void cleanupTestCase();
+
+    void exchangeRotatesTheDeviceToken();
+    void revokedDeviceTokenEndsTheSession();
+    void protectedEndpointsRefuseBadBearers_data();
+    void protectedEndpointsRefuseBadBearers();
+    void accessTokenCarriesTheConfiguredLifetime();
+    void transcriptResumesAfterLastEventId();
+    void badRequestsAnswerWithAMessage_data();
+    void badRequestsAnswerWithAMessage();
+    void terminationEndsOpenStreamsCleanly();
+
+private:
+    std::unique_ptr<DemoService> m_service;
+    std::thread m_serving;
+    int m_port = 0;
+    std::unique_ptr<DemoClient> m_client;
+};
+
+void TestDemoService::initTestCase()
+{
+    ServiceOptions options;
+    options.port = 0;
+    options.quiet = true;
+    options.keepAliveMs = 300;
+    options.askDelayMs = 10;
+    m_service = std::make_unique<DemoService>(options);
+    m_port = m_service->bind();
+    QVERIFY(m_port > 0);
+    m_serving = std::thread([this] { m_service->run(); });
+    m_client = std::make_unique<DemoClient>(m_port);
+}
+
+void TestDemoService::init()
+{
+    QCOMPARE(m_client->post("/__control/reset", json::object()).status, 200);
+}
+
+void TestDemoService::cleanupTestCase()
+{
+    m_service->shutdown();
+    m_serving.join();
+    m_service.reset();
+}
+
+void TestDemoService::exchangeRotatesTheDeviceToken()
+{
+    std::string first = m_client->post("/__control/device-token", json::object()).body["deviceToken"];
+
+    DemoClient::Reply exchanged = m_client->post("/auth/device/token", {{"userId", "user_demo_rep"}, {"deviceToken", first}});
+    QCOMPARE(exchanged.status, 200);
+    std::string second = exchanged.body["deviceToken"];
+    QVERIFY(!second.empty());
+    QVERIFY(second != first);
+    QCOMPARE(m_client->get("/auth/me", exchanged.body["accessToken"]).status, 200);
+
+    // The old token is spent; the program must treat the answer as a revocation.
+    DemoClient::Reply reused = m_client->post("/auth/device/token", {{"userId", "user_demo_rep"}, {"deviceToken", first}});
+    QCOMPARE(reused.status, 401);
+    QCOMPARE(reused.body["message"].get<std::string>(), std::string("device_token_reused"));
+
+    // The rotated token still works once, and is spent in turn.
+    DemoClient::Reply next = m_client->post("/auth/device/token", {{"userId", "user_demo_rep"}, {"deviceToken", second}});
+    QCOMPARE(next.status, 200);
+    QCOMPARE(m_client->post("/auth/device/token", {{"userId", "user_demo_rep"}, {"deviceToken", second}}).status, 401);
+
+    // Tokens that were never ours, or belong to someone else, are refused with the same prefix.
+    std::string current = next.body["deviceToken"];
+    DemoClient::Reply wrongUser = m_client->post("/auth/device/token", {{"userId", "user_sam"}, {"deviceToken", current}});
+    QCOMPARE(wrongUser.status, 401);
+    QVERIFY(wrongUser.body["message"].get<std::string>().rfind("device_token_", 0) == 0);
+    DemoClient::Reply unknown =
+        m_client->post("/auth/device/token", {{"userId", "user_demo_rep"}, {"deviceToken", "dvt_made_up"}});
+    QCOMPARE(unknown.status, 401);
+    QVERIFY(unknown.body["message"].get<std::string>().rfind("device_token_", 0) == 0);
+    // A refused attempt did not spend the current token.
+    QCOMPARE(m_client->post("/auth/device/token", {{"userId", "user_demo_rep"}, {"deviceToken", current}}).status, 200);
+}
+
+void TestDemoService::revokedDeviceTokenEndsTheSession()
+{
+    std::string original = m_client->post("/__control/device-token", json::object()).body["deviceToken"];
+    DemoClient::Reply exchanged =
+        m_client->post("/auth/device/token", {{"userId", "user_demo_rep"}, {"deviceToken", original}});
+    std::string accessToken = exchanged.body["accessToken"];
+    std::string current = exchanged.body["deviceToken"];
+    std::string otherSession = m_client->signIn();
+
+    // Revoking by any token of the rotation chain ends the whole session.
+    QCOMPARE(m_client->post("/__control/revoke-device-token", {{"deviceToken", original}}).body["revoked"].get<int>(), 1);
+
+    DemoClient::Reply refused =
+        m_client->post("/auth/device/token", {{"userId", "user_demo_rep"}, {"deviceToken", current}});
+    QCOMPARE(refused.status, 401);
+    QCOMPARE(refused.body["message"].get<std::string>(), std::string("device_token_revoked"));
+    QCOMPARE(m_client->get("/auth/me", accessToken).status, 401);
+    QCOMPARE(m_client->get("/auth/me", otherSession).status, 200);
+}
+
+void TestDemoService::protectedEndpointsRefuseBadBearers_data()
+{
+    QTest::addColumn<QString>("path");
+    QTest::newRow("profile") << "/auth/me";
+    QTest::newRow("history") << "/live-session/history?organizationId=org_northwind";
+    QTest::newRow("review") << "/live-session/evt_globex_demo/session-review?organizationId=org_northwind";
+    QTest::newRow("transcript stream") << QString::fromStdString(transcriptPath);
+    QTest::newRow("notification stream") << "/notifications/stream";
+}
+
+void TestDemoService::protectedEndpointsRefuseBadBearers()
+{
+    QFETCH(QString, path);
+    std::string target = path.toStdString();
+
+    std::string valid = m_client->signIn();
+    std::string expiredByControl = m_client->signIn();
+    std::string tampered = valid;
+    tampered[tampered.find('.') + 3] ^= 1;
+    m_client->post("/__control/token-lifetime", {{"seconds", 0}});
+    std::string expiredByTime = m_client->signIn();
+    m_client->post("/__control/token-lifetime", {{"seconds", 900}});
+
+    const std::vector<std::pair<std::string, std::string>> refused = {
+        {"", "access_token_missing"},
+        {"not-a-jwt", "access_token_invalid"},
+        {tampered, "access_token_invalid"},
+        {expiredByTime, "access_token_expired"},
+    };
+    for (const auto &[token, message] : refused) {
+        DemoClient::Reply reply = m_client->get(target, token);
+        QCOMPARE(reply.status, 401);
+        QCOMPARE(reply.body["message"].get<std::string>(), message);
+    }
+
+    // The valid token gets through (streams are read only as far as their head).
+    httplib::Client client("127.0.0.1", m_port);
+    int status = 0;
+    client.Get(
+        target, {{"Authorization", "Bearer " + valid}},
+        [&](const httplib::Response &response) {
+            status = response.status;
+            return true;
+        },
+        [](const char *, size_t) { return false; });
+    QCOMPARE(status, 200);
+
+    m_client->post("/__control/expire-access-tokens", json::object());
+    QCOMPARE(m_client->get(target, expiredByControl).status, 401);
+    QCOMPARE(m_client->get(target, valid).status, 401);
+}
+
+void TestDemoService::accessTokenCarriesTheConfiguredLifetime()
+{
+    m_client->post("/__control/token-lifetime", {{"seconds", 120}});
+    json payload = jwtPayload(m_client->signIn());
+    QCOMPARE(payload["exp"].get<int64_t>() - payload["iat"].get<int64_t>(), int64_t(120));
+    QCOMPARE(payload["sub"].get<std::string>(), std::string("user_demo_rep"));
+}
+
+void TestDemoService::transcriptResumesAfterLastEventId()
+{
+    std::string token = m_client->signIn();
+    QCOMPARE(m_client->post("/__control/call/start", {{"paused", true}}).status, 200);
+    QCOMPARE(m_client->post("/__control/call/advance", {{"chunks", 5}}).body["chunksPlayed"].get<int>(), 5);
+
+    // A first connection (the program sends "0") gets everything, each event's id being its chunkSeq.
+    DemoClient::StreamResult first =
+        m_client->stream(transcriptPath, token, std::string("0"),
+                         [](const auto &events) { return chunkSeqs(events).size() >= 5; }, 3s);
+    QCOMPARE(chunkSeqs(first.events), (std::vector<int>{1, 2, 3, 4, 5}));
+    for (const DemoClient::Event &event : first.events)
+        QCOMPARE(event.id, std::to_string(json::parse(event.data)["chunkSeq"].get<int>()));
+
+    // A reconnect after chunk 3 replays only what came later, then carries on live.
+    std::atomic<bool> advanced = false;
+    std::thread speaker([&] {
+        std::this_thread::sleep_for(300ms);
+        m_client->post("/__control/call/advance", {{"chunks", 2}});
+        advanced = true;
+    });
+    DemoClient::StreamResult resumed =
+        m_client->stream(transcriptPath, token, std::string("3"),
+                         [](const auto &events) { return chunkSeqs(events).size() >= 4; }, 5s);
+    speaker.join();
+    QVERIFY(advanced);
+    QCOMPARE(chunkSeqs(resumed.events), (std::vector<int>{4, 5, 6, 7}));
+
+    json chunk = json::parse(resumed.events.back().data);
+    QVERIFY(chunk.contains("isRep") && chunk["isRep"].is_boolean());
+    QVERIFY(chunk["startMs"].get<int64_t>() > json::parse(resumed.events.front().data)["startMs"].get<int64_t>());
+
+    // Nothing to replay after the newest chunk.
+    DemoClient::StreamResult upToDate =
+        m_client->stream(transcriptPath, token, std::string("7"), [](const auto &) { return false; }, 800ms);
+    QVERIFY(chunkSeqs(upToDate.events).empty());
+}
+
+void TestDemoService::badRequestsAnswerWithAMessage_data()
+{
+    QTest::addColumn<QString>("method");
+    QTest::addColumn<QString>("path");
+    QTest::addColumn<QString>("body");
+    QTest::addColumn<int>("status");
+
+    QTest::newRow("exchange: malformed JSON") << "POST" << "/auth/device/token" << "{\"userId\":" << 400;
+    QTest::newRow("exchange: not an object") << "POST" << "/auth/device/token" << "[1,2]" << 400;
+    QTest::newRow("exchange: missing deviceToken") << "POST" << "/auth/device/token" << "{\"userId\":\"u\"}" << 400;
+    QTest::newRow("exchange: deviceToken not a string")
+        << "POST" << "/auth/device/token" << "{\"userId\":\"u\",\"deviceToken\":7}" << 400;
+    QTest::newRow("history: no workspace") << "GET" << "/live-session/history" << "" << 400;
+    QTest::newRow("history: unknown workspace") << "GET" << "/live-session/history?organizationId=org_x" << "" << 404;
+    QTest::newRow("context: unknown meeting")
+        << "GET" << "/live-session/evt_nope/session-context?organizationId=org_northwind" << "" << 404;
+    QTest::newRow("context: meeting of another workspace")
+        << "GET" << "/live-session/evt_harbor_ops/session-context?organizationId=org_northwind" << "" << 404;
+    QTest::newRow("ask: missing message")
+        << "POST" << "/live-session/evt_globex_demo/coaching/ask" << "{\"organizationId\":\"org_northwind\"}" << 400;
+    QTest::newRow("delete: botIds not a list")
+        << "POST" << "/live-session/history/delete" << "{\"organizationId\":\"org_northwind\",\"botIds\":\"b\"}" << 400;
+    QTest::newRow("share: no recipients")
+        << "POST" << "/live-session/evt_globex_demo/summary/share"
+        << "{\"organizationId\":\"org_northwind\",\"sectionKeys\":[\"overview\"]}" << 400;
+    QTest::newRow("share: unknown section")
+        << "POST" << "/live-session/evt_globex_demo/summary/share"
+        << "{\"organizationId\":\"org_northwind\",\"sectionKeys\":[\"x\"],\"externalEmails\":[\"a@b.example\"]}" << 400;
+    QTest::newRow("recording link: nothing playable")
+        << "GET" << "/live-session/evt_hooli_sync/recording/stream-url?organizationId=org_northwind" << "" << 404;
+}
+
+void TestDemoService::badRequestsAnswerWithAMessage()
+{
+    QFETCH(QString, method);
+    QFETCH(QString, path);
+    QFETCH(QString, body);
+    QFETCH(int, status);
+
+    std::string token = m_client->signIn();
+    DemoClient::Reply reply = method == "GET" ? m_client->get(path.toStdString(), token)
+                                              : m_client->post(path.toStdString(), json(body.toStdString()), token);
+    QCOMPARE(reply.status, status);
+    QVERIFY(reply.body.is_object() && reply.body["message"].is_string() && !reply.body["message"].empty());
+    // The service is still answering.
+    QCOMPARE(m_client->get("/healthz").status, 200);
+}
+
+void TestDemoService::terminationEndsOpenStreamsCleanly()
+{
+    QProcess process;
+    process.start(DEMO_SERVICE_BINARY, {"--port", "0", "--quiet", "--keepalive-ms", "300"});
+    QVERIFY(process.waitForStarted());
+    QVERIFY(process.waitForReadyRead(5000));
+    QRegularExpressionMatch match =
+        QRegularExpression("listening on http://127\\.0\\.0\\.1:(\\d+)").match(QString::fromUtf8(process.readLine()));
+    QVERIFY(match.hasMatch());
+    DemoClient client(match.captured(1).toInt());
+    std::string token = client.signIn();
+
+    std::vector<DemoClient::StreamResult> results(2);
+    std::vector<std::thread> readers;
+    const std::string paths[] = {"/notifications/stream",
+                                 "/live-session/evt_globex_demo/stream/transcript?organizationId=org_northwind"};
+    for (int i = 0; i < 2; ++i) {
+        readers.emplace_back([&, i] {
+            results[i] = client.stream(paths[i], token, std::nullopt, [](const auto &) { return false; }, 10s);
+        });
+    }
+    std::this_thread::sleep_for(500ms);
+    process.terminate(); // SIGTERM
+    for (std::thread &reader : readers)
+        reader.join();
+
+    for (const DemoClient::StreamResult &result : results) {
+        QVERIFY(result.raw.rfind(": connected", 0) == 0);
+        QVERIFY2(result.endedCleanly, "a stream broke off instead of ending with its last chunk");
+    }
+    QVERIFY(chunkSeqs(results[1].events).size() > 10);
+    QVERIFY(process.waitForFinished(5000));
+    QCOMPARE(process.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(process.exitCode(), 0);
+}
+
+QTEST_GUILESS_MAIN(TestDemoService)
+#include "tst_demo_service.moc"
