@@ -1,10 +1,12 @@
 #include "app/HostApplication.h"
 
 #include "app/AppSchemeHandler.h"
+#include "auth_bridge/AuthBridgeCommands.h"
 #include "app/LaunchArguments.h"
 #include "app/PageScripts.h"
 #include "app/SingleInstance.h"
 #include "app/Tray.h"
+#include "app/UnixSignals.h"
 #include "app/WebWindow.h"
 #include "app/WindowEventHandler.h"
 #include "app/WindowRegistry.h"
@@ -23,6 +25,8 @@
 #include "commands/WindowCommands.h"
 #include "config/BuildConfig.h"
 #include "platform/PlatformIntegration.h"
+#include "secrets/SecretCommands.h"
+#include "secrets/SecretStore.h"
 #include "store/KeyValueStore.h"
 
 #include <QApplication>
@@ -82,6 +86,11 @@ int HostApplication::run()
 
     if (const auto error = buildApplication())
         return fatal(QStringLiteral("error while running halvern"), *error);
+
+    // A termination signal ends the program as "Quit" does, so nothing pending is lost.
+    UnixSignals unixSignals;
+    connect(&unixSignals, &UnixSignals::terminationRequested, this, [this] { quit(0); });
+    unixSignals.install();
 
     const int status = QCoreApplication::exec();
     shutDown();
@@ -158,9 +167,11 @@ void HostApplication::registerHostCommands()
 
 void HostApplication::registerSignInAndStreamingCommands()
 {
-    // The sign-in bridge ("start_desktop_auth", "start_oauth_server") and the stream commands ("sse_connect",
-    // "sse_disconnect", the notification stream and its intents) register here, one call each. A command that is
-    // not registered is answered "Command <name> not found" by the dispatcher.
+    // The sign-in bridge, the credential store and the stream commands register here, one call each. A command
+    // that is not registered (yet) is answered "Command <name> not found" by the dispatcher.
+    registerAuthBridgeCommands(m_registry, *m_events, [this](const QUrl& url) { return m_opener->openUrl(url); });
+    m_secrets = std::make_unique<SecretStore>(QString::fromLatin1(BuildConfig::identifier));
+    registerSecretCommands(m_registry, *m_secrets);
 }
 
 // ---- the application -------------------------------------------------------------------------------------------
@@ -295,6 +306,7 @@ void HostApplication::shutDown()
         m_windows->closeAll();
     m_tray.reset();
     delete m_profile;
+    m_secrets.reset();
     m_profile = nullptr;
     if (m_singleInstance)
         m_singleInstance->release();

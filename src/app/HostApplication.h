@@ -17,6 +17,7 @@ class Opener;
 class PageScripts;
 class PlatformIntegration;
 class QWebEngineProfile;
+class SecretStore;
 class SingleInstance;
 class Tray;
 class WindowEventHandler;
@@ -83,6 +84,7 @@ private:
     std::unique_ptr<SingleInstance> m_singleInstance;
     std::unique_ptr<Opener> m_opener;
     std::unique_ptr<KeyValueStore> m_store;
+    std::unique_ptr<SecretStore> m_secrets;
     CommandRegistry m_registry;
     std::unique_ptr<Dispatcher> m_dispatcher;
     std::unique_ptr<WindowEventHandler> m_windowEvents;
