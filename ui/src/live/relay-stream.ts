@@ -75,7 +75,8 @@ export const openRelayStream: RelayStreamOpener = async (options) => {
 
   const registrations = await Promise.allSettled([
     listen(`sse:${streamId}:message`, (message) => {
-      if (!signal.aborted) onMessage({ id: message.id, event: message.event, data: message.data });
+      if (signal.aborted || typeof message !== 'object' || message === null) return;
+      onMessage({ id: message.id ?? null, event: String(message.event), data: String(message.data) });
     }),
     listen(`sse:${streamId}:open`, () => {
       if (signal.aborted) return;
