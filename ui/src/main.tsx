@@ -6,12 +6,20 @@ import { createQueryClient } from './api/query-client';
 import { App } from './app/app';
 import { exposeHostOnWindow } from './host/bridge';
 
-exposeHostOnWindow();
-initAnalytics();
-const queryClient = createQueryClient();
+async function start(): Promise<void> {
+  // A plain browser has no program around the page; development gets a stand-in host (stripped from builds).
+  if (import.meta.env.DEV && !window.__HALVERN__) {
+    const { installDevHost } = await import('./app/dev-host');
+    installDevHost();
+  }
+  exposeHostOnWindow();
+  initAnalytics();
+  const queryClient = createQueryClient();
+  createRoot(document.getElementById('root')!).render(
+    <StrictMode>
+      <App queryClient={queryClient} />
+    </StrictMode>,
+  );
+}
 
-createRoot(document.getElementById('root')!).render(
-  <StrictMode>
-    <App queryClient={queryClient} />
-  </StrictMode>,
-);
+void start();

@@ -1,69 +1,51 @@
 import '@mantine/core/styles.css';
 import '@mantine/notifications/styles.css';
-import { Center, Loader, MantineProvider, Text } from '@mantine/core';
+import './theme/global.css';
+import { localStorageColorSchemeManager, MantineProvider } from '@mantine/core';
 import { Notifications } from '@mantine/notifications';
 import { QueryClientProvider, type QueryClient } from '@tanstack/react-query';
 import type { ReactNode } from 'react';
-import { BrowserRouter, Navigate, Outlet, Route, Routes } from 'react-router-dom';
-import { AuthProvider, useAuth } from '../auth/auth-context';
-import { useUserAndWorkspaceBootstrap } from '../auth/bootstrap';
-import { SignInPage } from '../auth/sign-in-page';
+import { BrowserRouter } from 'react-router-dom';
+import { AuthProvider } from '../auth/auth-context';
+import { currentWindowLabel } from '../host/environment';
 import { I18nProvider } from '../i18n/i18n-provider';
+import { AppRoutes } from './app-routes';
+import { StartupUpdateGateSlot } from './slots';
+import { cssVariablesResolver, theme } from './theme/theme';
 
-/** Keeps signed-out users on the sign-in screen. */
-function ProtectedShell() {
-  const { loading, isLoggedIn } = useAuth();
-  if (loading) {
-    return (
-      <Center h="100vh">
-        <Loader size="sm" />
-      </Center>
-    );
-  }
-  return isLoggedIn ? <Outlet /> : <Navigate to="/auth" replace />;
+export const COLOR_SCHEME_KEY = 'halvern-desktop-color-scheme';
+
+const colorSchemeManager = localStorageColorSchemeManager({ key: COLOR_SCHEME_KEY });
+
+/** The start-up update install runs in the main window only, before anything else of the app shows. */
+function MainWindowGate({ children }: { children: ReactNode }) {
+  if (currentWindowLabel() !== 'main') return <>{children}</>;
+  return <StartupUpdateGateSlot>{children}</StartupUpdateGateSlot>;
 }
 
-/** The signed-in frame; for now only what sign-in needs: the profile and workspace bootstrap. */
-function SignedInFrame() {
-  useUserAndWorkspaceBootstrap();
-  return <Outlet />;
-}
-
-function SessionsPlaceholder() {
-  return (
-    <Center h="100vh">
-      <Text c="dimmed">Halvern</Text>
-    </Center>
-  );
-}
-
-export function AppRoutes() {
-  return (
-    <Routes>
-      <Route path="/auth" element={<SignInPage />} />
-      <Route element={<ProtectedShell />}>
-        <Route element={<SignedInFrame />}>
-          <Route index element={<Navigate to="/sessions" replace />} />
-          <Route path="/sessions" element={<SessionsPlaceholder />} />
-          <Route path="*" element={<Navigate to="/" replace />} />
-        </Route>
-      </Route>
-    </Routes>
-  );
-}
-
-/** The app-wide providers, outermost first. */
+/**
+ * The app-wide providers, outermost first: the query cache; the theme with its persisted colour scheme, holding
+ * the toast area beside the application; the catalogs; the start-up update gate.
+ */
 export function AppProviders({ queryClient, children }: { queryClient: QueryClient; children: ReactNode }) {
   return (
     <QueryClientProvider client={queryClient}>
-      <MantineProvider defaultColorScheme="dark">
-        <Notifications position="top-right" />
-        <I18nProvider>{children}</I18nProvider>
+      <MantineProvider
+        theme={theme}
+        cssVariablesResolver={cssVariablesResolver}
+        colorSchemeManager={colorSchemeManager}
+        defaultColorScheme="dark"
+      >
+        <Notifications position="top-right" autoClose={4000} limit={5} containerWidth={440} />
+        <I18nProvider>
+          <MainWindowGate>{children}</MainWindowGate>
+        </I18nProvider>
       </MantineProvider>
     </QueryClientProvider>
   );
 }
 
+/** The page: providers, then the router, then the sign-in state every route reads, then the routes. */
 export function App({ queryClient }: { queryClient: QueryClient }) {
   return (
     <AppProviders queryClient={queryClient}>

@@ -17,9 +17,7 @@ export function SessionsPagePlaceholder() {
         <Title order={3}>{t('sessionsTitle')}</Title>
       </Box>
       <Center flex={1} pb={80}>
-        <EmptyState icon={<IconCalendarEvent size={28} stroke={1.5} />} title={t('sessionsTitle')}>
-          {t('sessionsBody')}
-        </EmptyState>
+        <EmptyState icon={<IconCalendarEvent size={28} stroke={1.5} />}>{t('sessionsBody')}</EmptyState>
       </Center>
     </Stack>
   );

@@ -1,6 +1,6 @@
-import { Box, Menu, Stack, Switch, Text, useMantineColorScheme } from '@mantine/core';
-import { IconCheck, IconInfoCircle, IconMoon, IconRobot, IconScreenShare, IconSun } from '@tabler/icons-react';
-import type { ReactNode } from 'react';
+import { Box, Group, Menu, Switch, Text, useMantineColorScheme } from '@mantine/core';
+import { IconCheck, IconChevronRight, IconInfoCircle, IconMoon, IconRobot, IconScreenShare, IconSun } from '@tabler/icons-react';
+import { forwardRef, type ReactNode } from 'react';
 import { useTranslations } from 'use-intl';
 import { toggleAutoOpenWidget, useAutoOpenWidget } from '../components/auto-open-widget-store';
 import { FlagIcon } from '../components/flag-icon';
@@ -10,6 +10,7 @@ import { LANGUAGES, languageInfo } from '../i18n/languages';
 import { screenSharingLine } from './logic/screen-capture';
 import { toggleScreenCapture, useScreenCapture } from './screen-capture-store';
 import { UpdateMenuItemSlot } from './slots';
+import { SubMenu } from './sub-menu';
 
 /** A menu entry's label with a dimmed second line under it. */
 export function TwoLineLabel({ label, detail }: { label: ReactNode; detail?: ReactNode }) {
@@ -60,37 +61,61 @@ function ThemeItem() {
   );
 }
 
-function LanguageItem() {
+interface SubMenuTriggerProps {
+  icon: ReactNode;
+  label: ReactNode;
+  detail?: ReactNode;
+}
+
+/** The entry that opens a sub-menu; the sub-menu hands it its ref and handlers. */
+const SubMenuTrigger = forwardRef<HTMLButtonElement, SubMenuTriggerProps>(function SubMenuTrigger(
+  { icon, label, detail, ...handlers },
+  ref,
+) {
+  return (
+    <Menu.Item
+      ref={ref}
+      {...handlers}
+      closeMenuOnClick={false}
+      leftSection={icon}
+      rightSection={<IconChevronRight size={14} stroke={1.8} color="var(--mantine-color-dimmed)" />}
+    >
+      <TwoLineLabel label={label} detail={detail} />
+    </Menu.Item>
+  );
+});
+
+function LanguageItem({ onChosen }: { onChosen: () => void }) {
   const t = useTranslations('user');
   const { language, setLanguage } = useLanguage();
   const current = languageInfo(language);
   return (
-    <Menu.Sub position="right-start" offset={6}>
-      <Menu.Sub.Target>
-        <Menu.Sub.Item leftSection={<FlagIcon code={current.code} />} aria-label={`${t('language')}: ${current.name}`}>
-          <TwoLineLabel label={current.name} detail={t('language')} />
-        </Menu.Sub.Item>
-      </Menu.Sub.Target>
-      <Menu.Sub.Dropdown miw={190}>
-        <Menu.Label>{t('language')}</Menu.Label>
-        {LANGUAGES.map((entry) => (
+    <SubMenu
+      width={200}
+      trigger={<SubMenuTrigger icon={<FlagIcon code={current.code} />} label={current.name} detail={t('language')} />}
+    >
+      <Menu.Label>{t('language')}</Menu.Label>
+      {LANGUAGES.map((entry) => {
+        const selected = entry.code === current.code;
+        return (
           <Menu.Item
             key={entry.code}
             lang={entry.code}
             leftSection={<FlagIcon code={entry.code} />}
-            rightSection={
-              entry.code === current.code ? <IconCheck size={15} stroke={2} color="var(--mantine-color-primary-6)" /> : null
-            }
-            aria-current={entry.code === current.code ? 'true' : undefined}
-            onClick={() => setLanguage(entry.code)}
+            rightSection={selected ? <IconCheck size={15} stroke={2} color="var(--mantine-color-primary-6)" /> : null}
+            aria-current={selected ? 'true' : undefined}
+            onClick={() => {
+              setLanguage(entry.code);
+              onChosen();
+            }}
           >
-            <Text fz="sm" fw={entry.code === current.code ? 600 : 400}>
+            <Text fz="sm" fw={selected ? 600 : 400}>
               {entry.name}
             </Text>
           </Menu.Item>
-        ))}
-      </Menu.Sub.Dropdown>
-    </Menu.Sub>
+        );
+      })}
+    </SubMenu>
   );
 }
 
@@ -99,38 +124,40 @@ function ScreenSharingItem() {
   const protection = useScreenCapture();
   const supported = hostPlatform().captureProtectionSupported;
   return (
-    <Menu.Sub position="right-start" offset={6}>
-      <Menu.Sub.Target>
-        <Menu.Sub.Item leftSection={<IconScreenShare {...ICON} />}>
-          <TwoLineLabel label={t('screenSharing')} detail={t(screenSharingLine(protection, supported))} />
-        </Menu.Sub.Item>
-      </Menu.Sub.Target>
-      <Menu.Sub.Dropdown w={250}>
-        <Menu.Label>{t('screenSharing')}</Menu.Label>
-        <Menu.Item
-          closeMenuOnClick={false}
-          rightSection={<StateSwitch checked={!protection.main} />}
-          onClick={() => void toggleScreenCapture('main')}
-        >
-          <Text fz="sm">{t('screenSharingApp')}</Text>
-        </Menu.Item>
-        <Menu.Item
-          closeMenuOnClick={false}
-          rightSection={<StateSwitch checked={!protection.widget} />}
-          onClick={() => void toggleScreenCapture('widget')}
-        >
-          <Text fz="sm">{t('screenSharingWidget')}</Text>
-        </Menu.Item>
-        {supported ? null : (
-          <Stack gap={0} px="sm" pt={6} pb={8}>
-            <Text fz="micro" c="dimmed" lh={1.4} role="note">
-              <IconInfoCircle size={13} stroke={1.6} style={{ verticalAlign: '-2px', marginInlineEnd: 4 }} />
-              {t('screenSharingUnsupportedNote')}
-            </Text>
-          </Stack>
-        )}
-      </Menu.Sub.Dropdown>
-    </Menu.Sub>
+    <SubMenu
+      width={250}
+      trigger={
+        <SubMenuTrigger
+          icon={<IconScreenShare {...ICON} />}
+          label={t('screenSharing')}
+          detail={t(screenSharingLine(protection, supported))}
+        />
+      }
+    >
+      <Menu.Label>{t('screenSharing')}</Menu.Label>
+      <Menu.Item
+        closeMenuOnClick={false}
+        rightSection={<StateSwitch checked={!protection.main} />}
+        onClick={() => void toggleScreenCapture('main')}
+      >
+        <Text fz="sm">{t('screenSharingApp')}</Text>
+      </Menu.Item>
+      <Menu.Item
+        closeMenuOnClick={false}
+        rightSection={<StateSwitch checked={!protection.widget} />}
+        onClick={() => void toggleScreenCapture('widget')}
+      >
+        <Text fz="sm">{t('screenSharingWidget')}</Text>
+      </Menu.Item>
+      {supported ? null : (
+        <Group gap={6} wrap="nowrap" align="flex-start" px="sm" pt={6} pb={6} role="note">
+          <IconInfoCircle size={14} stroke={1.6} style={{ flex: 'none', marginTop: 1 }} color="var(--mantine-color-dimmed)" />
+          <Text fz="micro" c="dimmed" lh={1.4}>
+            {t('screenSharingUnsupportedNote')}
+          </Text>
+        </Group>
+      )}
+    </SubMenu>
   );
 }
 
@@ -150,13 +177,13 @@ function AutoOpenWidgetItem() {
 }
 
 /** The user's preferences inside the user menu; every entry but a language keeps the menu open. */
-export function PreferencesMenu() {
+export function PreferencesMenu({ onClose }: { onClose: () => void }) {
   const t = useTranslations('user');
   return (
     <>
       <Menu.Label>{t('preferences')}</Menu.Label>
       <ThemeItem />
-      <LanguageItem />
+      <LanguageItem onChosen={onClose} />
       <ScreenSharingItem />
       <AutoOpenWidgetItem />
       <UpdateMenuItemSlot />

@@ -1,5 +1,6 @@
 import { Box, Group, Menu, Skeleton, Stack, Text, Tooltip, UnstyledButton } from '@mantine/core';
 import { IconDotsVertical, IconLogout } from '@tabler/icons-react';
+import { useState } from 'react';
 import { useNavigate } from 'react-router-dom';
 import { useTranslations } from 'use-intl';
 import { useAuth } from '../auth/auth-context';
@@ -30,6 +31,7 @@ export function UserMenu({ collapsed }: { collapsed: boolean }) {
   const { signOut } = useAuth();
   const user = useAuthStore((s) => s.user);
   const usage = useUsageSummary();
+  const [opened, setOpened] = useState(false);
 
   if (!user) return <UserSkeleton collapsed={collapsed} />;
 
@@ -46,6 +48,7 @@ export function UserMenu({ collapsed }: { collapsed: boolean }) {
     <Tooltip
       position="right"
       withArrow
+      disabled={opened}
       label={
         <Stack gap={0}>
           <Text fz="sm" fw={500}>
@@ -88,6 +91,8 @@ export function UserMenu({ collapsed }: { collapsed: boolean }) {
 
   return (
     <Menu
+      opened={opened}
+      onChange={setOpened}
       width={260}
       position={collapsed ? 'right-end' : 'top-start'}
       offset={collapsed ? 14 : 8}
@@ -110,7 +115,7 @@ export function UserMenu({ collapsed }: { collapsed: boolean }) {
           </Box>
         </Group>
         <Menu.Divider />
-        <PreferencesMenu />
+        <PreferencesMenu onClose={() => setOpened(false)} />
         <Menu.Divider />
         <Menu.Item color="red" leftSection={<IconLogout size={17} stroke={1.6} />} onClick={() => void leave()}>
           <Text fz="sm" inherit>

@@ -104,7 +104,7 @@ export function WorkspaceSwitcher({ collapsed }: { collapsed: boolean }) {
                 <Menu.Item
                   key={workspace.organizationId}
                   onClick={() => choose(workspace)}
-                  leftSection={<WorkspaceAvatar name={workspace.name} size={26} />}
+                  leftSection={<WorkspaceAvatar name={workspace.name} size={28} />}
                   rightSection={selected ? <IconCheck size={16} stroke={2} color="var(--mantine-color-primary-6)" /> : null}
                   aria-current={selected ? 'true' : undefined}
                 >

@@ -9,7 +9,7 @@ export function EmptyState({
   action,
 }: {
   icon: ReactNode;
-  title: ReactNode;
+  title?: ReactNode;
   children?: ReactNode;
   action?: ReactNode;
 }) {
@@ -18,9 +18,11 @@ export function EmptyState({
       <ThemeIcon size={56} radius="xl" variant="light" color="primary">
         {icon}
       </ThemeIcon>
-      <Title order={4} fw={600} mt={4}>
-        {title}
-      </Title>
+      {title ? (
+        <Title order={4} fw={600} mt={4}>
+          {title}
+        </Title>
+      ) : null}
       {children ? (
         <Text fz="sm" c="dimmed" lh={1.6}>
           {children}

@@ -1,6 +1,6 @@
-import { createContext, useCallback, useContext, useMemo, useState, type ReactNode } from 'react';
+import { createContext, useCallback, useContext, useEffect, useMemo, useState, type ReactNode } from 'react';
 import { IntlProvider } from 'use-intl';
-import { catalogs, LANGUAGE_STORAGE_KEY, storedLanguage, withFallback, type LanguageCode } from './languages';
+import { LANGUAGE_STORAGE_KEY, messagesFor, storedLanguage, type LanguageCode } from './languages';
 
 interface LanguageContextValue {
   language: LanguageCode;
@@ -25,8 +25,12 @@ export function I18nProvider({ children, initialLanguage }: { children: ReactNod
       // Storage may be unavailable; the choice still holds for this page.
     }
   }, []);
-  const messages = useMemo(() => withFallback(catalogs[language]), [language]);
+  const messages = useMemo(() => messagesFor(language), [language]);
   const value = useMemo(() => ({ language, setLanguage }), [language, setLanguage]);
+  // The document's language drives hyphenation and capitals (Greek drops its accents in upper case).
+  useEffect(() => {
+    document.documentElement.lang = language;
+  }, [language]);
 
   return (
     <LanguageContext.Provider value={value}>

@@ -1,8 +1,9 @@
 import { el } from './catalogs/el';
-import { en, type Messages } from './catalogs/en';
+import { en } from './catalogs/en';
 import { es } from './catalogs/es';
 import { it } from './catalogs/it';
 import { pt } from './catalogs/pt';
+import type { Translation } from './catalogs/translation';
 
 export type LanguageCode = 'en' | 'es' | 'it' | 'el' | 'pt';
 
@@ -27,7 +28,7 @@ export const LANGUAGE_STORAGE_KEY = 'halvern-lang';
 export const FALLBACK_LANGUAGE: LanguageCode = 'en';
 
 /** Catalogs by language; a language whose catalog lacks a key falls back to English for that key. */
-export const catalogs: Record<LanguageCode, Messages> = { en, es, it, el, pt };
+export const catalogs: Record<LanguageCode, Translation> = { en, es, it, el, pt };
 
 export function isLanguageCode(value: unknown): value is LanguageCode {
   return typeof value === 'string' && Object.prototype.hasOwnProperty.call(catalogs, value);
@@ -47,7 +48,12 @@ export function storedLanguage(): LanguageCode {
   }
 }
 
-type Tree = { [key: string]: string | Tree };
+export type Tree = { [key: string]: string | Tree };
+
+/** The catalog of a language with English filled in for every key it lacks. */
+export function messagesFor(code: LanguageCode): Tree {
+  return withFallback(catalogs[code] as Tree);
+}
 
 /** `messages` laid over English, key by key. */
 export function withFallback(messages: Tree, fallback: Tree = en as unknown as Tree): Tree {

@@ -122,14 +122,15 @@ export const theme = createTheme({
 });
 
 /**
- * Extra variables for both schemes. The toolkit's dark hover tone is shade 5, which in this palette is a light
+ * Extra variables for both schemes: the surface of cards and the quiet border of the frame's columns. The toolkit's dark hover tone is shade 5, which in this palette is a light
  * grey; hovers use the border-adjacent shade 8 instead so they stay dark.
  */
 export const cssVariablesResolver: CSSVariablesResolver = () => ({
   variables: {},
-  light: { '--halvern-surface': SURFACE.light },
+  light: { '--halvern-surface': SURFACE.light, '--halvern-border': 'var(--mantine-color-gray-2)' },
   dark: {
     '--halvern-surface': SURFACE.dark,
+    '--halvern-border': 'var(--mantine-color-dark-4)',
     '--mantine-color-default-hover': 'var(--mantine-color-dark-8)',
   },
 });

@@ -1,0 +1,98 @@
+import { Burger, Image, useMantineColorScheme } from '@mantine/core';
+import { useMediaQuery } from '@mantine/hooks';
+import { useEffect, useState } from 'react';
+import { Outlet, useLocation } from 'react-router-dom';
+import { useTranslations } from 'use-intl';
+import { useUserAndWorkspaceBootstrap } from '../auth/bootstrap';
+import { loadAutoOpenWidget } from '../components/auto-open-widget-store';
+import classes from './app-layout.module.css';
+import { Navbar } from './navbar';
+import { loadScreenCapture } from './screen-capture-store';
+import { AnalysisReadyWatcherSlot, UpdateSlot } from './slots';
+import { useActiveSession } from './use-active-session';
+import { useDeepLinks, useNavigateToLive } from './use-host-navigation';
+import { useSidebarCollapsed } from './use-sidebar-collapsed';
+
+export const NARROW_QUERY = '(max-width: 767px)';
+
+// A closed drawer must not take focus or clicks; React 18 does not know the attribute, so it goes in as text.
+const INERT = { inert: '' } as Record<string, string>;
+
+function HeaderLogo() {
+  const { colorScheme } = useMantineColorScheme();
+  const src = colorScheme === 'light' ? '/logos/halvern-colorful.svg' : '/logos/halvern-white.svg';
+  return <Image src={src} alt="Halvern" h={24} w="auto" fit="contain" />;
+}
+
+/**
+ * The signed-in frame: the navigation column (a drawer behind a burger below 768 px) and the page. On mount it
+ * loads the profile, follows "navigate-to-live" and deep links, re-applies the screen-capture preferences to both
+ * windows and polls the live meeting for the badge, the analysis-ready watcher and the update flow.
+ */
+export function AppLayout() {
+  const t = useTranslations('sidebar');
+  const location = useLocation();
+  const narrow = useMediaQuery(NARROW_QUERY) ?? false;
+  const [collapsed, toggleCollapsed] = useSidebarCollapsed();
+  const [opened, setOpened] = useState(false);
+
+  useUserAndWorkspaceBootstrap();
+  useNavigateToLive();
+  useDeepLinks();
+  useEffect(() => {
+    void loadScreenCapture();
+    void loadAutoOpenWidget();
+  }, []);
+  const activeSession = useActiveSession();
+
+  // The drawer closes on every navigation and whenever the window leaves the narrow layout.
+  useEffect(() => setOpened(false), [location]);
+  useEffect(() => {
+    if (!narrow) setOpened(false);
+  }, [narrow]);
+
+  const onToggleCollapsed = () => {
+    toggleCollapsed();
+    setOpened(false);
+  };
+
+  const drawnCollapsed = collapsed && !narrow;
+  const width = drawnCollapsed ? 68 : 300;
+
+  return (
+    <div className={classes.shell}>
+      {narrow ? (
+        <header className={classes.header}>
+          <Burger size="sm" opened={opened} onClick={() => setOpened((o) => !o)} aria-label={t('toggleSidebar')} />
+          <HeaderLogo />
+        </header>
+      ) : null}
+      <div className={classes.body}>
+        <nav
+          className={classes.navbar}
+          data-narrow={narrow || undefined}
+          data-open={opened || undefined}
+          style={{ width: `calc(${width / 16}rem * var(--mantine-scale))` }}
+          aria-hidden={narrow && !opened ? true : undefined}
+          {...(narrow && !opened ? INERT : {})}
+        >
+          <Navbar
+            collapsed={drawnCollapsed}
+            narrow={narrow}
+            onToggleCollapsed={onToggleCollapsed}
+            onClose={() => setOpened(false)}
+            activeSession={activeSession}
+          />
+        </nav>
+        {narrow && opened ? <div className={classes.overlay} onClick={() => setOpened(false)} aria-hidden /> : null}
+        <main className={classes.main}>
+          <UpdateSlot liveSessionActive={activeSession !== null} />
+          <div className={classes.page}>
+            <Outlet />
+          </div>
+        </main>
+      </div>
+      <AnalysisReadyWatcherSlot calendarEventId={activeSession?.calendarEventId ?? null} />
+    </div>
+  );
+}

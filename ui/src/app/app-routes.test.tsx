@@ -1,0 +1,52 @@
+import { screen, waitFor } from '@testing-library/react';
+import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
+import { authStore } from '../auth/auth-store';
+import { installFakeHost, uninstallFakeHost } from '../host/testing/fake-host';
+import { stubFetch, text } from '../testing/fetch';
+import { renderApp } from './testing/render-app';
+
+beforeEach(() => {
+  vi.spyOn(console, 'warn').mockImplementation(() => {});
+  installFakeHost();
+  authStore.reset();
+  stubFetch(() => text('offline', 503));
+});
+
+afterEach(() => {
+  uninstallFakeHost();
+  vi.unstubAllGlobals();
+  vi.restoreAllMocks();
+});
+
+const location = () => screen.getByTestId('location').textContent;
+
+describe('route guard', () => {
+  it.each([
+    ['the meetings list', '/sessions'],
+    ['a live session', '/live/abc?tab=analysis'],
+    ['an unknown path', '/no/such/page'],
+    ['the root', '/'],
+  ])('sends a signed-out user from %s to the sign-in screen', async (_why, route) => {
+    renderApp(route, { isLoggedIn: false });
+    await waitFor(() => expect(location()).toBe('/auth'));
+  });
+
+  it('sends a signed-in user from an unknown path to the meetings list, inside the frame', async () => {
+    renderApp('/no/such/page', { isLoggedIn: true, accessToken: 'token' });
+    await waitFor(() => expect(location()).toBe('/sessions'));
+    expect(screen.getByRole('navigation')).toBeInTheDocument();
+  });
+
+  it('shows only a spinner while the sign-in state is still loading', () => {
+    renderApp('/sessions', { loading: true });
+    expect(location()).toBe('/sessions');
+    expect(screen.queryByRole('navigation')).not.toBeInTheDocument();
+  });
+
+  it('shows the widget route without the guard and without the navigation column', async () => {
+    renderApp('/widget/abc', { isLoggedIn: false });
+    expect(await screen.findByText('Coaching widget')).toBeInTheDocument();
+    expect(location()).toBe('/widget/abc');
+    expect(screen.queryByRole('navigation')).not.toBeInTheDocument();
+  });
+});

@@ -1,0 +1,39 @@
+import { MantineProvider } from '@mantine/core';
+import { QueryClient, QueryClientProvider } from '@tanstack/react-query';
+import { render, type RenderResult } from '@testing-library/react';
+import { MemoryRouter, useLocation } from 'react-router-dom';
+import { AuthContext, type AuthContextValue } from '../../auth/auth-context';
+import { I18nProvider } from '../../i18n/i18n-provider';
+import { AppRoutes } from '../app-routes';
+import { theme } from '../theme/theme';
+
+function LocationProbe() {
+  const location = useLocation();
+  return <output data-testid="location">{location.pathname + location.search + location.hash}</output>;
+}
+
+/** The route table at `route` with a given sign-in state, and the current location in `data-testid="location"`. */
+export function renderApp(route: string, auth: Partial<AuthContextValue> = {}): RenderResult {
+  const queryClient = new QueryClient({ defaultOptions: { queries: { retry: false }, mutations: { retry: false } } });
+  const value: AuthContextValue = {
+    isLoggedIn: false,
+    loading: false,
+    accessToken: null,
+    signOut: async () => {},
+    ...auth,
+  };
+  return render(
+    <QueryClientProvider client={queryClient}>
+      <MantineProvider theme={theme} env="test">
+        <I18nProvider initialLanguage="en">
+          <MemoryRouter initialEntries={[route]}>
+            <AuthContext.Provider value={value}>
+              <AppRoutes />
+              <LocationProbe />
+            </AuthContext.Provider>
+          </MemoryRouter>
+        </I18nProvider>
+      </MantineProvider>
+    </QueryClientProvider>,
+  );
+}
