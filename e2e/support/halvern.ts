@@ -5,6 +5,7 @@ import { chromium, type Browser, type Page } from '@playwright/test';
 import { startCdpProxy } from './cdp-proxy';
 import { DemoService } from './demo-service';
 import { Display } from './display';
+import { Keyring } from './keyring';
 import { buildDir, e2eDir } from './paths';
 import { freePort, Proc, waitFor } from './processes';
 
@@ -32,6 +33,9 @@ export class Halvern {
   private browser?: Browser;
   private closeProxy?: () => Promise<void>;
   private cdpPort = 0;
+  private keyring?: Keyring;
+  /** Whether the program finds a credential store (a Secret Service on its session bus). */
+  withKeyring = true;
   readonly extraEnv: Record<string, string> = {};
 
   constructor(
@@ -66,7 +70,7 @@ export class Halvern {
       XDG_DATA_HOME: path.join(this.home, 'data'),
       XDG_CACHE_HOME: path.join(this.home, 'cache'),
       XDG_RUNTIME_DIR: path.join(this.home, 'runtime'),
-      DBUS_SESSION_BUS_ADDRESS: 'disabled:',
+      DBUS_SESSION_BUS_ADDRESS: this.keyring?.address ?? 'disabled:',
       QTWEBENGINE_DISABLE_SANDBOX: '1',
       QTWEBENGINE_CHROMIUM_FLAGS: '--disable-gpu --disable-background-networking --disable-component-update',
       QTWEBENGINE_REMOTE_DEBUGGING: `127.0.0.1:${this.cdpPort}`,
@@ -84,6 +88,7 @@ export class Halvern {
 
   /** Starts the program and connects to its engine. */
   async start(args: string[] = []): Promise<void> {
+    if (this.withKeyring && !this.keyring) this.keyring = await Keyring.start(this.home);
     this.cdpPort = await freePort();
     this.proc = new Proc(this.binary(), args, this.env());
     const port = this.cdpPort;
@@ -178,6 +183,7 @@ export class Halvern {
 
   async dispose(): Promise<void> {
     await this.stop();
+    await this.keyring?.stop();
     fs.rmSync(this.home, { recursive: true, force: true });
   }
 }

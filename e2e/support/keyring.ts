@@ -1,0 +1,38 @@
+import { spawn } from 'node:child_process';
+import path from 'node:path';
+import { Proc, waitFor } from './processes';
+
+/**
+ * A private session bus with an unlocked Secret Service (GNOME Keyring) for one test, so the program keeps its
+ * tokens in a real credential store as it would on a desktop.
+ */
+export class Keyring {
+  private constructor(
+    private bus: Proc,
+    private keyring: ReturnType<typeof spawn>,
+    readonly address: string,
+  ) {}
+
+  static async start(home: string): Promise<Keyring> {
+    const address = `unix:path=${path.join(home, 'runtime', 'bus')}`;
+    const bus = new Proc('dbus-daemon', ['--session', '--nofork', '--nopidfile', `--address=${address}`, '--print-address=1'], process.env);
+    await bus.waitForOutput(/unix:path=/, 10_000);
+    const env = { ...process.env, HOME: home, XDG_DATA_HOME: path.join(home, 'data'), XDG_RUNTIME_DIR: path.join(home, 'runtime'), DBUS_SESSION_BUS_ADDRESS: address };
+    const keyring = spawn('gnome-keyring-daemon', ['--foreground', '--unlock', '--components=secrets'], { env, stdio: ['pipe', 'ignore', 'ignore'] });
+    // The password on standard input creates and unlocks the login keyring.
+    keyring.stdin!.end('halvern-e2e');
+    const k = new Keyring(bus, keyring, address);
+    await waitFor('the Secret Service', async () => {
+      const probe = spawn('secret-tool', ['store', '--label=probe', 'halvern-e2e', 'probe'], { env, stdio: ['pipe', 'ignore', 'ignore'] });
+      probe.stdin!.end('probe');
+      const code = await new Promise<number | null>((resolve) => probe.on('exit', resolve));
+      return code === 0 ? true : undefined;
+    }, 15_000);
+    return k;
+  }
+
+  async stop(): Promise<void> {
+    this.keyring.kill('SIGTERM');
+    await this.bus.stop();
+  }
+}

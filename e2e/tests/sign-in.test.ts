@@ -1,0 +1,57 @@
+import fs from 'node:fs';
+import { expect, test } from '../support/fixtures';
+import { browserOpenings, sessionFiles, signIn } from '../support/sign-in';
+
+test.describe('sign-in through the browser', () => {
+  test('signs in, keeps no token in the clear and stays signed in after a restart', async ({ halvern }) => {
+    await halvern.start();
+    await signIn(halvern);
+
+    const opened = browserOpenings(halvern);
+    expect(opened).toHaveLength(1);
+    expect(opened[0]).toMatch(new RegExp(`^${halvern.service.url}/auth/desktop\\?port=\\d+$`));
+
+    const [file] = sessionFiles(halvern);
+    await expect.poll(() => fs.existsSync(file ?? '')).toBe(true);
+    const text = fs.readFileSync(file, 'utf8');
+    const { session } = JSON.parse(text);
+    expect(session.userId).toBeTruthy();
+    // The tokens live in the credential store; the file only points at them.
+    expect(session.deviceToken).toEqual({ secretRef: expect.any(String) });
+    expect(text).not.toMatch(/eyJ[A-Za-z0-9_-]+\./);
+
+    await halvern.stop();
+    await halvern.start();
+    const page = await halvern.page('main');
+    await expect(page).toHaveURL(/\/sessions$/);
+    expect(browserOpenings(halvern)).toHaveLength(1);
+  });
+
+  test('a revoked device token lands on the sign-in screen at the next start', async ({ halvern }) => {
+    // Access tokens that are never fresh make the next start exchange the device token.
+    await halvern.service.control('token-lifetime', { seconds: 30 });
+    await halvern.start();
+    await signIn(halvern);
+    await halvern.stop();
+
+    await halvern.service.control('revoke-device-token', { userId: 'user_demo_rep' });
+    await halvern.start();
+    const page = await halvern.page('main');
+    await expect(page).toHaveURL(/\/auth$/);
+    await expect(page.getByRole('button', { name: 'Sign in with Halvern' })).toBeVisible();
+  });
+
+  test('a slow exchange shows the sign-in screen, then signs in by itself', async ({ halvern }) => {
+    await halvern.service.control('token-lifetime', { seconds: 30 });
+    await halvern.start();
+    await signIn(halvern);
+    await halvern.stop();
+
+    await halvern.service.control('fail', { path: '/auth/device/token', mode: 'delay', delayMs: 10_000, count: 1 });
+    await halvern.start();
+    const page = await halvern.page('main');
+    await expect(page).toHaveURL(/\/auth$/, { timeout: 12_000 });
+    await expect(page).toHaveURL(/\/sessions$/, { timeout: 20_000 });
+    expect(browserOpenings(halvern)).toHaveLength(1);
+  });
+});
