@@ -1,0 +1,132 @@
+import { act, fireEvent, screen, waitFor } from '@testing-library/react';
+import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
+import { authStore } from '../auth/auth-store';
+import { readSessionRecord, sessionRecords } from '../auth/session-record';
+import { installFakeHost, uninstallFakeHost, type FakeHost } from '../host/testing/fake-host';
+import { stubFetch, text } from '../testing/fetch';
+import { renderApp } from './testing/render-app';
+
+const workspaces = [
+  { organizationId: 'org-1', name: 'Northwind Sales', slug: null, roleTitle: 'Member' },
+  { organizationId: 'org-2', name: 'Globex EMEA', slug: null, roleTitle: 'Member' },
+];
+
+let host: FakeHost;
+
+function signIn() {
+  authStore.setAccessToken('token');
+  authStore.setUser({ userId: 'u1', email: 'ana@example.com', firstName: 'Ana', lastName: 'Silva' });
+  authStore.setWorkspaces(workspaces, 'org-1');
+  authStore.setBootstrapped();
+}
+
+function renderFrame(route: string) {
+  return renderApp(route, { isLoggedIn: true, accessToken: 'token' });
+}
+
+const location = () => screen.getByTestId('location').textContent;
+const captureCalls = () => host.callsTo('set_screen_capture_protection');
+
+beforeEach(() => {
+  vi.spyOn(console, 'warn').mockImplementation(() => {});
+  localStorage.clear();
+  sessionRecords.forgetCredentialStoreState();
+  host = installFakeHost({ windows: ['main'] });
+  authStore.reset();
+  signIn();
+  // Every service read fails: the frame must work without the service.
+  stubFetch(() => text('offline', 503));
+});
+
+afterEach(() => {
+  uninstallFakeHost();
+  vi.unstubAllGlobals();
+  vi.restoreAllMocks();
+});
+
+describe('AppLayout', () => {
+  it('applies both stored screen-capture preferences on mount, even without a widget window', async () => {
+    host.seedFile('settings.json', { settings: { screenCaptureProtection: false } });
+    renderFrame('/sessions');
+    await waitFor(() => expect(captureCalls()).toHaveLength(2));
+    expect(captureCalls()).toEqual(
+      expect.arrayContaining([
+        { label: 'main', protected: false },
+        { label: 'widget', protected: true },
+      ]),
+    );
+  });
+
+  it('switching workspace lands on the meetings list, remembers it and hides an open widget', async () => {
+    host.windows = ['main', 'widget'];
+    renderFrame('/live/abc');
+    fireEvent.click(await screen.findByRole('button', { name: 'Switch workspace' }));
+    fireEvent.click(await screen.findByRole('menuitem', { name: /Globex EMEA/ }));
+
+    await waitFor(() => expect(host.callsTo('window|hide')).toEqual([{ label: 'widget' }]));
+    expect(location()).toBe('/sessions');
+    expect(authStore.getState().orgId).toBe('org-2');
+    await waitFor(async () => expect((await readSessionRecord()).orgId).toBe('org-2'));
+  });
+
+  it('choosing the current workspace changes nothing', async () => {
+    host.windows = ['main', 'widget'];
+    renderFrame('/live/abc');
+    fireEvent.click(await screen.findByRole('button', { name: 'Switch workspace' }));
+    fireEvent.click(await screen.findByRole('menuitem', { name: /Northwind Sales/ }));
+    await act(() => Promise.resolve());
+    expect(location()).toBe('/live/abc');
+    expect(host.callsTo('window|hide')).toEqual([]);
+  });
+
+  it('follows the first live link of a deep-link batch, keeping its query', async () => {
+    renderFrame('/sessions');
+    await waitFor(() => expect(host.listenerCount('deep-link://new-url')).toBe(1));
+    act(() => host.emit('deep-link://new-url', ['halvern://sessions', 'halvern-dev://live/abc?tab=analysis', 'halvern://live/zzz']));
+    await waitFor(() => expect(location()).toBe('/live/abc?tab=analysis'));
+  });
+
+  it('navigates to a live session even when the window cannot be brought forward', async () => {
+    host.handle('window|unminimize', () => {
+      throw new Error('no window manager');
+    });
+    renderFrame('/sessions');
+    await waitFor(() => expect(host.listenerCount('navigate-to-live')).toBe(1));
+    act(() => host.emit('navigate-to-live', { calendarEventId: 'evt-9' }));
+    await waitFor(() => expect(location()).toBe('/live/evt-9'));
+    expect(console.warn).toHaveBeenCalledWith('Could not unminimize/focus window:', expect.anything());
+  });
+
+  it('toggling a window in the screen-sharing menu saves the whole settings record and applies it', async () => {
+    renderFrame('/sessions');
+    await waitFor(() => expect(captureCalls()).toHaveLength(2));
+    fireEvent.click(screen.getByRole('button', { name: 'Account and preferences' }));
+    fireEvent.click(await screen.findByRole('menuitem', { name: /Screen sharing/ }));
+    fireEvent.click(await screen.findByRole('menuitem', { name: 'App window' }));
+
+    await waitFor(() => expect(captureCalls()).toHaveLength(3));
+    expect(captureCalls()[2]).toEqual({ label: 'main', protected: false });
+    expect(host.savedFiles.get('settings.json')).toEqual({
+      settings: {
+        screenCaptureProtection: false,
+        widgetScreenCaptureProtection: true,
+        autoDownloadUpdates: true,
+        autoOpenWidgetOnMeetingStart: false,
+        pendingUpdateVersion: null,
+      },
+    });
+    // The host reports it cannot hide windows: the menu says so instead of claiming they are hidden.
+    expect(screen.getByText("This system can't hide windows from screen sharing.")).toBeInTheDocument();
+    expect(screen.queryByText('Hidden from sharing')).not.toBeInTheDocument();
+  });
+
+  it('switches every text to the chosen language at once and remembers it', async () => {
+    renderFrame('/sessions');
+    fireEvent.click(await screen.findByRole('button', { name: 'Account and preferences' }));
+    fireEvent.click(await screen.findByRole('menuitem', { name: /English/ }));
+    fireEvent.click(await screen.findByRole('menuitem', { name: 'Ελληνικά' }));
+
+    expect(await screen.findByRole('link', { name: 'Συσκέψεις' })).toBeInTheDocument();
+    expect(localStorage.getItem('halvern-lang')).toBe('el');
+  });
+});
