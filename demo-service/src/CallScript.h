@@ -101,6 +101,9 @@ public:
     // The transcript of the first `count` lines (all when negative), chunkSeq 1, 2, 3…
     std::vector<TranscriptChunk> chunks(int count = -1) const;
     TranscriptChunk chunk(int line) const;
+    // Where a line is spoken, in milliseconds from the start of the recording (always measured, unlike chunks).
+    int64_t lineStartMs(int line) const { return m_startMs.at(static_cast<size_t>(line)); }
+    int64_t lineEndMs(int line) const { return m_endMs.at(static_cast<size_t>(line)); }
     // Milliseconds from the bot joining until recording starts; chunk times count from there.
     static constexpr int64_t joinPhaseMs = 3000;
     std::vector<Step> timeline(std::mt19937 &random) const;

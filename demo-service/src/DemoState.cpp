@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <set>
 
 namespace {
@@ -81,7 +82,11 @@ DemoState::DemoState(const ServiceOptions &options)
     : m_options(options)
     , m_tokens(options.tokenLifetimeSeconds)
     , m_random(options.seed)
+    , m_recording(options.recordingPath.empty() ? WavSynth::Pcm{} : WavSynth::readMono16(options.recordingPath))
 {
+    if (!options.recordingPath.empty() && m_recording.samples.empty())
+        std::fprintf(stderr, "[demo] cannot read %s as 16-bit mono WAV; synthesising recordings\n",
+                     options.recordingPath.c_str());
     std::lock_guard lock(m_mutex);
     seedLocked();
 }
@@ -423,7 +428,8 @@ json DemoState::recordingLocked(const Meeting &meeting) const
         recording["durationSeconds"] = std::round(lengthMs / 100.0) / 10.0;
         recording["createdAt"] = optionalIso(meeting.endedAtMs);
         if (verdict == "playable")
-            recording["sizeBytes"] = 44 + lengthMs * WavSynth::sampleRate / 1000 * 2;
+            recording["sizeBytes"] = WavSynth::encodedSize(
+                m_recording.samples.empty() ? WavSynth::sampleRate : m_recording.sampleRate, lengthMs);
     }
     return recording;
 }
@@ -472,6 +478,11 @@ std::shared_ptr<const std::string> DemoState::audio(int lineCount)
 {
     std::lock_guard lock(m_audioMutex);
     auto &cached = m_audio[lineCount];
+    if (!cached && !m_recording.samples.empty()) {
+        // The spoken call, cut where this call ended.
+        cached = std::make_shared<const std::string>(
+            WavSynth::encode(m_recording, CallScript::discoveryCall().recordingLengthMs(lineCount)));
+    }
     if (!cached) {
         const CallScript &call = CallScript::discoveryCall();
         std::vector<WavSynth::Segment> segments;

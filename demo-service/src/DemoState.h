@@ -8,6 +8,7 @@
 #include "Journal.h"
 #include "ServiceOptions.h"
 #include "TokenStore.h"
+#include "WavSynth.h"
 
 #include <nlohmann/json.hpp>
 
@@ -163,6 +164,7 @@ private:
     int m_nextRerun = 2;
     bool m_shutDown = false;
 
+    const WavSynth::Pcm m_recording; // the spoken call, when one was given
     std::mutex m_audioMutex;
     std::map<int, std::shared_ptr<const std::string>> m_audio; // by spoken line count
 };

@@ -50,6 +50,7 @@ std::string ServiceOptions::usage()
            "  --auto-sign-in             the sign-in page redirects at once instead of showing a button\n"
            "  --allow-origin <origin>    another origin allowed by CORS (app://localhost always is)\n"
            "  --threads <n>              HTTP worker threads; each open stream holds one (default 64)\n"
+           "  --recording <file>         WAV of the scripted call (16-bit mono) to serve as its recording\n"
            "  --quiet                    no request log on standard error\n"
            "  --help                     this text\n";
 }
@@ -74,6 +75,7 @@ std::optional<ServiceOptions> ServiceOptions::parse(int argc, char **argv, std::
         {"--keepalive-ms", [&](const std::string &v) { return toInt(v, 100, 600000, &options.keepAliveMs); }},
         {"--autostart-call", [&](const std::string &v) { return toInt(v, 0, 86400, &options.autoStartCallSeconds); }},
         {"--allow-origin", [&](const std::string &v) { options.allowedOrigins.push_back(v); return !v.empty(); }},
+        {"--recording", [&](const std::string &v) { options.recordingPath = v; return !v.empty(); }},
         {"--threads", [&](const std::string &v) { return toInt(v, 8, 1024, &options.threads); }},
     };
 

@@ -20,6 +20,7 @@ struct ServiceOptions
     std::vector<std::string> allowedOrigins = {"app://localhost"};
     int threads = 64;
     bool quiet = false;
+    std::string recordingPath; // spoken recording of the scripted call; empty or unreadable: synthesised audio
 
     // Parses argv. On --help or an error, returns nullopt with the text to print in `message` (and `exitCode`).
     static std::optional<ServiceOptions> parse(int argc, char **argv, std::string *message, int *exitCode);

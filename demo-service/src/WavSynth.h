@@ -20,4 +20,15 @@ public:
     static constexpr int sampleRate = 8000;
 
     static std::string render(const std::vector<Segment> &segments, int64_t durationMs);
+
+    // 16-bit mono PCM read from a WAV file; empty samples when the file is missing or in another format.
+    struct Pcm
+    {
+        int sampleRate = 0;
+        std::vector<int16_t> samples;
+    };
+    static Pcm readMono16(const std::string &path);
+    // A WAV file of exactly durationMs: the PCM cut there, or padded with silence.
+    static std::string encode(const Pcm &pcm, int64_t durationMs);
+    static int64_t encodedSize(int sampleRate, int64_t durationMs);
 };

@@ -16,6 +16,11 @@ int main(int argc, char **argv)
         return exitCode;
     }
 
+#ifdef HALVERN_DEMO_RECORDING
+    if (options->recordingPath.empty())
+        options->recordingPath = HALVERN_DEMO_RECORDING;
+#endif
+
     // SIGINT and SIGTERM are taken by one thread with sigwait, so shutdown runs as ordinary code: every stream
     // ends with its last chunk before the sockets close. Block them before any other thread starts.
     sigset_t stopSignals;
