@@ -32,7 +32,10 @@ function HeaderLogo() {
 export function AppLayout() {
   const t = useTranslations('sidebar');
   const location = useLocation();
-  const narrow = useMediaQuery(NARROW_QUERY) ?? false;
+  // Read at once, so a narrow window never paints the wide layout first.
+  const narrow = useMediaQuery(NARROW_QUERY, window.matchMedia(NARROW_QUERY).matches, {
+    getInitialValueInEffect: false,
+  });
   const [collapsed, toggleCollapsed] = useSidebarCollapsed();
   const [opened, setOpened] = useState(false);
 

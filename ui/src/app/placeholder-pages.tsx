@@ -64,10 +64,10 @@ export function WidgetPagePlaceholder() {
   useTransparentPage();
   return (
     <Box p={8} h="100%">
-      <Paper h="100%" radius="lg" withBorder shadow="md" p="md">
-        <Group gap="sm" wrap="nowrap" align="flex-start">
-          <ThemeIcon size={34} radius="xl" variant="light" color="primary">
-            <IconSparkles size={18} stroke={1.6} />
+      <Paper h="100%" radius="lg" withBorder shadow="md" p="lg" style={{ display: 'flex', alignItems: 'center' }}>
+        <Group gap="md" wrap="nowrap" align="center">
+          <ThemeIcon size={44} radius="xl" variant="light" color="primary">
+            <IconSparkles size={22} stroke={1.6} />
           </ThemeIcon>
           <Box miw={0}>
             <Text fz="sm" fw={600}>
