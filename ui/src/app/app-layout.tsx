@@ -33,9 +33,8 @@ export function AppLayout() {
   const t = useTranslations('sidebar');
   const location = useLocation();
   // Read at once, so a narrow window never paints the wide layout first.
-  const narrow = useMediaQuery(NARROW_QUERY, window.matchMedia(NARROW_QUERY).matches, {
-    getInitialValueInEffect: false,
-  });
+  const narrow =
+    useMediaQuery(NARROW_QUERY, window.matchMedia(NARROW_QUERY).matches, { getInitialValueInEffect: false }) ?? false;
   const [collapsed, toggleCollapsed] = useSidebarCollapsed();
   const [opened, setOpened] = useState(false);
 

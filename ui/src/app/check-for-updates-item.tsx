@@ -3,7 +3,7 @@ import { IconRefresh } from '@tabler/icons-react';
 import { useQuery } from '@tanstack/react-query';
 import { useTranslations } from 'use-intl';
 import { getAppVersion } from '../host/app-info';
-import { TwoLineLabel } from './preferences-menu';
+import { TwoLineLabel } from '../components/two-line-label';
 
 export type UpdatePhase = 'idle' | 'checking' | 'available' | 'deferred' | 'downloading' | 'ready' | 'installing' | 'failed';
 

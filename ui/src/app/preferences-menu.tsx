@@ -1,9 +1,10 @@
-import { Box, Group, Menu, Switch, Text, useMantineColorScheme } from '@mantine/core';
+import { Group, Menu, Switch, Text, useMantineColorScheme } from '@mantine/core';
 import { IconCheck, IconChevronRight, IconInfoCircle, IconMoon, IconRobot, IconScreenShare, IconSun } from '@tabler/icons-react';
 import { forwardRef, type ReactNode } from 'react';
 import { useTranslations } from 'use-intl';
 import { toggleAutoOpenWidget, useAutoOpenWidget } from '../components/auto-open-widget-store';
 import { FlagIcon } from '../components/flag-icon';
+import { TwoLineLabel } from '../components/two-line-label';
 import { hostPlatform } from '../host/environment';
 import { useLanguage } from '../i18n/i18n-provider';
 import { LANGUAGES, languageInfo } from '../i18n/languages';
@@ -11,22 +12,6 @@ import { screenSharingLine } from './logic/screen-capture';
 import { toggleScreenCapture, useScreenCapture } from './screen-capture-store';
 import { UpdateMenuItemSlot } from './slots';
 import { SubMenu } from './sub-menu';
-
-/** A menu entry's label with a dimmed second line under it. */
-export function TwoLineLabel({ label, detail }: { label: ReactNode; detail?: ReactNode }) {
-  return (
-    <Box miw={0}>
-      <Text fz="sm" lh={1.35}>
-        {label}
-      </Text>
-      {detail ? (
-        <Text fz="micro" c="dimmed" lh={1.35}>
-          {detail}
-        </Text>
-      ) : null}
-    </Box>
-  );
-}
 
 /** A switch that only shows state: the whole menu entry is what the user clicks. */
 function StateSwitch({ checked }: { checked: boolean }) {
