@@ -1,0 +1,9 @@
+#pragma once
+
+class CommandRegistry;
+class EventSink;
+class NetworkThread;
+
+/// Registers "sse_connect" (`streamId`, `url`, `token` strings, `lastEventId` string or null/absent → null once
+/// the stream is over) and "sse_disconnect" (`streamId` → null at once). The handlers own the relay.
+void registerSseCommands(CommandRegistry& registry, EventSink& events, NetworkThread& network);

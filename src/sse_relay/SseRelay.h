@@ -1,0 +1,35 @@
+#pragma once
+
+#include "bridge/CommandReply.h"
+#include "sse_relay/SseStream.h"
+
+#include <memory>
+
+class EventSink;
+class NetworkThread;
+class StreamManagers;
+class StreamRegistry;
+
+/// The relay service behind sse_connect and sse_disconnect: the process-wide stream registry and one SseStream per
+/// connection, all on the network thread.
+class SseRelay
+{
+public:
+    SseRelay(EventSink& events, NetworkThread& network);
+
+    /// Registers the stream (cancelling a running relay with the same id, which then ends without further events)
+    /// and starts it on the network thread. `respond` is called there once the relay has sent its last event.
+    void connect(SseStream::Request request, Responder respond);
+    /// Cancels the stream `streamId`, if one runs; an unknown id changes nothing.
+    void disconnect(const QString& streamId);
+
+    const StreamRegistry& registry() const { return *m_registry; }
+
+private:
+    void cancel(const std::shared_ptr<StreamControl>& control);
+
+    EventSink& m_events;
+    NetworkThread& m_network;
+    std::shared_ptr<StreamRegistry> m_registry;
+    std::shared_ptr<StreamManagers> m_managers;
+};

@@ -1,0 +1,46 @@
+#include "sse_relay/StreamManagers.h"
+
+#include <QNetworkAccessManager>
+#include <QUrl>
+
+StreamManagers::StreamManagers(QObject* parent)
+    : m_parent(parent)
+{
+}
+
+QString StreamManagers::origin(const QUrl& url)
+{
+    const bool tls = url.scheme() == QLatin1String("https");
+    return url.scheme() + QStringLiteral("://") + url.host() + QLatin1Char(':') +
+           QString::number(url.port(tls ? 443 : 80));
+}
+
+QNetworkAccessManager* StreamManagers::acquire(const QUrl& url)
+{
+    const QString key = origin(url);
+    for (Slot& slot : m_slots) {
+        int& running = slot.running[key];
+        if (running < streamsPerOrigin) {
+            ++running;
+            return slot.manager;
+        }
+    }
+    Slot slot;
+    slot.manager = new QNetworkAccessManager(m_parent);
+    slot.running.insert(key, 1);
+    m_slots.append(slot);
+    return slot.manager;
+}
+
+void StreamManagers::release(QNetworkAccessManager* manager, const QUrl& url)
+{
+    const QString key = origin(url);
+    for (Slot& slot : m_slots) {
+        if (slot.manager != manager)
+            continue;
+        auto it = slot.running.find(key);
+        if (it != slot.running.end() && --it.value() <= 0)
+            slot.running.erase(it);
+        return;
+    }
+}

@@ -1,0 +1,38 @@
+#include "sse_relay/StreamRegistry.h"
+
+#include "sse_relay/SseStream.h"
+
+std::shared_ptr<StreamControl> StreamRegistry::replace(const QString& streamId,
+                                                       std::shared_ptr<StreamControl> control)
+{
+    QMutexLocker lock(&m_mutex);
+    std::shared_ptr<StreamControl> previous = m_entries.take(streamId);
+    m_entries.insert(streamId, std::move(control));
+    return previous;
+}
+
+std::shared_ptr<StreamControl> StreamRegistry::take(const QString& streamId)
+{
+    QMutexLocker lock(&m_mutex);
+    return m_entries.take(streamId);
+}
+
+void StreamRegistry::removeIfCurrent(const QString& streamId, const StreamControl* control)
+{
+    QMutexLocker lock(&m_mutex);
+    const auto it = m_entries.constFind(streamId);
+    if (it != m_entries.constEnd() && it->get() == control)
+        m_entries.erase(it);
+}
+
+bool StreamRegistry::contains(const QString& streamId) const
+{
+    QMutexLocker lock(&m_mutex);
+    return m_entries.contains(streamId);
+}
+
+int StreamRegistry::size() const
+{
+    QMutexLocker lock(&m_mutex);
+    return int(m_entries.size());
+}

@@ -1,0 +1,610 @@
+#include "RawHttpServer.h"
+#include "RecordingEventSink.h"
+
+#include "bridge/CommandRegistry.h"
+#include "bridge/Json.h"
+#include "net/NetworkThread.h"
+#include "sse_relay/SseCommands.h"
+#include "sse_relay/SseParser.h"
+#include "sse_relay/Utf8.h"
+
+#include <QTcpServer>
+#include <QtTest>
+
+#include <memory>
+
+namespace {
+
+constexpr int kWaitMs = 10000;
+
+QStringList parseAll(const QList<QByteArrayView>& chunks)
+{
+    SseParser parser;
+    QList<SseMessage> messages;
+    for (const QByteArrayView chunk : chunks) {
+        if (parser.feed(chunk, messages) != SseParser::Status::Ok)
+            return {QStringLiteral("<failed>")};
+    }
+    QStringList out;
+    for (const SseMessage& m : messages)
+        out.append(m.toJson());
+    return out;
+}
+
+QString message(const QString& data, const QString& event = QStringLiteral("message"),
+                const std::optional<QString>& id = std::nullopt)
+{
+    return SseMessage{id, event, data}.toJson();
+}
+
+QByteArray events(int count, const QByteArray& tag)
+{
+    QByteArray body;
+    for (int i = 0; i < count; ++i)
+        body += "id: " + QByteArray::number(i) + "\ndata: " + tag + "-" + QByteArray::number(i) + "\n\n";
+    return body;
+}
+
+} // namespace
+
+class TestSseRelay : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void init();
+    void cleanup();
+
+    void fieldParsing_data();
+    void fieldParsing();
+    void messageJson_keyOrderAndEscapes();
+    void utf8Decoding_data();
+    void utf8Decoding();
+    void parserBounds();
+
+    void requestHeaders_data();
+    void requestHeaders();
+    void outcomes_data();
+    void outcomes();
+    void connectionRefused_errorOnly();
+    void argumentErrors_startNothing_data();
+    void argumentErrors_startNothing();
+    void cancellation_data();
+    void cancellation();
+    void disconnectUnknownId_changesNothing();
+    void reusedId_retiresEarlierRelaySilently();
+    void manyConcurrentRelays_eachGetsItsOwnEventsInOrder();
+    void lineWithoutEnd_failsTheStreamAtTheBound();
+
+private:
+    void connect(const QString& streamId, const QJsonObject& args);
+    void disconnect(const QString& streamId);
+    /// The stream's events ("open null", "message {…}", …) and its reply ("reply null"), in arrival order.
+    QStringList streamLog(const QString& streamId) const;
+    bool replied(const QString& streamId) const { return m_events->hasReply(streamId); }
+
+    std::unique_ptr<RawHttpServer> m_server;
+    std::unique_ptr<RecordingEventSink> m_events;
+    std::unique_ptr<NetworkThread> m_network;
+    std::unique_ptr<CommandRegistry> m_registry;
+};
+
+void TestSseRelay::init()
+{
+    m_server = std::make_unique<RawHttpServer>();
+    QVERIFY(m_server->listen());
+    m_events = std::make_unique<RecordingEventSink>();
+    m_network = std::make_unique<NetworkThread>();
+    m_registry = std::make_unique<CommandRegistry>();
+    registerSseCommands(*m_registry, *m_events, *m_network);
+}
+
+void TestSseRelay::cleanup()
+{
+    m_registry.reset();
+    m_network.reset();
+    m_events.reset();
+    m_server.reset();
+}
+
+void TestSseRelay::connect(const QString& streamId, const QJsonObject& args)
+{
+    QJsonObject all = args;
+    all.insert(QStringLiteral("streamId"), streamId);
+    if (!all.contains(QStringLiteral("token")))
+        all.insert(QStringLiteral("token"), QStringLiteral("tok"));
+    (*m_registry->find(QStringLiteral("sse_connect")))({QStringLiteral("sse_connect"), QStringLiteral("widget"), all},
+                                                        m_events->responder(streamId));
+}
+
+void TestSseRelay::disconnect(const QString& streamId)
+{
+    (*m_registry->find(QStringLiteral("sse_disconnect")))(
+        {QStringLiteral("sse_disconnect"), QStringLiteral("widget"), {{"streamId", streamId}}},
+        m_events->responder(QStringLiteral("disconnect:") + streamId));
+}
+
+QStringList TestSseRelay::streamLog(const QString& streamId) const
+{
+    const QString eventPrefix = QStringLiteral("sse:") + streamId + QLatin1Char(':');
+    const QString replyName = QStringLiteral("reply:") + streamId;
+    QStringList log;
+    for (const RecordingEventSink::Entry& e : m_events->entries()) {
+        if (e.name.startsWith(eventPrefix))
+            log.append(e.name.mid(eventPrefix.size()) + QLatin1Char(' ') + e.payload);
+        else if (e.name == replyName)
+            log.append(QStringLiteral("reply ") + (e.ok ? e.payload : QStringLiteral("error: ") + e.payload));
+    }
+    return log;
+}
+
+// --- the line cutter and field rules ---------------------------------------------------------------------------
+
+void TestSseRelay::fieldParsing_data()
+{
+    QTest::addColumn<QByteArray>("body");
+    QTest::addColumn<QStringList>("messages");
+
+    const QStringList a{message(QStringLiteral("a"))};
+    QTest::newRow("no space") << QByteArray("data:a\n\n") << a;
+    QTest::newRow("one space") << QByteArray("data: a\n\n") << a;
+    QTest::newRow("several spaces") << QByteArray("data:   a\n\n") << a;
+    QTest::newRow("tab") << QByteArray("data:\ta\n\n") << a;
+    QTest::newRow("Unicode white space (ideographic, no-break)") << QByteArray("data:\xe3\x80\x80\xc2\xa0 a\n\n") << a;
+    QTest::newRow("trailing space stays") << QByteArray("data: a \n\n") << QStringList{message(QStringLiteral("a "))};
+    QTest::newRow("value keeps later colons") << QByteArray("data: a: b\n\n")
+                                              << QStringList{message(QStringLiteral("a: b"))};
+    QTest::newRow("two data lines joined by LF") << QByteArray("data: a\ndata: b\n\n")
+                                                 << QStringList{message(QStringLiteral("a\nb"))};
+    QTest::newRow("field without colon ignored") << QByteArray("data\n\n") << QStringList();
+    QTest::newRow("empty data line gives empty data") << QByteArray("data:\n\n") << QStringList{message(QString())};
+    QTest::newRow("blank line without data resets type and id")
+        << QByteArray("event: x\nid: 1\n\ndata: y\n\n") << QStringList{message(QStringLiteral("y"))};
+    QTest::newRow("id is not carried to the next event")
+        << QByteArray("id: 7\ndata: a\n\ndata: b\n\n")
+        << QStringList{message(QStringLiteral("a"), QStringLiteral("message"), QStringLiteral("7")),
+                       message(QStringLiteral("b"))};
+    QTest::newRow("empty id is an empty string")
+        << QByteArray("id:\ndata: a\n\n")
+        << QStringList{message(QStringLiteral("a"), QStringLiteral("message"), QString(""))};
+    QTest::newRow("last id line wins") << QByteArray("id: 1\nid: 2\ndata: a\n\n")
+                                       << QStringList{message(QStringLiteral("a"), QStringLiteral("message"),
+                                                              QStringLiteral("2"))};
+    QTest::newRow("event type") << QByteArray("event: ping\ndata: x\n\n")
+                                << QStringList{message(QStringLiteral("x"), QStringLiteral("ping"))};
+    QTest::newRow("empty event type") << QByteArray("event:\ndata: x\n\n")
+                                      << QStringList{message(QStringLiteral("x"), QString())};
+    QTest::newRow("field names are case-sensitive") << QByteArray("Data: x\nEVENT: y\n\n") << QStringList();
+    QTest::newRow("retry and unknown fields ignored")
+        << QByteArray("retry: 10\nfoo: bar\ndata: z\n\n") << QStringList{message(QStringLiteral("z"))};
+    QTest::newRow("comment") << QByteArray(": keep-alive\n\n") << QStringList();
+    QTest::newRow("CR LF line ends") << QByteArray("event: e\r\ndata: a\r\ndata: b\r\n\r\n")
+                                     << QStringList{message(QStringLiteral("a\nb"), QStringLiteral("e"))};
+    QTest::newRow("lone CR is no line end") << QByteArray("data: a\rdata: b\n\n")
+                                            << QStringList{message(QStringLiteral("a\rdata: b"))};
+    QTest::newRow("only one CR is removed") << QByteArray("data: a\r\r\n\n")
+                                            << QStringList{message(QStringLiteral("a\r"))};
+    QTest::newRow("event without its blank line is dropped") << QByteArray("data: x\n") << QStringList();
+    QTest::newRow("partial line is dropped") << QByteArray("data: x\n\ndata: y") << QStringList{message("x")};
+    QTest::newRow("invalid UTF-8 becomes U+FFFD")
+        << QByteArray("data: \xff-\xe2\x82-\n\n") << QStringList{message(QStringLiteral("\ufffd-\ufffd-"))};
+    QTest::newRow("invalid bytes do not swallow the line end")
+        << QByteArray("data: \xe2\x82\ndata: b\n\n") << QStringList{message(QStringLiteral("\ufffd\nb"))};
+}
+
+void TestSseRelay::fieldParsing()
+{
+    QFETCH(QByteArray, body);
+    QFETCH(QStringList, messages);
+
+    QCOMPARE(parseAll({body}), messages);
+    // However the network cuts the body, the events are the same: here, one byte per chunk.
+    QList<QByteArrayView> bytes;
+    for (qsizetype i = 0; i < body.size(); ++i)
+        bytes.append(QByteArrayView(body).sliced(i, 1));
+    QCOMPARE(parseAll(bytes), messages);
+}
+
+void TestSseRelay::messageJson_keyOrderAndEscapes()
+{
+    const SseMessage m{QStringLiteral("7"), QStringLiteral("tip"), QStringLiteral("\"q\" \\ \n\t\x01 \u20ac")};
+    QCOMPARE(m.toJson(), QStringLiteral(R"({"id":"7","event":"tip","data":"\"q\" \\ \n\t\u0001 )") +
+                             QStringLiteral("\u20ac\"}"));
+    QCOMPARE(SseMessage{}.toJson().left(10), QStringLiteral(R"({"id":null)"));
+    // And it is JSON the page can read back.
+    const QJsonObject parsed = Json::parse(m.toJson()).value_or(QJsonValue()).toObject();
+    QCOMPARE(parsed.value(QStringLiteral("data")).toString(), m.data);
+}
+
+void TestSseRelay::utf8Decoding_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<QString>("text");
+
+    QTest::newRow("two-, three- and four-byte characters")
+        << QByteArray("\xc3\xa9\xe2\x82\xac\xf0\x9f\x98\x80") << QStringLiteral("\u00e9\u20ac\U0001F600");
+    QTest::newRow("truncated sequence is one U+FFFD") << QByteArray("\xe2\x82" "A") << QStringLiteral("\ufffdA");
+    QTest::newRow("truncated at the end") << QByteArray("A\xf0\x9f\x98") << QStringLiteral("A\ufffd");
+    QTest::newRow("overlong form") << QByteArray("\xc0\x80") << QStringLiteral("\ufffd\ufffd");
+    QTest::newRow("encoded surrogate") << QByteArray("\xed\xa0\x80") << QStringLiteral("\ufffd\ufffd\ufffd");
+    QTest::newRow("past U+10FFFF") << QByteArray("\xf4\x90\x80\x80") << QStringLiteral("\ufffd\ufffd\ufffd\ufffd");
+    QTest::newRow("stray continuation bytes") << QByteArray("\x80\xbf") << QStringLiteral("\ufffd\ufffd");
+    QTest::newRow("byte order mark is kept") << QByteArray("\xef\xbb\xbfx") << QStringLiteral("\ufeffx");
+}
+
+void TestSseRelay::utf8Decoding()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(QString, text);
+    QCOMPARE(Utf8::decodeLossy(bytes), text);
+}
+
+void TestSseRelay::parserBounds()
+{
+    const QByteArray piece(64 * 1024, 'x');
+    QList<SseMessage> out;
+
+    {
+        SseParser parser; // a line of exactly the bound, arriving in pieces, is still fine
+        QCOMPARE(parser.feed("data:", out), SseParser::Status::Ok);
+        for (int i = 0; i < 16; ++i)
+            QCOMPARE(parser.feed(i == 15 ? piece.chopped(5) : piece, out), SseParser::Status::Ok);
+        QCOMPARE(parser.feed("\n\n", out), SseParser::Status::Ok);
+        QCOMPARE(out.size(), 1);
+        QCOMPARE(out.first().data.size(), SseParser::maxLineBytes - 5);
+    }
+    {
+        SseParser parser; // one byte more, unfinished
+        for (int i = 0; i < 16; ++i)
+            QCOMPARE(parser.feed(piece, out), SseParser::Status::Ok);
+        QCOMPARE(parser.feed("x", out), SseParser::Status::LineTooLong);
+        QCOMPARE(parser.feed("\n\n", out), SseParser::Status::LineTooLong); // stays failed
+    }
+    {
+        SseParser parser; // one byte more, finished within a single chunk
+        QCOMPARE(parser.feed(QByteArray(SseParser::maxLineBytes + 1, 'y') + "\n", out),
+                 SseParser::Status::LineTooLong);
+    }
+    {
+        SseParser parser; // many short data lines of one event
+        const QByteArray line = "data: " + QByteArray(1000, 'd') + "\n";
+        SseParser::Status status = SseParser::Status::Ok;
+        int lines = 0;
+        while (status == SseParser::Status::Ok && lines < 10000) {
+            status = parser.feed(line, out);
+            ++lines;
+        }
+        QCOMPARE(status, SseParser::Status::EventTooLarge);
+        QVERIFY(lines * 1000 > SseParser::maxEventDataBytes - 10000);
+    }
+}
+
+// --- the relay on real loopback sockets -----------------------------------------------------------------------
+
+void TestSseRelay::requestHeaders_data()
+{
+    QTest::addColumn<QJsonObject>("args");
+    QTest::addColumn<QList<QByteArray>>("ours"); // our headers, in the order they must appear
+
+    const QList<QByteArray> base{"Authorization: Bearer abc.def", "Accept: text/event-stream",
+                                 "Cache-Control: no-cache"};
+    QTest::newRow("no lastEventId") << QJsonObject{{"token", "abc.def"}} << base;
+    QTest::newRow("lastEventId null") << QJsonObject{{"token", "abc.def"}, {"lastEventId", QJsonValue::Null}}
+                                      << base;
+    QTest::newRow("lastEventId sent") << QJsonObject{{"token", "abc.def"}, {"lastEventId", "42-7"}}
+                                      << (QList<QByteArray>(base) << "Last-Event-ID: 42-7");
+    QTest::newRow("empty lastEventId is sent") << QJsonObject{{"token", "abc.def"}, {"lastEventId", ""}}
+                                               << (QList<QByteArray>(base) << "Last-Event-ID: ");
+    QTest::newRow("empty token") << QJsonObject{{"token", ""}}
+                                 << QList<QByteArray>{"Authorization: Bearer ", "Accept: text/event-stream",
+                                                      "Cache-Control: no-cache"};
+}
+
+void TestSseRelay::requestHeaders()
+{
+    QFETCH(QJsonObject, args);
+    QFETCH(QList<QByteArray>, ours);
+
+    m_server->respondWith(RawResponse().send(RawResponse::head(204, "No Content")).close());
+    args.insert(QStringLiteral("url"), m_server->url(QStringLiteral("/live-session/c1/stream/coaching?x=1")).toString());
+    connect(QStringLiteral("h"), args);
+    QTRY_VERIFY_WITH_TIMEOUT(replied(QStringLiteral("h")), kWaitMs);
+
+    QCOMPARE(m_server->requests().size(), 1);
+    const QByteArray head = m_server->requests().first();
+    QVERIFY2(head.startsWith("GET /live-session/c1/stream/coaching?x=1 HTTP/1.1\r\n"), head.constData());
+    QList<QByteArray> seen;
+    for (const QByteArray& line : head.split('\n')) {
+        const QByteArray l = line.endsWith('\r') ? line.chopped(1) : line;
+        const QByteArray name = l.left(l.indexOf(':')).toLower();
+        if (name == "authorization" || name == "accept" || name == "cache-control" || name == "last-event-id")
+            seen.append(l);
+    }
+    QCOMPARE(seen, ours);
+}
+
+void TestSseRelay::outcomes_data()
+{
+    QTest::addColumn<RawResponse>("response");
+    QTest::addColumn<QStringList>("log");
+
+    const QByteArray sse = RawResponse::eventStreamHead();
+    const QString open = QStringLiteral("open null");
+    const QString close = QStringLiteral("close null");
+    const QString reply = QStringLiteral("reply null");
+    auto msg = [](const QString& data, const std::optional<QString>& id = std::nullopt) {
+        return QStringLiteral("message ") + message(data, QStringLiteral("message"), id);
+    };
+    auto error = [](const QString& text) { return QStringLiteral("error ") + SseMessage::jsonString(text); };
+
+    QTest::newRow("401") << RawResponse().send(RawResponse::head(401, "Unauthorized", {"Content-Length: 0"}))
+                         << QStringList{error("SSE_UNAUTHORIZED"), reply};
+    QTest::newRow("401 with a challenge")
+        << RawResponse().send(RawResponse::head(401, "Nope", {"WWW-Authenticate: Bearer", "Content-Length: 2"}) + "no")
+        << QStringList{error("SSE_UNAUTHORIZED"), reply};
+    QTest::newRow("404 uses the standard phrase, not the server's")
+        << RawResponse().send(RawResponse::head(404, "Nothing Here", {"Content-Length: 0"}))
+        << QStringList{error("SSE request failed: 404 Not Found"), reply};
+    QTest::newRow("503 with a body that is never relayed")
+        << RawResponse().send(RawResponse::head(503, "Busy", {"Content-Length: 16"}) + "data: x\n\ndata: y")
+        << QStringList{error("SSE request failed: 503 Service Unavailable"), reply};
+    QTest::newRow("code without a standard phrase")
+        << RawResponse().send(RawResponse::head(599, "Whatever", {"Content-Length: 0"}))
+        << QStringList{error("SSE request failed: 599 <unknown status code>"), reply};
+    QTest::newRow("events then the server closes")
+        << RawResponse().send(sse + "id: 1\ndata: a\n\n: keep-alive\n\nevent: e\ndata: b\n\n").close()
+        << QStringList{open, msg("a", QStringLiteral("1")),
+                       QStringLiteral("message ") + message(QStringLiteral("b"), QStringLiteral("e")), close, reply};
+    QTest::newRow("204 opens and closes") << RawResponse().send(RawResponse::head(204, "No Content")).close()
+                                          << QStringList{open, close, reply};
+    QTest::newRow("chunked body") << RawResponse()
+                                         .send(RawResponse::head(200, "OK", {"Content-Type: text/event-stream",
+                                                                             "Transfer-Encoding: chunked"}))
+                                         .sendPieces({RawResponse::chunk("data: a\n"), RawResponse::chunk("\ndata: "),
+                                                      RawResponse::chunk("b\n\n") + RawResponse::chunk({})})
+                                  << QStringList{open, msg("a"), msg("b"), close, reply};
+    QTest::newRow("three-byte character split between chunks")
+        << RawResponse().send(sse).sendPieces({"data: 10 \xe2", "\x82\xac", " each\n\n"}).close()
+        << QStringList{open, msg(QStringLiteral("10 \u20ac each")), close, reply};
+    QTest::newRow("CR LF split between chunks")
+        << RawResponse().send(sse).sendPieces({"data: a\r", "\n\r", "\n"}).close()
+        << QStringList{open, msg("a"), close, reply};
+    QTest::newRow("lone CR within a line") << RawResponse().send(sse + "data: a\rdata: b\n\n").close()
+                                           << QStringList{open, msg("a\rdata: b"), close, reply};
+    QTest::newRow("unfinished event at the end is dropped") << RawResponse().send(sse + "data: x\n").close()
+                                                            << QStringList{open, close, reply};
+    const QByteArray chunked = RawResponse::head(200, "OK", {"Transfer-Encoding: chunked"});
+    QTest::newRow("chunked body cut off mid-chunk")
+        << RawResponse().send(chunked + RawResponse::chunk("data: a\n\n") + "20\r\ndata: b").pause(50).close()
+        << QStringList{open, msg("a"), error("Connection closed"), close, reply};
+    QTest::newRow("chunked body reset mid-chunk")
+        << RawResponse().send(chunked + RawResponse::chunk("data: a\n\n") + "20\r\ndata: b").pause(50).abort()
+        << QStringList{open, msg("a"), error("Connection closed"), close, reply};
+    QTest::newRow("body shorter than its Content-Length")
+        << RawResponse().send(RawResponse::head(200, "OK", {"Content-Length: 100"}) + "data: a\n\ndata: b").close()
+        << QStringList{open, msg("a"), error("Connection closed"), close, reply};
+}
+
+void TestSseRelay::outcomes()
+{
+    QFETCH(RawResponse, response);
+    QFETCH(QStringList, log);
+
+    m_server->respondWith(response);
+    connect(QStringLiteral("s1"), {{"url", m_server->url(QStringLiteral("/stream")).toString()}});
+    QTRY_VERIFY_WITH_TIMEOUT(replied(QStringLiteral("s1")), kWaitMs);
+    QCOMPARE(streamLog(QStringLiteral("s1")).join(QLatin1Char('\n')), log.join(QLatin1Char('\n')));
+}
+
+void TestSseRelay::connectionRefused_errorOnly()
+{
+    QTcpServer probe; // a port that was free a moment ago and is closed now
+    QVERIFY(probe.listen(QHostAddress::LocalHost));
+    const quint16 port = probe.serverPort();
+    probe.close();
+
+    connect(QStringLiteral("r"), {{"url", QStringLiteral("http://127.0.0.1:%1/stream").arg(port)}});
+    QTRY_VERIFY_WITH_TIMEOUT(replied(QStringLiteral("r")), kWaitMs);
+    QCOMPARE(streamLog(QStringLiteral("r")),
+             (QStringList{QStringLiteral("error \"Connection refused\""), QStringLiteral("reply null")}));
+}
+
+void TestSseRelay::argumentErrors_startNothing_data()
+{
+    QTest::addColumn<QJsonObject>("args");
+    QTest::addColumn<QString>("reply"); // the stream's log line for the reply
+    QTest::addColumn<QString>("event"); // the one event, if any
+
+    const QString url = QStringLiteral("http://127.0.0.1:1/stream"); // never reached
+    QTest::newRow("missing url")
+        << QJsonObject{{"token", "t"}}
+        << QStringLiteral("reply error: invalid args `url` for command `sse_connect`: "
+                          "command sse_connect missing required key url")
+        << QString();
+    QTest::newRow("lastEventId of the wrong type")
+        << QJsonObject{{"url", url}, {"token", "t"}, {"lastEventId", 3}}
+        << QStringLiteral("reply error: invalid args `lastEventId` for command `sse_connect`: "
+                          "invalid type: integer `3`, expected a string")
+        << QString();
+    QTest::newRow("unparsable url") << QJsonObject{{"url", "http://exa mple/"}, {"token", "t"}}
+                                    << QStringLiteral("reply null") << QStringLiteral("error \"invalid URL");
+    QTest::newRow("not http") << QJsonObject{{"url", "file:///etc/passwd"}, {"token", "t"}}
+                              << QStringLiteral("reply null")
+                              << QStringLiteral("error \"invalid URL: unsupported scheme \\\"file\\\"\"");
+    QTest::newRow("line break in the token") << QJsonObject{{"url", url}, {"token", "t\r\nX-Injected: 1"}}
+                                             << QStringLiteral("reply null")
+                                             << QStringLiteral("error \"invalid header value for Authorization\"");
+}
+
+void TestSseRelay::argumentErrors_startNothing()
+{
+    QFETCH(QJsonObject, args);
+    QFETCH(QString, reply);
+    QFETCH(QString, event);
+
+    connect(QStringLiteral("a"), args);
+    QTRY_VERIFY_WITH_TIMEOUT(replied(QStringLiteral("a")), kWaitMs);
+    const QStringList log = streamLog(QStringLiteral("a"));
+    QCOMPARE(log.size(), event.isNull() ? 1 : 2);
+    if (!event.isNull())
+        QVERIFY2(log.first().startsWith(event), qPrintable(log.first()));
+    QCOMPARE(log.last(), reply);
+    QCOMPARE(m_server->acceptedConnections(), 0);
+}
+
+void TestSseRelay::cancellation_data()
+{
+    QTest::addColumn<RawResponse>("response");
+    QTest::addColumn<bool>("waitForFirst");
+    QTest::addColumn<QStringList>("log");
+
+    const QByteArray sse = RawResponse::eventStreamHead();
+    const QString first = QStringLiteral("message ") + message(QStringLiteral("first"));
+    QTest::newRow("server idle after an event: closes at once")
+        << RawResponse().send(sse + "data: first\n\n").waitFor(QStringLiteral("never")) << true
+        << QStringList{QStringLiteral("open null"), first, QStringLiteral("close null"), QStringLiteral("reply null")};
+    QTest::newRow("pending data is discarded")
+        << RawResponse().send(sse + "data: first\n\n").waitFor(QStringLiteral("more")).send(
+               "data: second\n\ndata: third\n\n")
+        << true
+        << QStringList{QStringLiteral("open null"), first, QStringLiteral("close null"), QStringLiteral("reply null")};
+    QTest::newRow("before the answer: no events") << RawResponse().waitFor(QStringLiteral("never")) << false
+                                                  << QStringList{QStringLiteral("reply null")};
+}
+
+void TestSseRelay::cancellation()
+{
+    QFETCH(RawResponse, response);
+    QFETCH(bool, waitForFirst);
+    QFETCH(QStringList, log);
+
+    QSignalSpy gone(m_server.get(), &RawHttpServer::clientDisconnected);
+    m_server->respondWith(response);
+    connect(QStringLiteral("c"), {{"url", m_server->url(QStringLiteral("/stream")).toString()}});
+    if (waitForFirst)
+        QTRY_COMPARE_WITH_TIMEOUT(m_events->count(QStringLiteral("sse:c:message")), 1, kWaitMs);
+    else
+        QTRY_COMPARE_WITH_TIMEOUT(m_server->requests().size(), 1, kWaitMs);
+
+    disconnect(QStringLiteral("c"));
+    QVERIFY(m_events->hasReply(QStringLiteral("disconnect:c"))); // answered at once
+    m_server->openGate(QStringLiteral("more"));
+
+    QTRY_VERIFY_WITH_TIMEOUT(replied(QStringLiteral("c")), kWaitMs);
+    QTRY_COMPARE_WITH_TIMEOUT(gone.size(), 1, kWaitMs); // the connection is given back, not left to the server
+    QTest::qWait(50);                                   // nothing trails the reply
+    QCOMPARE(streamLog(QStringLiteral("c")), log);
+}
+
+void TestSseRelay::disconnectUnknownId_changesNothing()
+{
+    m_server->respondWith(RawResponse().send(RawResponse::eventStreamHead() + "data: 1\n\n").waitFor("end").send(
+        "data: 2\n\n").close());
+    connect(QStringLiteral("known"), {{"url", m_server->url(QStringLiteral("/stream")).toString()}});
+    QTRY_COMPARE_WITH_TIMEOUT(m_events->count(QStringLiteral("sse:known:message")), 1, kWaitMs);
+
+    disconnect(QStringLiteral("unknown"));
+    QCOMPARE(streamLog(QStringLiteral("disconnect:unknown")), QStringList{QStringLiteral("reply null")});
+    m_server->openGate(QStringLiteral("end"));
+    QTRY_VERIFY_WITH_TIMEOUT(replied(QStringLiteral("known")), kWaitMs);
+    QCOMPARE(m_events->count(QStringLiteral("sse:known:message")), 2);
+}
+
+void TestSseRelay::reusedId_retiresEarlierRelaySilently()
+{
+    const QByteArray sse = RawResponse::eventStreamHead();
+    m_server->setHandler([sse](const QByteArray& head) {
+        if (head.startsWith("GET /first"))
+            return RawResponse().send(sse + "data: a1\n\n").waitFor(QStringLiteral("never"));
+        return RawResponse().send(sse + "data: b1\n\n").waitFor(QStringLiteral("never"));
+    });
+    const QString id = QStringLiteral("same");
+    m_events->clear();
+    (*m_registry->find(QStringLiteral("sse_connect")))(
+        {QStringLiteral("sse_connect"), QStringLiteral("main"),
+         {{"streamId", id}, {"url", m_server->url(QStringLiteral("/first")).toString()}, {"token", "t"}}},
+        m_events->responder(QStringLiteral("first")));
+    QTRY_COMPARE_WITH_TIMEOUT(m_events->count(QStringLiteral("sse:same:message")), 1, kWaitMs);
+
+    (*m_registry->find(QStringLiteral("sse_connect")))(
+        {QStringLiteral("sse_connect"), QStringLiteral("main"),
+         {{"streamId", id}, {"url", m_server->url(QStringLiteral("/second")).toString()}, {"token", "t"}}},
+        m_events->responder(QStringLiteral("second")));
+    QTRY_COMPARE_WITH_TIMEOUT(m_events->count(QStringLiteral("sse:same:message")), 2, kWaitMs);
+    QVERIFY(m_events->hasReply(QStringLiteral("first")));
+
+    // The earlier relay ended without a close; its end did not take the later relay out of the registry, so a
+    // disconnect still reaches the later one.
+    disconnect(id);
+    QTRY_VERIFY_WITH_TIMEOUT(m_events->hasReply(QStringLiteral("second")), kWaitMs);
+    QStringList names;
+    for (const auto& e : m_events->entries()) {
+        if (e.name == QLatin1String("reply:disconnect:same"))
+            continue; // answered at once on this thread, in no fixed order with the network thread's events
+        names.append(e.name + (e.name.endsWith(QLatin1String(":message")) ? QLatin1Char(' ') + e.payload : QString()));
+    }
+    QCOMPARE(names, (QStringList{QStringLiteral("sse:same:open"),
+                                 QStringLiteral("sse:same:message ") + message(QStringLiteral("a1")),
+                                 QStringLiteral("reply:first"), QStringLiteral("sse:same:open"),
+                                 QStringLiteral("sse:same:message ") + message(QStringLiteral("b1")),
+                                 QStringLiteral("sse:same:close"),
+                                 QStringLiteral("reply:second")}));
+}
+
+void TestSseRelay::manyConcurrentRelays_eachGetsItsOwnEventsInOrder()
+{
+    // More streams than one HTTP/1.1 connection pool allows per host: every one must still run at once.
+    constexpr int kStreams = 20;
+    constexpr int kEvents = 40;
+    const QByteArray sse = RawResponse::eventStreamHead();
+    m_server->setHandler([sse](const QByteArray& head) {
+        const QByteArray tag = head.mid(4, head.indexOf(' ', 4) - 4); // "/s/<i>"
+        const QByteArray body = events(kEvents, tag);
+        // All streams wait until every one of them is connected, then send in uneven pieces.
+        RawResponse response;
+        response.send(sse).waitFor(QStringLiteral("all"));
+        for (qsizetype at = 0; at < body.size(); at += 97)
+            response.send(body.mid(at, 97)).pause(1);
+        return response.close();
+    });
+    for (int i = 0; i < kStreams; ++i)
+        connect(QStringLiteral("m%1").arg(i), {{"url", m_server->url(QStringLiteral("/s/%1").arg(i)).toString()}});
+    QTRY_COMPARE_WITH_TIMEOUT(m_server->requests().size(), kStreams, kWaitMs);
+    m_server->openGate(QStringLiteral("all"));
+
+    for (int i = 0; i < kStreams; ++i) {
+        const QString id = QStringLiteral("m%1").arg(i);
+        QTRY_VERIFY_WITH_TIMEOUT(replied(id), kWaitMs);
+        QStringList expected{QStringLiteral("open null")};
+        for (int j = 0; j < kEvents; ++j) {
+            expected.append(QStringLiteral("message ") +
+                            message(QStringLiteral("/s/%1-%2").arg(i).arg(j), QStringLiteral("message"),
+                                    QString::number(j)));
+        }
+        expected << QStringLiteral("close null") << QStringLiteral("reply null");
+        QCOMPARE(streamLog(id), expected);
+    }
+}
+
+void TestSseRelay::lineWithoutEnd_failsTheStreamAtTheBound()
+{
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("^\\[sse\\] long SSE line longer than")));
+    QSignalSpy gone(m_server.get(), &RawHttpServer::clientDisconnected);
+    RawResponse response;
+    response.send(RawResponse::eventStreamHead() + "data: ok\n\ndata: ");
+    const QByteArray piece(64 * 1024, 'x');
+    for (int i = 0; i < 24; ++i) // 1.5 MiB and never a line feed
+        response.send(piece);
+    m_server->respondWith(response.waitFor(QStringLiteral("never")));
+
+    connect(QStringLiteral("long"), {{"url", m_server->url(QStringLiteral("/stream")).toString()}});
+    QTRY_VERIFY_WITH_TIMEOUT(replied(QStringLiteral("long")), kWaitMs);
+    QCOMPARE(streamLog(QStringLiteral("long")),
+             (QStringList{QStringLiteral("open null"), QStringLiteral("message ") + message(QStringLiteral("ok")),
+                          QStringLiteral("error \"SSE line longer than 1048576 bytes\""), QStringLiteral("close null"),
+                          QStringLiteral("reply null")}));
+    QTRY_COMPARE_WITH_TIMEOUT(gone.size(), 1, kWaitMs);
+}
+
+QTEST_MAIN(TestSseRelay)
+#include "tst_sse_relay.moc"
