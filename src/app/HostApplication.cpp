@@ -24,9 +24,11 @@
 #include "bridge/facilities/WindowFacility.h"
 #include "commands/WindowCommands.h"
 #include "config/BuildConfig.h"
+#include "net/NetworkThread.h"
 #include "platform/PlatformIntegration.h"
 #include "secrets/SecretCommands.h"
 #include "secrets/SecretStore.h"
+#include "sse_relay/SseCommands.h"
 #include "store/KeyValueStore.h"
 
 #include <QApplication>
@@ -172,6 +174,8 @@ void HostApplication::registerSignInAndStreamingCommands()
     registerAuthBridgeCommands(m_registry, *m_events, [this](const QUrl& url) { return m_opener->openUrl(url); });
     m_secrets = std::make_unique<SecretStore>(QString::fromLatin1(BuildConfig::identifier));
     registerSecretCommands(m_registry, *m_secrets);
+    m_network = std::make_unique<NetworkThread>();
+    registerSseCommands(m_registry, *m_events, *m_network);
 }
 
 // ---- the application -------------------------------------------------------------------------------------------
@@ -307,6 +311,9 @@ void HostApplication::shutDown()
     m_tray.reset();
     delete m_profile;
     m_secrets.reset();
+    // Relayed streams end on their own thread before the event hub they report to goes.
+    if (m_network)
+        m_network->stop();
     m_profile = nullptr;
     if (m_singleInstance)
         m_singleInstance->release();

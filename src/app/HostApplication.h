@@ -13,6 +13,7 @@ class DeepLinkFacility;
 class Dispatcher;
 class EventHub;
 class KeyValueStore;
+class NetworkThread;
 class Opener;
 class PageScripts;
 class PlatformIntegration;
@@ -85,6 +86,7 @@ private:
     std::unique_ptr<Opener> m_opener;
     std::unique_ptr<KeyValueStore> m_store;
     std::unique_ptr<SecretStore> m_secrets;
+    std::unique_ptr<NetworkThread> m_network;
     CommandRegistry m_registry;
     std::unique_ptr<Dispatcher> m_dispatcher;
     std::unique_ptr<WindowEventHandler> m_windowEvents;
