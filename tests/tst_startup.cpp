@@ -4,12 +4,16 @@
 #include "app/AppConfig.h"
 #include "app/AppContext.h"
 #include "app/LaunchArguments.h"
+#include "app/Tray.h"
 #include "bridge/EventHub.h"
 #include "bridge/facilities/DeepLinkFacility.h"
 #include "platform/PlatformIntegration.h"
 #include "platform/linux/XdgAutostart.h"
 
+#include <QApplication>
 #include <QFile>
+#include <QMenu>
+#include <QSystemTrayIcon>
 #include <QJsonArray>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -30,6 +34,8 @@ private Q_SLOTS:
     void deepLinks_laterStartReachesThePages();
     void buildSettings_environmentOverrides();
     void context_isBuiltOnItsOwnThread();
+    void tray_menuAndLeftClick();
+    void tray_withoutApplicationIcon_fails();
 };
 
 void TestStartup::hiddenArgument_data()
@@ -167,6 +173,48 @@ void TestStartup::context_isBuiltOnItsOwnThread()
     QVERIFY(context.has_value());
     QVERIFY(context->capabilities.allows("widget", "open_widget_window"));
     QCOMPARE(context->uiRoot, QStringLiteral(":/ui"));
+}
+
+void TestStartup::tray_menuAndLeftClick()
+{
+    QPixmap pixmap(16, 16);
+    pixmap.fill(Qt::blue);
+    QApplication::setWindowIcon(QIcon(pixmap));
+    Tray tray;
+    QCOMPARE(tray.create(), std::nullopt);
+    QSignalSpy show(&tray, &Tray::showRequested);
+    QSignalSpy quit(&tray, &Tray::quitRequested);
+
+    const QList<QAction*> items = tray.menu()->actions();
+    QCOMPARE(items.size(), 2);
+    QCOMPARE(items.at(0)->objectName(), QStringLiteral("show"));
+    QCOMPARE(items.at(0)->text(), QStringLiteral("Show Halvern"));
+    QCOMPARE(items.at(1)->objectName(), QStringLiteral("quit"));
+    QCOMPARE(items.at(1)->text(), QStringLiteral("Quit"));
+    QVERIFY(items.at(0)->isEnabled() && items.at(1)->isEnabled());
+    QVERIFY(items.at(0)->shortcut().isEmpty() && items.at(1)->shortcut().isEmpty());
+    QCOMPARE(tray.icon()->toolTip(), QStringLiteral("Halvern"));
+    QCOMPARE(tray.icon()->contextMenu(), tray.menu());
+
+    // Only a released left click reveals; a double click, middle click or context request does not.
+    for (auto reason : {QSystemTrayIcon::DoubleClick, QSystemTrayIcon::MiddleClick, QSystemTrayIcon::Context})
+        Q_EMIT tray.icon()->activated(reason);
+    QCOMPARE(show.count(), 0);
+    Q_EMIT tray.icon()->activated(QSystemTrayIcon::Trigger);
+    QCOMPARE(show.count(), 1);
+
+    items.at(0)->trigger();
+    QCOMPARE(show.count(), 2);
+    QCOMPARE(quit.count(), 0);
+    items.at(1)->trigger();
+    QCOMPARE(quit.count(), 1);
+}
+
+void TestStartup::tray_withoutApplicationIcon_fails()
+{
+    QApplication::setWindowIcon(QIcon());
+    Tray tray;
+    QCOMPARE(tray.create(), QStringLiteral("the application has no default window icon for the tray"));
 }
 
 QTEST_MAIN(TestStartup)
