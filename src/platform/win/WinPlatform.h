@@ -1,0 +1,17 @@
+#pragma once
+
+#include "platform/PlatformIntegration.h"
+
+/// Windows: the login item is a value in the current user's Run key (enabled under StartupApproved), capture
+/// protection is the window's display affinity (exclude-from-capture 0x11, none 0).
+class WinPlatform : public PlatformIntegration
+{
+public:
+    std::optional<QString> registerLoginItem(const QString& programPath, const QStringList& arguments) override;
+
+    bool captureProtectionSupported() const override { return true; }
+    std::optional<QString> setCaptureProtected(QWidget* window, bool protect) override;
+    bool isCaptureProtected(const QWidget* window) const override;
+
+    std::optional<QString> showNotification(const QString& title, const QString& body) override;
+};
