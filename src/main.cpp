@@ -13,7 +13,6 @@ int main(int argc, char* argv[])
     AppSchemeHandler::registerScheme();
     QApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     QApplication application(argc, argv);
-    // The application name stays the program's file name: the single-instance lock identifies its holder by it.
     QApplication::setApplicationVersion(QString::fromLatin1(BuildConfig::version));
     QApplication::setDesktopFileName(QStringLiteral("com.halvern.app"));
 

@@ -27,9 +27,8 @@ SingleInstance::SingleInstance(const QString& lockFilePath, const QString& serve
     , m_lock(lockFilePath)
     , m_serverName(serverName)
 {
-    // Never treat a live holder's lock as stale because of its age: only a lock whose process is gone is stale.
-    // (QLockFile recognises the holder by its PID and program name, which is why the application name stays the
-    // program's file name.)
+    // Never treat a live holder's lock as stale because of its age: only a lock whose process is gone (QLockFile
+    // checks the PID and the program file name it recorded) is stale.
     m_lock.setStaleLockTime(0);
 }
 
