@@ -40,7 +40,10 @@ public:
         address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
         return ::connect(m_fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0;
     }
-    void send(const QByteArray& bytes) { QCOMPARE_EQ(::send(m_fd, bytes.constData(), bytes.size(), MSG_NOSIGNAL), bytes.size()); }
+    void send(const QByteArray& bytes)
+    {
+        QCOMPARE_EQ(::send(m_fd, bytes.constData(), bytes.size(), MSG_NOSIGNAL), bytes.size());
+    }
     void finishSending() { ::shutdown(m_fd, SHUT_WR); }
     /// Everything until the listener closes the connection.
     QByteArray readAll()
@@ -140,8 +143,8 @@ void TestAuthBridge::requestLine_data()
 
     const QString token = QStringLiteral("/callback?device_token=dt%2Bx%20y&user_id=u-7");
     QTest::newRow("CR LF, query kept byte for byte")
-        << QByteArray("GET /callback?device_token=dt%2Bx%20y&user_id=u-7 HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n")
-        << false << token;
+        << QByteArray("GET /callback?device_token=dt%2Bx%20y&user_id=u-7 HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n") << false
+        << token;
     QTest::newRow("bare LF gives the same payload")
         << QByteArray("GET /callback?device_token=dt%2Bx%20y&user_id=u-7 HTTP/1.1\nHost: 127.0.0.1\n\n") << false
         << token;
@@ -150,9 +153,8 @@ void TestAuthBridge::requestLine_data()
     QTest::newRow("lone CR is white space, not a line end")
         << QByteArray("GET /a\rB HTTP/1.1\r\n") << false << QStringLiteral("/a");
     QTest::newRow("two parts are enough") << QByteArray("GET /only\r\n") << false << QStringLiteral("/only");
-    QTest::newRow("non-ASCII target passes through")
-        << QByteArray("GET /caf\xc3\xa9?x=\xe2\x82\xac HTTP/1.1\r\n") << false
-        << QString::fromUtf8("/caf\xc3\xa9?x=\xe2\x82\xac");
+    QTest::newRow("non-ASCII target passes through") << QByteArray("GET /caf\xc3\xa9?x=\xe2\x82\xac HTTP/1.1\r\n")
+                                                     << false << QString::fromUtf8("/caf\xc3\xa9?x=\xe2\x82\xac");
     QTest::newRow("line without LF ends at the peer's close")
         << QByteArray("GET /partial?user_id=1 HTTP/1.1") << true << QStringLiteral("/partial?user_id=1");
     QTest::newRow("invalid bytes after the line are never read")
@@ -216,8 +218,8 @@ void TestAuthBridge::successPage_bytes()
     QVERIFY(text.contains(QStringLiteral("<meta charset=\"utf-8\">")));
     QVERIFY(text.contains(QStringLiteral("width=device-width")));
     QVERIFY(text.contains(QStringLiteral(">Sign in successful</h1>")));
-    QVERIFY(text.contains(QStringLiteral(
-        "You're signed in to Halvern Desktop.<br>You can close this tab and return to the app.")));
+    QVERIFY(text.contains(
+        QStringLiteral("You're signed in to Halvern Desktop.<br>You can close this tab and return to the app.")));
     QVERIFY(text.contains(QStringLiteral(">AI Sales Coach Platform<")));
     QVERIFY(text.contains(QStringLiteral("setTimeout(function(){window.close();},12000);")));
     QVERIFY(text.contains(QStringLiteral("linear-gradient(135deg,#0f172a 0%,#1e293b 50%,#0f172a 100%)")));
@@ -244,7 +246,7 @@ void TestAuthBridge::startDesktopAuth_opensBrowserAtPort_data()
     QTest::newRow("trailing slashes removed") << QStringLiteral("https://app.example/auth/desktop///")
                                               << QStringLiteral("https://app.example/auth/desktop?port=");
     QTest::newRow("an existing query gets a second ?") << QStringLiteral("https://app.example/auth/desktop?a=1")
-                                                        << QStringLiteral("https://app.example/auth/desktop?a=1?port=");
+                                                       << QStringLiteral("https://app.example/auth/desktop?a=1?port=");
 }
 
 void TestAuthBridge::startDesktopAuth_opensBrowserAtPort()
@@ -298,9 +300,9 @@ void TestAuthBridge::argumentErrors_startNoListener_data()
                              << QStringLiteral("invalid args `bridgeUrl` for command `start_desktop_auth`: "
                                                "command start_desktop_auth missing required key bridgeUrl");
     QTest::newRow("wrong type") << QJsonObject{{"bridgeUrl", 5}}
-                                << ArgReader::invalidArgs(QStringLiteral("start_desktop_auth"),
-                                                          QStringLiteral("bridgeUrl"),
-                                                          QStringLiteral("invalid type: integer `5`, expected a string"));
+                                << ArgReader::invalidArgs(
+                                       QStringLiteral("start_desktop_auth"), QStringLiteral("bridgeUrl"),
+                                       QStringLiteral("invalid type: integer `5`, expected a string"));
 }
 
 void TestAuthBridge::argumentErrors_startNoListener()

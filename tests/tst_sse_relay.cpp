@@ -114,7 +114,7 @@ void TestSseRelay::connect(const QString& streamId, const QJsonObject& args)
     if (!all.contains(QStringLiteral("token")))
         all.insert(QStringLiteral("token"), QStringLiteral("tok"));
     (*m_registry->find(QStringLiteral("sse_connect")))({QStringLiteral("sse_connect"), QStringLiteral("widget"), all},
-                                                        m_events->responder(streamId));
+                                                       m_events->responder(streamId));
 }
 
 void TestSseRelay::disconnect(const QString& streamId)
@@ -152,10 +152,10 @@ void TestSseRelay::fieldParsing_data()
     QTest::newRow("tab") << QByteArray("data:\ta\n\n") << a;
     QTest::newRow("Unicode white space (ideographic, no-break)") << QByteArray("data:\xe3\x80\x80\xc2\xa0 a\n\n") << a;
     QTest::newRow("trailing space stays") << QByteArray("data: a \n\n") << QStringList{message(QStringLiteral("a "))};
-    QTest::newRow("value keeps later colons") << QByteArray("data: a: b\n\n")
-                                              << QStringList{message(QStringLiteral("a: b"))};
-    QTest::newRow("two data lines joined by LF") << QByteArray("data: a\ndata: b\n\n")
-                                                 << QStringList{message(QStringLiteral("a\nb"))};
+    QTest::newRow("value keeps later colons")
+        << QByteArray("data: a: b\n\n") << QStringList{message(QStringLiteral("a: b"))};
+    QTest::newRow("two data lines joined by LF")
+        << QByteArray("data: a\ndata: b\n\n") << QStringList{message(QStringLiteral("a\nb"))};
     QTest::newRow("field without colon ignored") << QByteArray("data\n\n") << QStringList();
     QTest::newRow("empty data line gives empty data") << QByteArray("data:\n\n") << QStringList{message(QString())};
     QTest::newRow("blank line without data resets type and id")
@@ -180,10 +180,10 @@ void TestSseRelay::fieldParsing_data()
     QTest::newRow("comment") << QByteArray(": keep-alive\n\n") << QStringList();
     QTest::newRow("CR LF line ends") << QByteArray("event: e\r\ndata: a\r\ndata: b\r\n\r\n")
                                      << QStringList{message(QStringLiteral("a\nb"), QStringLiteral("e"))};
-    QTest::newRow("lone CR is no line end") << QByteArray("data: a\rdata: b\n\n")
-                                            << QStringList{message(QStringLiteral("a\rdata: b"))};
-    QTest::newRow("only one CR is removed") << QByteArray("data: a\r\r\n\n")
-                                            << QStringList{message(QStringLiteral("a\r"))};
+    QTest::newRow("lone CR is no line end")
+        << QByteArray("data: a\rdata: b\n\n") << QStringList{message(QStringLiteral("a\rdata: b"))};
+    QTest::newRow("only one CR is removed")
+        << QByteArray("data: a\r\r\n\n") << QStringList{message(QStringLiteral("a\r"))};
     QTest::newRow("event without its blank line is dropped") << QByteArray("data: x\n") << QStringList();
     QTest::newRow("partial line is dropped") << QByteArray("data: x\n\ndata: y") << QStringList{message("x")};
     QTest::newRow("invalid UTF-8 becomes U+FFFD")
@@ -208,8 +208,8 @@ void TestSseRelay::fieldParsing()
 void TestSseRelay::messageJson_keyOrderAndEscapes()
 {
     const SseMessage m{QStringLiteral("7"), QStringLiteral("tip"), QStringLiteral("\"q\" \\ \n\t\x01 \u20ac")};
-    QCOMPARE(m.toJson(), QStringLiteral(R"({"id":"7","event":"tip","data":"\"q\" \\ \n\t\u0001 )") +
-                             QStringLiteral("\u20ac\"}"));
+    QCOMPARE(m.toJson(),
+             QStringLiteral(R"({"id":"7","event":"tip","data":"\"q\" \\ \n\t\u0001 )") + QStringLiteral("\u20ac\"}"));
     QCOMPARE(SseMessage{}.toJson().left(10), QStringLiteral(R"({"id":null)"));
     // And it is JSON the page can read back.
     const QJsonObject parsed = Json::parse(m.toJson()).value_or(QJsonValue()).toObject();
@@ -223,7 +223,9 @@ void TestSseRelay::utf8Decoding_data()
 
     QTest::newRow("two-, three- and four-byte characters")
         << QByteArray("\xc3\xa9\xe2\x82\xac\xf0\x9f\x98\x80") << QStringLiteral("\u00e9\u20ac\U0001F600");
-    QTest::newRow("truncated sequence is one U+FFFD") << QByteArray("\xe2\x82" "A") << QStringLiteral("\ufffdA");
+    QTest::newRow("truncated sequence is one U+FFFD") << QByteArray("\xe2\x82"
+                                                                    "A")
+                                                      << QStringLiteral("\ufffdA");
     QTest::newRow("truncated at the end") << QByteArray("A\xf0\x9f\x98") << QStringLiteral("A\ufffd");
     QTest::newRow("overlong form") << QByteArray("\xc0\x80") << QStringLiteral("\ufffd\ufffd");
     QTest::newRow("encoded surrogate") << QByteArray("\xed\xa0\x80") << QStringLiteral("\ufffd\ufffd\ufffd");
@@ -262,8 +264,7 @@ void TestSseRelay::parserBounds()
     }
     {
         SseParser parser; // one byte more, finished within a single chunk
-        QCOMPARE(parser.feed(QByteArray(SseParser::maxLineBytes + 1, 'y') + "\n", out),
-                 SseParser::Status::LineTooLong);
+        QCOMPARE(parser.feed(QByteArray(SseParser::maxLineBytes + 1, 'y') + "\n", out), SseParser::Status::LineTooLong);
     }
     {
         SseParser parser; // many short data lines of one event
@@ -289,12 +290,11 @@ void TestSseRelay::requestHeaders_data()
     const QList<QByteArray> base{"Authorization: Bearer abc.def", "Accept: text/event-stream",
                                  "Cache-Control: no-cache"};
     QTest::newRow("no lastEventId") << QJsonObject{{"token", "abc.def"}} << base;
-    QTest::newRow("lastEventId null") << QJsonObject{{"token", "abc.def"}, {"lastEventId", QJsonValue::Null}}
-                                      << base;
+    QTest::newRow("lastEventId null") << QJsonObject{{"token", "abc.def"}, {"lastEventId", QJsonValue::Null}} << base;
     QTest::newRow("lastEventId sent") << QJsonObject{{"token", "abc.def"}, {"lastEventId", "42-7"}}
                                       << (QList<QByteArray>(base) << "Last-Event-ID: 42-7");
-    QTest::newRow("empty lastEventId is sent") << QJsonObject{{"token", "abc.def"}, {"lastEventId", ""}}
-                                               << (QList<QByteArray>(base) << "Last-Event-ID: ");
+    QTest::newRow("empty lastEventId is sent")
+        << QJsonObject{{"token", "abc.def"}, {"lastEventId", ""}} << (QList<QByteArray>(base) << "Last-Event-ID: ");
     QTest::newRow("empty token") << QJsonObject{{"token", ""}}
                                  << QList<QByteArray>{"Authorization: Bearer ", "Accept: text/event-stream",
                                                       "Cache-Control: no-cache"};
@@ -306,7 +306,8 @@ void TestSseRelay::requestHeaders()
     QFETCH(QList<QByteArray>, ours);
 
     m_server->respondWith(RawResponse().send(RawResponse::head(204, "No Content")).close());
-    args.insert(QStringLiteral("url"), m_server->url(QStringLiteral("/live-session/c1/stream/coaching?x=1")).toString());
+    args.insert(QStringLiteral("url"),
+                m_server->url(QStringLiteral("/live-session/c1/stream/coaching?x=1")).toString());
     connect(QStringLiteral("h"), args);
     QTRY_VERIFY_WITH_TIMEOUT(replied(QStringLiteral("h")), kWaitMs);
 
@@ -355,14 +356,14 @@ void TestSseRelay::outcomes_data()
         << RawResponse().send(sse + "id: 1\ndata: a\n\n: keep-alive\n\nevent: e\ndata: b\n\n").close()
         << QStringList{open, msg("a", QStringLiteral("1")),
                        QStringLiteral("message ") + message(QStringLiteral("b"), QStringLiteral("e")), close, reply};
-    QTest::newRow("204 opens and closes") << RawResponse().send(RawResponse::head(204, "No Content")).close()
-                                          << QStringList{open, close, reply};
-    QTest::newRow("chunked body") << RawResponse()
-                                         .send(RawResponse::head(200, "OK", {"Content-Type: text/event-stream",
-                                                                             "Transfer-Encoding: chunked"}))
-                                         .sendPieces({RawResponse::chunk("data: a\n"), RawResponse::chunk("\ndata: "),
-                                                      RawResponse::chunk("b\n\n") + RawResponse::chunk({})})
-                                  << QStringList{open, msg("a"), msg("b"), close, reply};
+    QTest::newRow("204 opens and closes")
+        << RawResponse().send(RawResponse::head(204, "No Content")).close() << QStringList{open, close, reply};
+    QTest::newRow("chunked body")
+        << RawResponse()
+               .send(RawResponse::head(200, "OK", {"Content-Type: text/event-stream", "Transfer-Encoding: chunked"}))
+               .sendPieces({RawResponse::chunk("data: a\n"), RawResponse::chunk("\ndata: "),
+                            RawResponse::chunk("b\n\n") + RawResponse::chunk({})})
+        << QStringList{open, msg("a"), msg("b"), close, reply};
     QTest::newRow("three-byte character split between chunks")
         << RawResponse().send(sse).sendPieces({"data: 10 \xe2", "\x82\xac", " each\n\n"}).close()
         << QStringList{open, msg(QStringLiteral("10 \u20ac each")), close, reply};
@@ -371,8 +372,8 @@ void TestSseRelay::outcomes_data()
         << QStringList{open, msg("a"), close, reply};
     QTest::newRow("lone CR within a line") << RawResponse().send(sse + "data: a\rdata: b\n\n").close()
                                            << QStringList{open, msg("a\rdata: b"), close, reply};
-    QTest::newRow("unfinished event at the end is dropped") << RawResponse().send(sse + "data: x\n").close()
-                                                            << QStringList{open, close, reply};
+    QTest::newRow("unfinished event at the end is dropped")
+        << RawResponse().send(sse + "data: x\n").close() << QStringList{open, close, reply};
     const QByteArray chunked = RawResponse::head(200, "OK", {"Transfer-Encoding: chunked"});
     QTest::newRow("chunked body cut off mid-chunk")
         << RawResponse().send(chunked + RawResponse::chunk("data: a\n\n") + "20\r\ndata: b").pause(50).close()
@@ -416,11 +417,10 @@ void TestSseRelay::argumentErrors_startNothing_data()
     QTest::addColumn<QString>("event"); // the one event, if any
 
     const QString url = QStringLiteral("http://127.0.0.1:1/stream"); // never reached
-    QTest::newRow("missing url")
-        << QJsonObject{{"token", "t"}}
-        << QStringLiteral("reply error: invalid args `url` for command `sse_connect`: "
-                          "command sse_connect missing required key url")
-        << QString();
+    QTest::newRow("missing url") << QJsonObject{{"token", "t"}}
+                                 << QStringLiteral("reply error: invalid args `url` for command `sse_connect`: "
+                                                   "command sse_connect missing required key url")
+                                 << QString();
     QTest::newRow("lastEventId of the wrong type")
         << QJsonObject{{"url", url}, {"token", "t"}, {"lastEventId", 3}}
         << QStringLiteral("reply error: invalid args `lastEventId` for command `sse_connect`: "
@@ -431,9 +431,9 @@ void TestSseRelay::argumentErrors_startNothing_data()
     QTest::newRow("not http") << QJsonObject{{"url", "file:///etc/passwd"}, {"token", "t"}}
                               << QStringLiteral("reply null")
                               << QStringLiteral("error \"invalid URL: unsupported scheme \\\"file\\\"\"");
-    QTest::newRow("line break in the token") << QJsonObject{{"url", url}, {"token", "t\r\nX-Injected: 1"}}
-                                             << QStringLiteral("reply null")
-                                             << QStringLiteral("error \"invalid header value for Authorization\"");
+    QTest::newRow("line break in the token")
+        << QJsonObject{{"url", url}, {"token", "t\r\nX-Injected: 1"}} << QStringLiteral("reply null")
+        << QStringLiteral("error \"invalid header value for Authorization\"");
 }
 
 void TestSseRelay::argumentErrors_startNothing()
@@ -464,12 +464,14 @@ void TestSseRelay::cancellation_data()
         << RawResponse().send(sse + "data: first\n\n").waitFor(QStringLiteral("never")) << true
         << QStringList{QStringLiteral("open null"), first, QStringLiteral("close null"), QStringLiteral("reply null")};
     QTest::newRow("pending data is discarded")
-        << RawResponse().send(sse + "data: first\n\n").waitFor(QStringLiteral("more")).send(
-               "data: second\n\ndata: third\n\n")
+        << RawResponse()
+               .send(sse + "data: first\n\n")
+               .waitFor(QStringLiteral("more"))
+               .send("data: second\n\ndata: third\n\n")
         << true
         << QStringList{QStringLiteral("open null"), first, QStringLiteral("close null"), QStringLiteral("reply null")};
-    QTest::newRow("before the answer: no events") << RawResponse().waitFor(QStringLiteral("never")) << false
-                                                  << QStringList{QStringLiteral("reply null")};
+    QTest::newRow("before the answer: no events")
+        << RawResponse().waitFor(QStringLiteral("never")) << false << QStringList{QStringLiteral("reply null")};
 }
 
 void TestSseRelay::cancellation()
@@ -498,8 +500,8 @@ void TestSseRelay::cancellation()
 
 void TestSseRelay::disconnectUnknownId_changesNothing()
 {
-    m_server->respondWith(RawResponse().send(RawResponse::eventStreamHead() + "data: 1\n\n").waitFor("end").send(
-        "data: 2\n\n").close());
+    m_server->respondWith(
+        RawResponse().send(RawResponse::eventStreamHead() + "data: 1\n\n").waitFor("end").send("data: 2\n\n").close());
     connect(QStringLiteral("known"), {{"url", m_server->url(QStringLiteral("/stream")).toString()}});
     QTRY_COMPARE_WITH_TIMEOUT(m_events->count(QStringLiteral("sse:known:message")), 1, kWaitMs);
 
@@ -521,13 +523,15 @@ void TestSseRelay::reusedId_retiresEarlierRelaySilently()
     const QString id = QStringLiteral("same");
     m_events->clear();
     (*m_registry->find(QStringLiteral("sse_connect")))(
-        {QStringLiteral("sse_connect"), QStringLiteral("main"),
+        {QStringLiteral("sse_connect"),
+         QStringLiteral("main"),
          {{"streamId", id}, {"url", m_server->url(QStringLiteral("/first")).toString()}, {"token", "t"}}},
         m_events->responder(QStringLiteral("first")));
     QTRY_COMPARE_WITH_TIMEOUT(m_events->count(QStringLiteral("sse:same:message")), 1, kWaitMs);
 
     (*m_registry->find(QStringLiteral("sse_connect")))(
-        {QStringLiteral("sse_connect"), QStringLiteral("main"),
+        {QStringLiteral("sse_connect"),
+         QStringLiteral("main"),
          {{"streamId", id}, {"url", m_server->url(QStringLiteral("/second")).toString()}, {"token", "t"}}},
         m_events->responder(QStringLiteral("second")));
     QTRY_COMPARE_WITH_TIMEOUT(m_events->count(QStringLiteral("sse:same:message")), 2, kWaitMs);
@@ -547,8 +551,7 @@ void TestSseRelay::reusedId_retiresEarlierRelaySilently()
                                  QStringLiteral("sse:same:message ") + message(QStringLiteral("a1")),
                                  QStringLiteral("reply:first"), QStringLiteral("sse:same:open"),
                                  QStringLiteral("sse:same:message ") + message(QStringLiteral("b1")),
-                                 QStringLiteral("sse:same:close"),
-                                 QStringLiteral("reply:second")}));
+                                 QStringLiteral("sse:same:close"), QStringLiteral("reply:second")}));
 }
 
 void TestSseRelay::manyConcurrentRelays_eachGetsItsOwnEventsInOrder()
@@ -577,9 +580,8 @@ void TestSseRelay::manyConcurrentRelays_eachGetsItsOwnEventsInOrder()
         QTRY_VERIFY_WITH_TIMEOUT(replied(id), kWaitMs);
         QStringList expected{QStringLiteral("open null")};
         for (int j = 0; j < kEvents; ++j) {
-            expected.append(QStringLiteral("message ") +
-                            message(QStringLiteral("/s/%1-%2").arg(i).arg(j), QStringLiteral("message"),
-                                    QString::number(j)));
+            expected.append(QStringLiteral("message ") + message(QStringLiteral("/s/%1-%2").arg(i).arg(j),
+                                                                 QStringLiteral("message"), QString::number(j)));
         }
         expected << QStringLiteral("close null") << QStringLiteral("reply null");
         QCOMPARE(streamLog(id), expected);

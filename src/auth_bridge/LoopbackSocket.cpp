@@ -28,7 +28,8 @@ QString errorText(int code)
     wchar_t* text = nullptr;
     FormatMessageW(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr,
                    DWORD(code), 0, reinterpret_cast<LPWSTR>(&text), 0, nullptr);
-    const QString message = text ? QString::fromWCharArray(text).trimmed() : QStringLiteral("socket error %1").arg(code);
+    const QString message =
+        text ? QString::fromWCharArray(text).trimmed() : QStringLiteral("socket error %1").arg(code);
     LocalFree(text);
     return message;
 }
@@ -50,9 +51,7 @@ QString errorText(int code)
 {
     return QString::fromLocal8Bit(std::strerror(code));
 }
-void ensureStarted()
-{
-}
+void ensureStarted() {}
 #endif
 
 NativeSocket native(LoopbackSocket::Handle handle)

@@ -15,7 +15,8 @@ const char kWordmark[] =
 
 const char kCheckMark[] =
     "<svg width=\"28\" height=\"28\" viewBox=\"0 0 24 24\" fill=\"none\" stroke=\"#22c55e\" stroke-width=\"2.5\" "
-    "stroke-linecap=\"round\" stroke-linejoin=\"round\" aria-hidden=\"true\"><polyline points=\"20 6 9 17 4 12\"/></svg>";
+    "stroke-linecap=\"round\" stroke-linejoin=\"round\" aria-hidden=\"true\"><polyline points=\"20 6 9 17 4 "
+    "12\"/></svg>";
 
 const char kStyle[] =
     "*{box-sizing:border-box;margin:0;padding:0}"

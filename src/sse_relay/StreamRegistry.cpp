@@ -2,8 +2,7 @@
 
 #include "sse_relay/SseStream.h"
 
-std::shared_ptr<StreamControl> StreamRegistry::replace(const QString& streamId,
-                                                       std::shared_ptr<StreamControl> control)
+std::shared_ptr<StreamControl> StreamRegistry::replace(const QString& streamId, std::shared_ptr<StreamControl> control)
 {
     QMutexLocker lock(&m_mutex);
     std::shared_ptr<StreamControl> previous = m_entries.take(streamId);

@@ -20,8 +20,8 @@ Responder RecordingEventSink::responder(const QString& tag)
 {
     return [this, tag](const CommandReply& reply) {
         QMutexLocker lock(&m_mutex);
-        m_entries.append({QStringLiteral("reply:") + tag, reply.ok ? Json::toText(reply.value) : reply.error,
-                          reply.ok, true});
+        m_entries.append(
+            {QStringLiteral("reply:") + tag, reply.ok ? Json::toText(reply.value) : reply.error, reply.ok, true});
     };
 }
 
