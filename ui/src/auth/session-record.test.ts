@@ -6,6 +6,7 @@ import {
   readSessionRecord,
   resetSessionRecord,
   saveDeviceToken,
+  SessionRecordStore,
   sessionRecords,
   updateSessionRecord,
 } from './session-record';
@@ -53,6 +54,8 @@ describe('session record with a credential store', () => {
     host.seedFile(FILE, { session: { deviceToken: 'old-device', userId: 'u1', cachedAccessToken: null } });
 
     expect(await getDeviceToken(API)).toBe('old-device');
+    // The move runs behind the read; the next operation waits for it.
+    expect(await getDeviceToken(API)).toBe('old-device');
     expect(JSON.stringify(host.savedFiles.get(FILE))).not.toContain('old-device');
     expect([...host.secrets.values()]).toEqual(['old-device']);
   });
@@ -91,6 +94,23 @@ describe('session record without a credential store', () => {
     );
     expect(fallbackWarnings).toHaveLength(1);
     expect(JSON.stringify(warn.mock.calls)).not.toContain('device-plain');
+  });
+});
+
+describe('session record with a credential store that never answers', () => {
+  it('falls back to the file after the time-out instead of hanging sign-in', async () => {
+    const host = installFakeHost();
+    for (const op of ['secrets|get', 'secrets|set', 'secrets|delete']) host.handle(op, () => new Promise(() => {}));
+    const records = new SessionRecordStore(() => FILE, 20);
+
+    await records.update({ deviceToken: 'device-plain', userId: 'u1' });
+    expect(savedSession(host)).toMatchObject({ deviceToken: 'device-plain', userId: 'u1' });
+    expect(warn).toHaveBeenCalledWith(
+      '[auth] no credential store; tokens kept in the session file',
+      'credential store did not answer within 20 ms',
+    );
+    host.seedFile(FILE, { session: { deviceToken: { secretRef: `${FILE}:deviceToken` }, userId: 'u1' } });
+    expect(await records.read()).toMatchObject({ deviceToken: null, userId: 'u1' });
   });
 });
 

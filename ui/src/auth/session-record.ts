@@ -36,6 +36,28 @@ function stringOrNull(value: unknown): string | null {
   return typeof value === 'string' ? value : null;
 }
 
+/**
+ * A credential store that does not answer (seen with no session bus on Linux) must not hold the record, and
+ * with it sign-in and start-up, hostage: after this long the call counts as failed.
+ */
+export const CREDENTIAL_STORE_TIMEOUT_MS = 4_000;
+
+function withTimeout<T>(promise: Promise<T>, ms: number): Promise<T> {
+  return new Promise<T>((resolve, reject) => {
+    const timer = setTimeout(() => reject(new Error(`credential store did not answer within ${ms} ms`)), ms);
+    promise.then(
+      (value) => {
+        clearTimeout(timer);
+        resolve(value);
+      },
+      (error: unknown) => {
+        clearTimeout(timer);
+        reject(error);
+      },
+    );
+  });
+}
+
 function message(error: unknown): string {
   return error instanceof Error ? error.message : String(error);
 }
@@ -65,8 +87,11 @@ export class SessionRecordStore {
   /** Learnt from the first credential-store write of this page; 'absent' stops further attempts. */
   private credentialStore: 'unknown' | 'available' | 'absent' = 'unknown';
 
-  constructor(fileName: () => string) {
+  private readonly timeoutMs: number;
+
+  constructor(fileName: () => string, timeoutMs = CREDENTIAL_STORE_TIMEOUT_MS) {
     this.fileName = fileName;
+    this.timeoutMs = timeoutMs;
   }
 
   /** Ask the credential store again at the next write (a test switching hosts; a page reload does it anyway). */
@@ -78,7 +103,17 @@ export class SessionRecordStore {
     return this.serial(async () => {
       const snapshot = await this.load();
       const hasPlainToken = TOKEN_FIELDS.some((f) => typeof snapshot.stored[f] === 'string');
-      if (hasPlainToken && this.credentialStore !== 'absent') await this.write(snapshot.record, snapshot, new Set());
+      if (hasPlainToken && this.credentialStore !== 'absent') {
+        // Move plain tokens into the credential store behind this read, not before it: a slow credential
+        // store must not delay start-up, and later record operations still wait for the move.
+        void this.serial(async () => {
+          const fresh = await this.load();
+          const stillPlain = TOKEN_FIELDS.some((f) => typeof fresh.stored[f] === 'string');
+          if (stillPlain) await this.write(fresh.record, fresh, new Set());
+        }).catch(
+          (error: unknown) => console.warn('[auth] could not move the tokens to the credential store:', message(error)),
+        );
+      }
       return snapshot.record;
     });
   }
@@ -107,8 +142,10 @@ export class SessionRecordStore {
   private async load(): Promise<Snapshot> {
     const raw = await loadStore(this.fileName()).get<StoredRecord>(STORE_KEY);
     const stored: StoredRecord = typeof raw === 'object' && raw !== null && !Array.isArray(raw) ? raw : {};
-    const tokens = { deviceToken: null, cachedAccessToken: null } as Record<TokenField, string | null>;
-    for (const field of TOKEN_FIELDS) tokens[field] = await this.revealToken(field, stored[field]);
+    const [deviceToken, cachedAccessToken] = await Promise.all(
+      TOKEN_FIELDS.map((field) => this.revealToken(field, stored[field])),
+    );
+    const tokens: Record<TokenField, string | null> = { deviceToken, cachedAccessToken };
     return { record: normalise(stored, tokens), stored };
   }
 
@@ -116,7 +153,7 @@ export class SessionRecordStore {
     if (typeof value === 'string') return value;
     if (!isSecretRef(value)) return null;
     try {
-      return await getSecret(value.secretRef);
+      return await withTimeout(getSecret(value.secretRef), this.timeoutMs);
     } catch (error) {
       // A locked or missing credential store reads as no token: start-up then shows the sign-in screen, and
       // the reference stays in the file for the next start.
@@ -138,7 +175,7 @@ export class SessionRecordStore {
       if (explicit.has(field) && value === null) {
         out[field] = null;
         if (isSecretRef(before)) {
-          await deleteSecret(before.secretRef).catch((error: unknown) =>
+          await withTimeout(deleteSecret(before.secretRef), this.timeoutMs).catch((error: unknown) =>
             console.warn(`[auth] could not remove ${field} from the credential store:`, message(error)),
           );
         }
@@ -159,7 +196,7 @@ export class SessionRecordStore {
     if (this.credentialStore === 'absent') return value;
     const key = `${this.fileName()}:${field}`;
     try {
-      await setSecret(key, value);
+      await withTimeout(setSecret(key, value), this.timeoutMs);
       this.credentialStore = 'available';
       return { secretRef: key };
     } catch (error) {

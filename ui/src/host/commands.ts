@@ -7,6 +7,7 @@ import type { WindowLabel } from './environment';
 
 type NoArgs = Record<string, never>;
 type OptionalLabel = { label?: WindowLabel };
+type SizeOrNone = { width: number; height: number } | { width: null; height: null };
 
 export interface NotificationIntent {
   notificationId: string;
@@ -96,8 +97,8 @@ export interface HostCommands {
   'window|unminimize': Command<OptionalLabel, null>;
   'window|set_focus': Command<OptionalLabel, null>;
   'window|close': Command<OptionalLabel, null>;
-  'window|set_min_size': Command<OptionalLabel & ({ width: number; height: number } | { width: null; height: null }), null>;
-  'window|set_max_size': Command<OptionalLabel & ({ width: number; height: number } | { width: null; height: null }), null>;
+  'window|set_min_size': Command<OptionalLabel & SizeOrNone, null>;
+  'window|set_max_size': Command<OptionalLabel & SizeOrNone, null>;
   'window|set_position': Command<OptionalLabel & LogicalPosition, null>;
   'window|start_dragging': Command<OptionalLabel, null>;
   'window|start_resize_dragging': Command<OptionalLabel & { direction: ResizeDirection }, null>;

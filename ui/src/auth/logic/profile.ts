@@ -13,7 +13,10 @@ export function userFromMe(me: MeResponse): User | null {
 }
 
 /** The workspaces from "/workspaces" and the one the service suggests selecting. */
-export function workspacesFrom(response: WorkspacesResponse): { workspaces: Workspace[]; suggestedOrgId: string | null } {
+export function workspacesFrom(response: WorkspacesResponse): {
+  workspaces: Workspace[];
+  suggestedOrgId: string | null;
+} {
   const workspaces = (response.workspaces ?? []).map((item) => ({
     organizationId: item.membership.organization_id,
     name: item.organization?.name ?? 'Workspace',

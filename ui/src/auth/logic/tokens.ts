@@ -41,7 +41,9 @@ export function decideTokenAction(
   userId: string | null,
   nowMs: number,
 ): TokenAction {
-  if (cachedAccessToken && isTokenFresh(cachedTokenExpiry, nowMs)) return { kind: 'use-cached', token: cachedAccessToken };
+  if (cachedAccessToken && isTokenFresh(cachedTokenExpiry, nowMs)) {
+    return { kind: 'use-cached', token: cachedAccessToken };
+  }
   if (deviceToken && userId) return { kind: 'exchange' };
   return { kind: 'fallthrough' };
 }
