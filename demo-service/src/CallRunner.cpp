@@ -32,6 +32,8 @@ CallRunner::~CallRunner()
 void CallRunner::start()
 {
     std::lock_guard lock(m_mutex);
+    if (m_stop || m_thread.joinable())
+        return; // stopped before it started (a reset got there first)
     m_base = Clock::now();
     if (m_paused) {
         // A paused call still joins and starts recording at once; the utterances wait for `advance`.

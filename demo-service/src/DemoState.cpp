@@ -111,6 +111,7 @@ void DemoState::seedLocked()
 
 void DemoState::reset()
 {
+    std::lock_guard lifecycle(m_lifecycleMutex);
     std::map<std::string, std::shared_ptr<CallRunner>> runners;
     {
         std::lock_guard lock(m_mutex);
@@ -684,6 +685,7 @@ json DemoState::startCall(const json &options)
     if (analysisDelay < 0)
         throw HttpError(400, "Field analysisDelayMs must not be negative");
 
+    std::lock_guard lifecycle(m_lifecycleMutex);
     std::shared_ptr<CallRunner> runner;
     json started;
     {

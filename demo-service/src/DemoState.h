@@ -151,6 +151,8 @@ private:
     FaultInjector m_faults;
     std::atomic<uint64_t> m_epoch{1};
 
+    // Held across a whole reset or call start, so a call cannot be started into a catalog that is being replaced.
+    std::mutex m_lifecycleMutex;
     mutable std::mutex m_mutex;
     Catalog m_catalog;
     std::map<std::string, std::shared_ptr<EventChannel>> m_notifications; // by user id
