@@ -67,6 +67,7 @@ private Q_SLOTS:
     void outcomes_data();
     void outcomes();
     void connectionRefused_errorOnly();
+    void streamIdNotValidInEventNames_relayRunsOn();
     void argumentErrors_startNothing_data();
     void argumentErrors_startNothing();
     void cancellation_data();
@@ -408,6 +409,17 @@ void TestSseRelay::connectionRefused_errorOnly()
     QTRY_VERIFY_WITH_TIMEOUT(replied(QStringLiteral("r")), kWaitMs);
     QCOMPARE(streamLog(QStringLiteral("r")),
              (QStringList{QStringLiteral("error \"Connection refused\""), QStringLiteral("reply null")}));
+}
+
+void TestSseRelay::streamIdNotValidInEventNames_relayRunsOn()
+{
+    // Every event of this stream fails to emit; the relay still reads to the end and answers the command.
+    m_server->respondWith(RawResponse().send(RawResponse::eventStreamHead() + "data: a\n\n").close());
+    const QString id = QStringLiteral("not valid!");
+    connect(id, {{"url", m_server->url(QStringLiteral("/stream")).toString()}});
+    QTRY_VERIFY_WITH_TIMEOUT(replied(id), kWaitMs);
+    QCOMPARE(streamLog(id), QStringList{QStringLiteral("reply null")});
+    QCOMPARE(m_events->count(QStringLiteral("sse:")), 0);
 }
 
 void TestSseRelay::argumentErrors_startNothing_data()
