@@ -20,9 +20,57 @@ export class Display {
     d.name = `:${m[1]}`;
     const env = { ...process.env, DISPLAY: d.name };
     d.procs.push(new Proc('openbox', ['--sm-disable'], env));
-    d.procs.push(new Proc('trayer', ['--edge', 'bottom', '--align', 'right', '--widthtype', 'request', '--height', '24'], env));
-    await waitFor('the tray host', async () => ((await d.trayWindow()) ? true : undefined), 15_000);
+    // trayer now and then fails to claim the tray when it starts together with the window manager; start it again.
+    for (let attempt = 1; ; attempt++) {
+      const trayer = new Proc('trayer', ['--edge', 'bottom', '--align', 'right', '--widthtype', 'request', '--height', '24'], env);
+      d.procs.push(trayer);
+      const up = await waitFor('the tray host', async () => ((await d.trayWindow()) ? true : undefined), 5_000).catch(() => false);
+      if (up) break;
+      await trayer.stop();
+      if (attempt === 3) throw new Error(`the tray host did not start: ${trayer.stderr}`);
+    }
     return d;
+  }
+
+  /** Clicks the program's tray icon (the only icon in the tray host) with a mouse button: 1 left, 3 right. */
+  async clickTrayIcon(button: 1 | 3): Promise<void> {
+    const panel = await this.trayWindow();
+    if (!panel) throw new Error('no tray host');
+    await this.xdotool('mousemove', '--window', panel, '12', '12', 'click', String(button));
+  }
+
+  /** Opens the tray menu and picks its n-th item (1-based) with the keyboard. */
+  async chooseTrayMenuItem(n: number): Promise<void> {
+    // The menu is a small popup window of the program; wait until it is mapped before typing into it. The icon may
+    // not be embedded in the tray yet right after start, so click again until the menu shows.
+    await waitFor(
+      'the tray menu',
+      async () => {
+        if (await this.trayMenuOpen()) return true;
+        await this.clickTrayIcon(3);
+        await new Promise((r) => setTimeout(r, 700));
+        return (await this.trayMenuOpen()) ? true : undefined;
+      },
+      15_000,
+    ).catch(async (e) => {
+      throw new Error(`${(e as Error).message}\n${await this.tree()}`);
+    });
+    await this.xdotool('key', ...Array(n).fill('Down'), 'Return');
+  }
+
+  /** Whether the program's tray menu is showing: a mapped popup of the program, bigger than the tray icon. */
+  async trayMenuOpen(): Promise<boolean> {
+    const tree = await this.tree();
+    return tree.split('\n').some((line) => {
+      const m = line.match(/^\s*0x[0-9a-f]+ "halvern": \("halvern" "halvern"\)\s+(\d+)x(\d+)\+/);
+      return !!m && Number(m[1]) > 60 && Number(m[1]) <= 300 && Number(m[2]) > 30 && Number(m[2]) <= 200;
+    });
+  }
+
+  /** The window tree, for failure messages. */
+  async tree(): Promise<string> {
+    const { stdout } = await run('xwininfo', ['-root', '-tree'], { env: { ...process.env, DISPLAY: this.name } });
+    return stdout.split('\n').filter((l) => !l.includes('has no name')).join('\n');
   }
 
   async xdotool(...args: string[]): Promise<string> {

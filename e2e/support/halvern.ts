@@ -35,7 +35,7 @@ export class Halvern {
   private cdpPort = 0;
   private keyring?: Keyring;
   /** Whether the program finds a credential store (a Secret Service on its session bus). */
-  withKeyring = true;
+  withKeyring = false;
   readonly extraEnv: Record<string, string> = {};
 
   constructor(
@@ -126,7 +126,7 @@ export class Halvern {
       async () => {
         for (const p of await this.pages()) {
           if (p.isClosed()) continue;
-          const l = await p.evaluate(() => window.__HALVERN__?.label).catch(() => undefined);
+          const l = await p.evaluate(() => (window.halvernHost ? window.__HALVERN__?.label : undefined)).catch(() => undefined);
           if (l === label) return p;
         }
         return undefined;

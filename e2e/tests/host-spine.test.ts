@@ -22,17 +22,14 @@ test.describe('tray and main window', () => {
     expect(await mainVisible(halvern)).toBe(false);
     expect(await halvern.display.visibleWindows('Halvern')).toEqual([]);
 
-    // The tray icon is embedded in the tray host; a right click opens the menu, whose first item is "Show Halvern".
-    const tray = await halvern.display.trayWindow();
-    const icon = (await halvern.display.xdotool('search', '--classname', 'halvern')).split('\n').find((id) => id !== tray);
-    expect(icon, 'tray icon window').toBeTruthy();
-    await halvern.display.xdotool('mousemove', '--window', icon!, '8', '8', 'click', '3');
-    await expect.poll(() => halvern.display.visibleWindows('')).not.toEqual([]);
-    await halvern.display.xdotool('key', 'Down', 'Return');
+    const hiddenSize = await halvern.invoke('main', 'window|inner_size');
+
+    // The tray menu's first item is "Show Halvern".
+    await halvern.display.chooseTrayMenuItem(1);
     await expect.poll(() => mainVisible(halvern)).toBe(true);
+    // It comes back at the size it had, not at some default.
     const geometry = await halvern.display.geometry(await mainWindowId(halvern));
-    expect(geometry.width).toBe(1200);
-    expect(geometry.height).toBe(800);
+    expect({ ok: true, value: { width: geometry.width, height: geometry.height } }).toEqual(hiddenSize);
   });
 
   test('closing the main window hides it to the tray and the program keeps running', async ({ halvern }) => {
@@ -46,9 +43,7 @@ test.describe('tray and main window', () => {
     expect(halvern.process!.running).toBe(true);
 
     // A left click on the tray icon brings back the same page, state included.
-    const tray = await halvern.display.trayWindow();
-    const icon = (await halvern.display.xdotool('search', '--classname', 'halvern')).split('\n').find((w) => w !== tray);
-    await halvern.display.xdotool('mousemove', '--window', icon!, '8', '8', 'click', '1');
+    await halvern.display.clickTrayIcon(1);
     await expect.poll(() => mainVisible(halvern)).toBe(true);
     expect(await page.evaluate(() => (window as unknown as { marker: number }).marker)).toBe(42);
   });
@@ -80,12 +75,9 @@ test.describe('tray and main window', () => {
     await halvern.start();
     expect((await halvern.invoke('main', 'open_widget_window', { calendarEventId: 'abc' })).ok).toBe(true);
     await halvern.page('widget');
-    const tray = await halvern.display.trayWindow();
-    const icon = (await halvern.display.xdotool('search', '--classname', 'halvern')).split('\n').find((w) => w !== tray);
-    await halvern.display.xdotool('mousemove', '--window', icon!, '8', '8', 'click', '3');
-    await expect.poll(() => halvern.display.visibleWindows('')).not.toEqual([]);
-    await halvern.display.xdotool('key', 'Down', 'Down', 'Return');
-    expect(await halvern.process!.exited).toBe(0);
+    // The second item is "Quit".
+    await halvern.display.chooseTrayMenuItem(2);
+    expect(await Promise.race([halvern.process!.exited, new Promise((r) => setTimeout(() => r('still running'), 15_000))])).toBe(0);
   });
 });
 
@@ -129,7 +121,8 @@ test.describe('widget window', () => {
     await halvern.start();
     await halvern.invoke('main', 'open_widget_window', { calendarEventId: 'abc' });
     await halvern.page('widget');
-    expect(await halvern.invoke('widget', 'window|close')).toMatchObject({ ok: true });
+    // The page goes away with its window, so its call may never see the reply.
+    await halvern.invoke('widget', 'window|close').catch(() => undefined);
     await expect.poll(() => halvern.hasPage('widget')).toBe(false);
     expect(await halvern.invoke('main', 'show_widget_window')).toEqual({ ok: true, value: null });
     expect(await halvern.hasPage('widget')).toBe(false);

@@ -3,6 +3,10 @@ import { expect, test } from '../support/fixtures';
 import { browserOpenings, sessionFiles, signIn } from '../support/sign-in';
 
 test.describe('sign-in through the browser', () => {
+  test.beforeEach(({ halvern }) => {
+    halvern.withKeyring = true;
+  });
+
   test('signs in, keeps no token in the clear and stays signed in after a restart', async ({ halvern }) => {
     await halvern.start();
     await signIn(halvern);
