@@ -1,5 +1,7 @@
 #include "secrets/SecretStore.h"
 
+#include <QDBusConnection>
+
 #include <qt6keychain/keychain.h>
 
 namespace {
@@ -19,6 +21,19 @@ QString describe(QKeychain::Error error, const QString& detail)
     }
 }
 
+// Without a session bus there is no Secret Service to ask, and the keychain library would wait for one that never
+// answers; say so at once instead.
+bool credentialStoreReachable()
+{
+#if defined(Q_OS_LINUX)
+    return QDBusConnection::sessionBus().isConnected();
+#else
+    return true;
+#endif
+}
+
+const QString kNoSessionBus = QStringLiteral("no credential store available: no session bus");
+
 } // namespace
 
 SecretStore::SecretStore(const QString& service, QObject* parent)
@@ -29,6 +44,8 @@ SecretStore::SecretStore(const QString& service, QObject* parent)
 
 void SecretStore::read(const QString& key, Callback done)
 {
+    if (!credentialStoreReachable())
+        return done({false, std::nullopt, kNoSessionBus});
     auto* job = new QKeychain::ReadPasswordJob(m_service, this);
     job->setAutoDelete(true);
     job->setInsecureFallback(false);
@@ -47,6 +64,8 @@ void SecretStore::read(const QString& key, Callback done)
 
 void SecretStore::write(const QString& key, const QString& value, Callback done)
 {
+    if (!credentialStoreReachable())
+        return done({false, std::nullopt, kNoSessionBus});
     auto* job = new QKeychain::WritePasswordJob(m_service, this);
     job->setAutoDelete(true);
     job->setInsecureFallback(false);
@@ -63,6 +82,8 @@ void SecretStore::write(const QString& key, const QString& value, Callback done)
 
 void SecretStore::remove(const QString& key, Callback done)
 {
+    if (!credentialStoreReachable())
+        return done({false, std::nullopt, kNoSessionBus});
     auto* job = new QKeychain::DeletePasswordJob(m_service, this);
     job->setAutoDelete(true);
     job->setInsecureFallback(false);

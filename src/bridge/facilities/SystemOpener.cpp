@@ -2,6 +2,8 @@
 
 #include <QDesktopServices>
 #include <QFileInfo>
+#include <QProcess>
+#include <QProcessEnvironment>
 
 #if defined(Q_OS_LINUX)
 #include <QDBusConnection>
@@ -13,6 +15,17 @@ std::optional<QString> SystemOpener::openUrl(const QUrl& url)
 {
     if (const auto refused = checkOpenable(url))
         return refused;
+#if defined(Q_OS_LINUX)
+    // $BROWSER is how a Linux user (or a test) names the browser to use; desktop defaults only apply without it.
+    // The URL is one argument of its own, never part of a shell command line.
+    const QString browser = QProcessEnvironment::systemEnvironment().value(QStringLiteral("BROWSER"));
+    const QString program = browser.section(QLatin1Char(':'), 0, 0).trimmed();
+    if (!program.isEmpty()) {
+        if (!QProcess::startDetached(program, {url.toString(QUrl::FullyEncoded)}))
+            return QStringLiteral("could not start the browser %1").arg(program);
+        return std::nullopt;
+    }
+#endif
     if (!QDesktopServices::openUrl(url))
         return QStringLiteral("could not open %1 in the default browser").arg(url.toString());
     return std::nullopt;
