@@ -9,6 +9,7 @@ import { BrowserRouter } from 'react-router-dom';
 import { AuthProvider } from '../auth/auth-context';
 import { currentWindowLabel } from '../host/environment';
 import { I18nProvider } from '../i18n/i18n-provider';
+import { useStreamErrorReporting } from '../live/stream-error-reporting';
 import { AppRoutes } from './app-routes';
 import { StartupUpdateGateSlot } from './slots';
 import { cssVariablesResolver, theme } from './theme/theme';
@@ -47,6 +48,8 @@ export function AppProviders({ queryClient, children }: { queryClient: QueryClie
 
 /** The page: providers, then the router, then the sign-in state every route reads, then the routes. */
 export function App({ queryClient }: { queryClient: QueryClient }) {
+  // Stream failures reach error capture once per stream until it opens again, in every window.
+  useStreamErrorReporting();
   return (
     <AppProviders queryClient={queryClient}>
       <BrowserRouter>

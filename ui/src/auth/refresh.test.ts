@@ -64,6 +64,26 @@ describe('refreshAccessToken', () => {
     expect(JSON.parse(calls[1].body!).deviceToken).toBe('d2');
   });
 
+  it('takes the fresh token another window stored instead of exchanging the shared device token again', async () => {
+    const newer = jwtExpiringIn(3_600_000);
+    host.seedFile(FILE, { session: { ...SIGNED_IN, cachedAccessToken: newer, cachedTokenExpiry: Date.now() + 3_600_000 } });
+    const calls = stubFetch(() => json({ message: 'device_token_reused' }, 401));
+
+    expect(await refreshAccessToken()).toBe(newer);
+    expect(calls).toHaveLength(0);
+    expect(authStore.getState().accessToken).toBe(newer);
+  });
+
+  it('exchanges when the fresh-looking cached token is the one that was refused', async () => {
+    const refused = jwtExpiringIn(3_600_000);
+    host.seedFile(FILE, { session: { ...SIGNED_IN, cachedAccessToken: refused, cachedTokenExpiry: Date.now() + 3_600_000 } });
+    authStore.setAccessToken(refused);
+    const calls = stubFetch(() => json({ accessToken: 'a1', deviceToken: 'd2' }));
+
+    expect(await refreshAccessToken()).toBe('a1');
+    expect(calls).toHaveLength(1);
+  });
+
   it('signs the page out when the service says the device token is revoked', async () => {
     stubFetch(() => json({ message: 'device_token_revoked' }, 401));
     expect(await refreshAccessToken()).toBeNull();

@@ -1,7 +1,7 @@
 import { hostConfig } from '../host/environment';
 import { authStore } from './auth-store';
 import { exchangeDeviceToken } from './exchange';
-import { tokenExpiryMs } from './logic/tokens';
+import { isTokenFresh, tokenExpiryMs } from './logic/tokens';
 import { deviceTokenFor, readSessionRecord, resetSessionRecord, updateSessionRecord } from './session-record';
 
 let inFlight: Promise<string | null> | null = null;
@@ -13,7 +13,8 @@ let inFlight: Promise<string | null> | null = null;
  */
 export function refreshAccessToken(): Promise<string | null> {
   if (!inFlight) {
-    inFlight = runRefresh()
+    const rejected = authStore.getState().accessToken;
+    inFlight = acrossWindows(() => runRefresh(rejected))
       .catch((error: unknown) => {
         console.warn('[auth] refresh failed:', error instanceof Error ? error.message : String(error));
         return null;
@@ -25,9 +26,27 @@ export function refreshAccessToken(): Promise<string | null> {
   return inFlight;
 }
 
-async function runRefresh(): Promise<string | null> {
+/**
+ * Runs `work` while no other window of the program runs it. The main window and the widget share one device token
+ * and each exchange retires it, so two windows exchanging at once would make one of them look revoked and sign
+ * the user out. Both pages share an origin and profile, so a Web Lock orders them.
+ */
+function acrossWindows<T>(work: () => Promise<T>): Promise<T> {
+  const locks = typeof navigator !== 'undefined' ? navigator.locks : undefined;
+  if (!locks) return work();
+  return locks.request('halvern-token-refresh', work) as unknown as Promise<T>;
+}
+
+/** `rejected` is the access token the caller found refused; a different fresh one in the record is newer. */
+async function runRefresh(rejected: string | null): Promise<string | null> {
   const { apiBaseUrl } = hostConfig();
   const record = await readSessionRecord();
+  const cached = record.cachedAccessToken;
+  if (cached && cached !== rejected && isTokenFresh(record.cachedTokenExpiry, Date.now())) {
+    // Another window exchanged while this one waited for the lock: use its token instead of exchanging again.
+    authStore.setAccessToken(cached);
+    return cached;
+  }
   const deviceToken = deviceTokenFor(record, apiBaseUrl);
   if (!deviceToken || !record.userId) return null;
 
