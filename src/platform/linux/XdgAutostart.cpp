@@ -13,7 +13,7 @@ QString entryPath(const QString& configHome)
 
 namespace {
 
-// Characters that force an Exec argument into double quotes (Desktop Entry Specification, "The Exec key").
+// Characters that force an Exec argument into double quotes (the desktop entry format's rules for the Exec key).
 bool needsQuotes(const QString& arg)
 {
     static const QString reserved = QStringLiteral(" \t\n\"'\\><~|&;$*?#()`");
