@@ -26,7 +26,8 @@ CommandRegistry echoRegistry(const QStringList& names)
 {
     CommandRegistry registry;
     for (const QString& name : names)
-        registry.add(name, [name](const CommandCall&, const Responder& respond) { respond(CommandReply::success(name)); });
+        registry.add(name,
+                     [name](const CommandCall&, const Responder& respond) { respond(CommandReply::success(name)); });
     return registry;
 }
 
@@ -70,7 +71,8 @@ void TestBridge::unknownCommand_isNotFound()
     const CommandRegistry registry = echoRegistry({});
     const Dispatcher dispatcher(registry, CapabilityTable::defaultTable());
     // Unknown beats not-granted: the page learns that the command does not exist at all.
-    const CommandReply reply = dispatchNow(dispatcher, QStringLiteral("main"), QStringLiteral("start_notification_stream"));
+    const CommandReply reply =
+        dispatchNow(dispatcher, QStringLiteral("main"), QStringLiteral("start_notification_stream"));
     QVERIFY(!reply.ok);
     QCOMPARE(reply.error, QStringLiteral("Command start_notification_stream not found"));
 }
@@ -298,7 +300,8 @@ void TestBridge::bridgeObject_replyFromWorkerComesAfterItsEvents()
     const Dispatcher dispatcher(registry, CapabilityTable::defaultTable());
     BridgeObject bridge(QStringLiteral("widget"), dispatcher, hub);
     QStringList order;
-    connect(&bridge, qOverload<const QString&, const QString&>(&BridgeObject::event), this, [&](const QString& name, const QString& json) { order << name + " " + json; });
+    connect(&bridge, qOverload<const QString&, const QString&>(&BridgeObject::event), this,
+            [&](const QString& name, const QString& json) { order << name + " " + json; });
     connect(&bridge, &BridgeObject::reply, this, [&](const QString& id, bool ok, const QString& json) {
         order << QStringLiteral("reply %1 %2 %3").arg(id).arg(ok).arg(json);
     });

@@ -79,17 +79,28 @@ void TestScheme::paths_data()
     QTest::addColumn<QString>("path");
     QTest::addColumn<QString>("file"); // empty: nothing served
     QTest::addColumn<QByteArray>("mime");
-    QTest::newRow("root") << "/" << "index.html" << QByteArray("text/html");
-    QTest::newRow("entry document") << "/index.html" << "index.html" << QByteArray("text/html");
-    QTest::newRow("widget route") << "/widget/abc" << "index.html" << QByteArray("text/html");
-    QTest::newRow("live route, trailing slash") << "/live/abc/" << "index.html" << QByteArray("text/html");
-    QTest::newRow("module script") << "/assets/app.js" << "assets/app.js" << QByteArray("text/javascript");
-    QTest::newRow("style sheet") << "/assets/app.css" << "assets/app.css" << QByteArray("text/css");
-    QTest::newRow("logo") << "/logos/halvern-small.svg" << "logos/halvern-small.svg" << QByteArray("image/svg+xml");
-    QTest::newRow("font") << "/fonts/poppins.woff2" << "fonts/poppins.woff2" << QByteArray("font/woff2");
-    QTest::newRow("missing asset") << "/assets/gone.js" << "" << QByteArray();
-    QTest::newRow("climbing out") << "/../../etc/passwd" << "" << QByteArray();
-    QTest::newRow("climbing inside") << "/assets/../index.html" << "index.html" << QByteArray("text/html");
+    QTest::newRow("root") << "/"
+                          << "index.html" << QByteArray("text/html");
+    QTest::newRow("entry document") << "/index.html"
+                                    << "index.html" << QByteArray("text/html");
+    QTest::newRow("widget route") << "/widget/abc"
+                                  << "index.html" << QByteArray("text/html");
+    QTest::newRow("live route, trailing slash") << "/live/abc/"
+                                                << "index.html" << QByteArray("text/html");
+    QTest::newRow("module script") << "/assets/app.js"
+                                   << "assets/app.js" << QByteArray("text/javascript");
+    QTest::newRow("style sheet") << "/assets/app.css"
+                                 << "assets/app.css" << QByteArray("text/css");
+    QTest::newRow("logo") << "/logos/halvern-small.svg"
+                          << "logos/halvern-small.svg" << QByteArray("image/svg+xml");
+    QTest::newRow("font") << "/fonts/poppins.woff2"
+                          << "fonts/poppins.woff2" << QByteArray("font/woff2");
+    QTest::newRow("missing asset") << "/assets/gone.js"
+                                   << "" << QByteArray();
+    QTest::newRow("climbing out") << "/../../etc/passwd"
+                                  << "" << QByteArray();
+    QTest::newRow("climbing inside") << "/assets/../index.html"
+                                     << "index.html" << QByteArray("text/html");
 }
 
 void TestScheme::paths()
@@ -147,8 +158,9 @@ void TestScheme::pageLoad_historyRouteReachesTheBridge()
                              "  b.invoke('2', 'window|close', '{}');"
                              "}); true;");
     QTRY_COMPARE_WITH_TIMEOUT(evaluate(window->page(), "window.__answers.length").toInt(), 2, 10000);
-    QCOMPARE(evaluate(window->page(), "JSON.stringify(window.__answers)").toString(),
-             QStringLiteral("[[\"1\",true,\"\\\"0.8.3\\\"\"],[\"2\",false,\"\\\"Command window|close not found\\\"\"]]"));
+    QCOMPARE(
+        evaluate(window->page(), "JSON.stringify(window.__answers)").toString(),
+        QStringLiteral("[[\"1\",true,\"\\\"0.8.3\\\"\"],[\"2\",false,\"\\\"Command window|close not found\\\"\"]]"));
 
     windows.closeAll();
 }

@@ -12,10 +12,10 @@
 
 #include <QApplication>
 #include <QFile>
-#include <QMenu>
-#include <QSystemTrayIcon>
 #include <QJsonArray>
+#include <QMenu>
 #include <QSignalSpy>
+#include <QSystemTrayIcon>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -94,7 +94,8 @@ void TestStartup::loginItem_quotesAnUnusualProgramPath()
 {
     // Desktop entry rules: reserved characters force quotes, and inside quotes " ` $ \ are escaped; the value is then
     // a string in which every backslash is doubled. A literal % is written %%.
-    QCOMPARE(XdgAutostart::execLine("/home/a b/halvern", {"--hidden"}), QStringLiteral("\"/home/a b/halvern\" --hidden"));
+    QCOMPARE(XdgAutostart::execLine("/home/a b/halvern", {"--hidden"}),
+             QStringLiteral("\"/home/a b/halvern\" --hidden"));
     QCOMPARE(XdgAutostart::execLine("/home/$x/100%/halvern", {"--hidden"}),
              QStringLiteral("\"/home/\\\\$x/100%%/halvern\" --hidden"));
 }
@@ -120,9 +121,11 @@ void TestStartup::deepLinks_data()
                                << QStringList{"halvern://live/abc?tab=analysis"};
     QTest::newRow("dev scheme") << QStringList{"/usr/bin/halvern", "halvern-dev://live/abc"}
                                 << QStringList{"halvern-dev://live/abc"};
-    QTest::newRow("several, in order") << QStringList{"/usr/bin/halvern", "halvern://live/a", "--hidden", "halvern://sessions"}
+    QTest::newRow("several, in order") << QStringList{"/usr/bin/halvern", "halvern://live/a", "--hidden",
+                                                      "halvern://sessions"}
                                        << QStringList{"halvern://live/a", "halvern://sessions"};
-    QTest::newRow("other schemes") << QStringList{"/usr/bin/halvern", "https://live/abc", "halvern2://x", "halvern-1://x"}
+    QTest::newRow("other schemes") << QStringList{"/usr/bin/halvern", "https://live/abc", "halvern2://x",
+                                                  "halvern-1://x"}
                                    << QStringList{};
     QTest::newRow("program path is not a link") << QStringList{"halvern://live/abc"} << QStringList{};
 }

@@ -144,8 +144,9 @@ void TestStore::storeNames()
     StoreFacility::registerCommands(registry, store);
     const Dispatcher dispatcher(registry, CapabilityTable::defaultTable());
     CommandReply reply;
-    dispatcher.dispatch({QStringLiteral("store|set"), QStringLiteral("main"), {{"path", name}, {"key", "k"}, {"value", 1}}},
-                        [&](const CommandReply& r) { reply = r; });
+    dispatcher.dispatch(
+        {QStringLiteral("store|set"), QStringLiteral("main"), {{"path", name}, {"key", "k"}, {"value", 1}}},
+        [&](const CommandReply& r) { reply = r; });
     QCOMPARE(reply.ok, accepted);
     if (!accepted) {
         QCOMPARE(reply.error, KeyValueStore::invalidNameError(name));
@@ -200,7 +201,8 @@ void TestStore::facility_operations()
     QCOMPARE(call("has", {{"key", "b"}}).value, QJsonValue(true));
     QCOMPARE(call("keys", {}).value, QJsonValue(QJsonArray{"a", "b"}));
     QCOMPARE(call("length", {}).value, QJsonValue(2));
-    QCOMPARE(call("entries", {}).value, QJsonValue(QJsonArray{QJsonArray{"a", QJsonArray{1, "two"}}, QJsonArray{"b", QJsonValue::Null}}));
+    QCOMPARE(call("entries", {}).value,
+             QJsonValue(QJsonArray{QJsonArray{"a", QJsonArray{1, "two"}}, QJsonArray{"b", QJsonValue::Null}}));
     QCOMPARE(call("delete", {{"key", "a"}}).value, QJsonValue(true));
     QCOMPARE(call("delete", {{"key", "a"}}).value, QJsonValue(false));
     QCOMPARE(call("values", {}).value, QJsonValue(QJsonArray{QJsonValue::Null}));
@@ -211,8 +213,9 @@ void TestStore::facility_operations()
     QCOMPARE(call("keys", {}).value, QJsonValue(QJsonArray{"b"}));
 
     const CommandReply missingValue = call("set", {{"key", "a"}});
-    QCOMPARE(missingValue.error,
-             QStringLiteral("invalid args `value` for command `store|set`: command store|set missing required key value"));
+    QCOMPARE(
+        missingValue.error,
+        QStringLiteral("invalid args `value` for command `store|set`: command store|set missing required key value"));
 }
 
 void TestStore::settingsRead_data()
@@ -224,7 +227,8 @@ void TestStore::settingsRead_data()
     QTest::newRow("no settings key") << QByteArray(R"({"other": {"widgetScreenCaptureProtection": false}})") << true;
     QTest::newRow("settings not an object") << QByteArray(R"({"settings": false})") << true;
     QTest::newRow("field missing") << QByteArray(R"({"settings": {"screenCaptureProtection": false}})") << true;
-    QTest::newRow("field is a string") << QByteArray(R"({"settings": {"widgetScreenCaptureProtection": "false"}})") << true;
+    QTest::newRow("field is a string") << QByteArray(R"({"settings": {"widgetScreenCaptureProtection": "false"}})")
+                                       << true;
     QTest::newRow("field is null") << QByteArray(R"({"settings": {"widgetScreenCaptureProtection": null}})") << true;
     QTest::newRow("field true") << QByteArray(R"({"settings": {"widgetScreenCaptureProtection": true}})") << true;
     QTest::newRow("field false") << QByteArray(R"({"settings": {"widgetScreenCaptureProtection": false}})") << false;

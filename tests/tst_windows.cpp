@@ -133,7 +133,8 @@ void TestWindows::openWidget_protectionFollowsTheSettings_data()
     QTest::addColumn<bool>("protect");
     QTest::newRow("nothing stored") << QJsonValue(QJsonValue::Undefined) << true;
     QTest::newRow("preference off") << QJsonValue(QJsonObject{{"widgetScreenCaptureProtection", false}}) << false;
-    QTest::newRow("preference as string") << QJsonValue(QJsonObject{{"widgetScreenCaptureProtection", "false"}}) << true;
+    QTest::newRow("preference as string")
+        << QJsonValue(QJsonObject{{"widgetScreenCaptureProtection", "false"}}) << true;
 }
 
 void TestWindows::openWidget_protectionFollowsTheSettings()
@@ -227,7 +228,8 @@ void TestWindows::captureProtection_perWindowAndUnknownLabel()
     QVERIFY(host.platform->isCaptureProtected(main));
     QVERIFY(!host.platform->isCaptureProtected(widget));
 
-    const CommandReply unknown = host.call("set_screen_capture_protection", {{"label", "settings"}, {"protected", true}});
+    const CommandReply unknown =
+        host.call("set_screen_capture_protection", {{"label", "settings"}, {"protected", true}});
     QVERIFY(unknown.ok);
     QCOMPARE(unknown.value, QJsonValue(QJsonValue::Null));
 }
@@ -256,7 +258,8 @@ void TestWindows::windowFacility_actsOnTheCallerOrTheLabel()
     host.openMain();
     QVERIFY(host.call("open_widget_window", {{"calendarEventId", "abc"}}).ok);
 
-    QCOMPARE(host.call("window|inner_size", {}, "widget").value, QJsonValue(QJsonObject{{"width", 460}, {"height", 240}}));
+    QCOMPARE(host.call("window|inner_size", {}, "widget").value,
+             QJsonValue(QJsonObject{{"width", 460}, {"height", 240}}));
     QCOMPARE(host.call("window|inner_size", {{"label", "main"}}, "widget").value,
              QJsonValue(QJsonObject{{"width", 1200}, {"height", 800}}));
     QVERIFY(host.call("window|set_position", {{"x", 100}, {"y", 120}}, "widget").ok);

@@ -19,26 +19,16 @@ QByteArray AppAssets::mimeTypeFor(const QString& fileName)
 {
     // The types the engine must get right (modules refuse to run as text/plain); the MIME database does the rest.
     static const QHash<QString, QByteArray> known = {
-        {QStringLiteral("html"), "text/html"},
-        {QStringLiteral("js"), "text/javascript"},
-        {QStringLiteral("mjs"), "text/javascript"},
-        {QStringLiteral("css"), "text/css"},
-        {QStringLiteral("json"), "application/json"},
-        {QStringLiteral("map"), "application/json"},
-        {QStringLiteral("svg"), "image/svg+xml"},
-        {QStringLiteral("png"), "image/png"},
-        {QStringLiteral("jpg"), "image/jpeg"},
-        {QStringLiteral("jpeg"), "image/jpeg"},
-        {QStringLiteral("webp"), "image/webp"},
-        {QStringLiteral("ico"), "image/x-icon"},
-        {QStringLiteral("woff"), "font/woff"},
-        {QStringLiteral("woff2"), "font/woff2"},
-        {QStringLiteral("ttf"), "font/ttf"},
-        {QStringLiteral("wasm"), "application/wasm"},
-        {QStringLiteral("txt"), "text/plain"},
-        {QStringLiteral("mp3"), "audio/mpeg"},
-        {QStringLiteral("mp4"), "video/mp4"},
-        {QStringLiteral("webm"), "video/webm"},
+        {QStringLiteral("html"), "text/html"},        {QStringLiteral("js"), "text/javascript"},
+        {QStringLiteral("mjs"), "text/javascript"},   {QStringLiteral("css"), "text/css"},
+        {QStringLiteral("json"), "application/json"}, {QStringLiteral("map"), "application/json"},
+        {QStringLiteral("svg"), "image/svg+xml"},     {QStringLiteral("png"), "image/png"},
+        {QStringLiteral("jpg"), "image/jpeg"},        {QStringLiteral("jpeg"), "image/jpeg"},
+        {QStringLiteral("webp"), "image/webp"},       {QStringLiteral("ico"), "image/x-icon"},
+        {QStringLiteral("woff"), "font/woff"},        {QStringLiteral("woff2"), "font/woff2"},
+        {QStringLiteral("ttf"), "font/ttf"},          {QStringLiteral("wasm"), "application/wasm"},
+        {QStringLiteral("txt"), "text/plain"},        {QStringLiteral("mp3"), "audio/mpeg"},
+        {QStringLiteral("mp4"), "video/mp4"},         {QStringLiteral("webm"), "video/webm"},
     };
     const QString suffix = QFileInfo(fileName).suffix().toLower();
     if (const auto it = known.constFind(suffix); it != known.constEnd())

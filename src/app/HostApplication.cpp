@@ -1,7 +1,6 @@
 #include "app/HostApplication.h"
 
 #include "app/AppSchemeHandler.h"
-#include "auth_bridge/AuthBridgeCommands.h"
 #include "app/LaunchArguments.h"
 #include "app/PageScripts.h"
 #include "app/SingleInstance.h"
@@ -10,6 +9,7 @@
 #include "app/WebWindow.h"
 #include "app/WindowEventHandler.h"
 #include "app/WindowRegistry.h"
+#include "auth_bridge/AuthBridgeCommands.h"
 #include "bridge/Dispatcher.h"
 #include "bridge/EventHub.h"
 #include "bridge/facilities/AppInfoFacility.h"
@@ -77,8 +77,7 @@ int HostApplication::run()
 
     QString threadError;
     QString contextError;
-    std::optional<AppContext> context =
-        AppContext::buildOnLargeStack(m_requireEmbeddedUi, &threadError, &contextError);
+    std::optional<AppContext> context = AppContext::buildOnLargeStack(m_requireEmbeddedUi, &threadError, &contextError);
     if (!context) {
         if (!threadError.isEmpty())
             return fatal(QStringLiteral("unable to create thread with 8MiB stack"), threadError);

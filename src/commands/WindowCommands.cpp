@@ -49,8 +49,8 @@ int sizeOr(const std::optional<double>& value, int fallback)
     return value ? int(std::lround(*value)) : fallback;
 }
 
-CommandReply openWidgetWindow(const CommandCall& call, WindowRegistry& windows, EventSink& events,
-                              KeyValueStore& store, PlatformIntegration& platform)
+CommandReply openWidgetWindow(const CommandCall& call, WindowRegistry& windows, EventSink& events, KeyValueStore& store,
+                              PlatformIntegration& platform)
 {
     ArgReader args(call);
     QString calendarEventId;
@@ -114,8 +114,7 @@ CommandReply openLiveSessionWindow(const CommandCall& call, WindowRegistry& wind
     return CommandReply::success();
 }
 
-CommandReply setScreenCaptureProtection(const CommandCall& call, WindowRegistry& windows,
-                                        PlatformIntegration& platform)
+CommandReply setScreenCaptureProtection(const CommandCall& call, WindowRegistry& windows, PlatformIntegration& platform)
 {
     ArgReader args(call);
     QString label;

@@ -9,7 +9,8 @@ namespace AppInfoFacility {
 void registerCommands(CommandRegistry& registry)
 {
     const auto constant = [](const char* value) {
-        return syncHandler([text = QString::fromUtf8(value)](const CommandCall&) { return CommandReply::success(text); });
+        return syncHandler(
+            [text = QString::fromUtf8(value)](const CommandCall&) { return CommandReply::success(text); });
     };
     registry.add(QStringLiteral("app|name"), constant(BuildConfig::productName));
     registry.add(QStringLiteral("app|version"), constant(BuildConfig::version));

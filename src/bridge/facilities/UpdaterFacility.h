@@ -10,4 +10,4 @@ class CommandRegistry;
 namespace UpdaterFacility {
 void registerCommands(CommandRegistry& registry, const QString& manifestUrl);
 QString noSourceError();
-}
+} // namespace UpdaterFacility

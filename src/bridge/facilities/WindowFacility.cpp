@@ -148,8 +148,10 @@ void registerCommands(CommandRegistry& registry, WindowRegistry& windows, Platfo
     // Queries.
     query("inner_size", [](WebWindow& w) { return physicalSize(w.size(), w.devicePixelRatioF()); });
     query("outer_size", [](WebWindow& w) { return physicalSize(w.frameGeometry().size(), w.devicePixelRatioF()); });
-    query("inner_position", [](WebWindow& w) { return physicalPosition(w.geometry().topLeft(), w.devicePixelRatioF()); });
-    query("outer_position", [](WebWindow& w) { return physicalPosition(w.frameGeometry().topLeft(), w.devicePixelRatioF()); });
+    query("inner_position",
+          [](WebWindow& w) { return physicalPosition(w.geometry().topLeft(), w.devicePixelRatioF()); });
+    query("outer_position",
+          [](WebWindow& w) { return physicalPosition(w.frameGeometry().topLeft(), w.devicePixelRatioF()); });
     query("scale_factor", [](WebWindow& w) { return w.devicePixelRatioF(); });
     query("is_visible", [](WebWindow& w) { return w.isVisible(); });
     query("is_minimized", [](WebWindow& w) { return w.isMinimized(); });
@@ -207,9 +209,8 @@ void registerCommands(CommandRegistry& registry, WindowRegistry& windows, Platfo
         });
     };
     sizeAction("set_size", false, [](WebWindow& w, QSize size) { w.resize(size); });
-    sizeAction("set_min_size", true, [](WebWindow& w, QSize size) {
-        w.setMinimumSize(size.isValid() ? size : QSize(0, 0));
-    });
+    sizeAction("set_min_size", true,
+               [](WebWindow& w, QSize size) { w.setMinimumSize(size.isValid() ? size : QSize(0, 0)); });
     sizeAction("set_max_size", true, [](WebWindow& w, QSize size) {
         w.setMaximumSize(size.isValid() ? size : QSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX));
     });

@@ -12,4 +12,4 @@ class WindowRegistry;
 namespace WindowFacility {
 void registerCommands(CommandRegistry& registry, WindowRegistry& windows, PlatformIntegration& platform);
 QString windowNotFound();
-}
+} // namespace WindowFacility

@@ -18,11 +18,11 @@ constexpr DWORD kNoAffinity = 0x00;         // WDA_NONE
 QString systemErrorText(DWORD code)
 {
     wchar_t* buffer = nullptr;
-    const DWORD length = FormatMessageW(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM |
-                                            FORMAT_MESSAGE_IGNORE_INSERTS,
-                                        nullptr, code, 0, reinterpret_cast<LPWSTR>(&buffer), 0, nullptr);
+    const DWORD length =
+        FormatMessageW(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
+                       nullptr, code, 0, reinterpret_cast<LPWSTR>(&buffer), 0, nullptr);
     const QString text = length && buffer ? QString::fromWCharArray(buffer, int(length)).trimmed()
-                                           : QStringLiteral("system error %1").arg(code);
+                                          : QStringLiteral("system error %1").arg(code);
     LocalFree(buffer);
     return text;
 }
