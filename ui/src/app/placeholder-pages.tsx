@@ -1,9 +1,10 @@
-import { Box, Button, Center, Group, Paper, Stack, Text, ThemeIcon, Title } from '@mantine/core';
-import { IconArrowLeft, IconBroadcast, IconCalendarEvent, IconSparkles } from '@tabler/icons-react';
+import { Box, Center, Group, Paper, Stack, Text, ThemeIcon, Title } from '@mantine/core';
+import { IconCalendarEvent, IconSparkles } from '@tabler/icons-react';
 import { useEffect } from 'react';
-import { useNavigate } from 'react-router-dom';
+import { useParams } from 'react-router-dom';
 import { useTranslations } from 'use-intl';
 import { EmptyState } from '../components/empty-state';
+import { InterimLiveView } from './interim-live-view';
 
 // Stand-ins for the screens that later work replaces: "/sessions", "/live/:calendarEventId" and
 // "/widget/:calendarEventId". They keep the frame usable and honest until the real screens land.
@@ -23,30 +24,10 @@ export function SessionsPagePlaceholder() {
   );
 }
 
-/** Placeholder for `LiveSessionPage`. */
+/** Placeholder for `LiveSessionPage`: the interim live view of the meeting in the route. */
 export function LiveSessionPagePlaceholder() {
-  const t = useTranslations('placeholders');
-  const navigate = useNavigate();
-  return (
-    <Center h="100%" pb={80}>
-      <EmptyState
-        icon={<IconBroadcast size={28} stroke={1.5} />}
-        title={t('liveTitle')}
-        action={
-          <Button
-            variant="default"
-            mt="xs"
-            leftSection={<IconArrowLeft size={16} stroke={1.6} />}
-            onClick={() => navigate('/sessions')}
-          >
-            {t('backToMeetings')}
-          </Button>
-        }
-      >
-        {t('liveBody')}
-      </EmptyState>
-    </Center>
-  );
+  const { calendarEventId = '' } = useParams();
+  return <InterimLiveView calendarEventId={calendarEventId} />;
 }
 
 /** Keeps the page background transparent while the caller is shown (the widget window is see-through). */

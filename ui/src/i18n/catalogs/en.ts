@@ -113,10 +113,38 @@ export const en = {
     /** Heading of the meetings screen until the list is available. */
     sessionsTitle: 'Meetings',
     sessionsBody: 'Your recent and upcoming coached meetings will appear here.',
-    /** Heading of a meeting's live screen until it is available. */
+    /** Heading of the interim live view when the meeting has no title. */
     liveTitle: 'Live session',
-    liveBody: 'The transcript and coaching tips for this meeting will appear here.',
     backToMeetings: 'Back to meetings',
+    /** Line under the heading of the interim live view. */
+    liveInterimNote: "A simplified view of this meeting's live transcript and coaching.",
+    /** State of one live stream; {stream} is transcript or coaching, {status} idle, connecting, reconnecting, open or error. */
+    liveStreamStatus:
+      '{stream, select, transcript {Transcript} other {Coaching}}: {status, select, connecting {connecting…} reconnecting {reconnecting…} open {live} error {connection problem} other {not connected}}',
+    /** Title of the notice shown while a live stream is retried after a failure; the failure's own text follows. */
+    liveReconnecting: 'The live connection was interrupted. Reconnecting…',
+    /** Shown when the sign-in can no longer be renewed and the live streams have stopped. */
+    liveSessionExpired: 'Your session has expired. Sign in again to keep receiving live coaching.',
+    /** Heading and accessible name of the transcript. */
+    liveTranscript: 'Transcript',
+    liveTranscriptEmpty: 'Waiting for the conversation to start…',
+    /** Heading and accessible name of the coaching tips. */
+    liveTips: 'Tips',
+    liveTipsEmpty: 'Tips appear here as the conversation unfolds.',
+    /** Caption of the tip whose text is still arriving. */
+    liveTipWriting: 'Tip being written',
+    /** Shown while the coach works on a tip whose first words have not arrived. */
+    liveTipPreparing: 'Preparing a tip…',
+    /** Above an answer; {question} is what the user asked. */
+    liveQuestion: 'You asked: {question}',
+    /** Heading and accessible name of the buyers on the call. */
+    liveBuyers: 'Buyers',
+    liveBuyersEmpty: 'The people you are selling to appear here once the coach recognises them.',
+    /** How well the seller gets on with a buyer; {score} is 0 to 100. */
+    liveCompatibility: '{score}% match',
+    /** Advice on a buyer; {advice} is the coach's own text. */
+    liveBuyerDo: 'Do: {advice}',
+    liveBuyerDont: "Don't: {advice}",
     /** Heading of the floating widget until it is available. */
     widgetTitle: 'Coaching widget',
     widgetBody: 'Live tips for this meeting will appear here.',
