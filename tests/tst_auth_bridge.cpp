@@ -228,8 +228,8 @@ void TestAuthBridge::successPage_bytes()
 
 void TestAuthBridge::successPage_inlinesTheSharedLogo()
 {
-    // The page's "/logos/halvern-white.svg" is the same artwork; keep the inline copy equal to the file.
-    QFile file(QFINDTESTDATA("../src/auth_bridge/halvern-white.svg"));
+    // The browser page shows the app's own "/logos/halvern-white.svg", inline.
+    QFile file(QFINDTESTDATA("../ui/public/logos/halvern-white.svg"));
     QVERIFY(file.open(QIODevice::ReadOnly));
     const QByteArray svg = file.readAll().trimmed();
     QVERIFY(svg.startsWith("<svg"));

@@ -1,17 +1,27 @@
 #include "auth_bridge/SuccessPage.h"
 
+#include <QFile>
 #include <QString>
+
+// The white wordmark is the page's own "/logos/halvern-white.svg", compiled in as a resource, so the browser
+// page and the app show the same artwork from one file.
+static QByteArray loadWordmark()
+{
+    Q_INIT_RESOURCE(app);
+    QFile file(QStringLiteral(":/app/halvern-white.svg"));
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    return file.readAll().trimmed();
+}
 
 namespace {
 
-// The white wordmark, the same artwork as the page's "/logos/halvern-white.svg" (src/auth_bridge/halvern-white.svg).
-const char kWordmark[] =
-    "<svg xmlns=\"http://www.w3.org/2000/svg\" viewBox=\"0 0 124 36\" width=\"124\" height=\"36\" fill=\""
-    "none\" stroke=\"#ffffff\" stroke-width=\"4\" stroke-linecap=\"round\" stroke-linejoin=\"round\" role"
-    "=\"img\" aria-label=\"Halvern\"><title>Halvern</title><path d=\"M4 4V30M4 23A7 7 0 0 1 18 23V30\"/><"
-    "circle cx=\"31\" cy=\"23\" r=\"7\"/><path d=\"M38 16V30\"/><path d=\"M46 4V30\"/><path d=\"M52 16L58"
-    ".5 30L65 16\"/><path d=\"M71 23H85A7 7 0 1 0 82.95 27.95\"/><path d=\"M92 16V30M92 22A6 6 0 0 1 98 1"
-    "6H100\"/><path d=\"M106 16V30M106 23A7 7 0 0 1 120 23V30\"/></svg>";
+const QByteArray& wordmark()
+{
+    static const QByteArray svg = loadWordmark();
+    return svg;
+}
+
 
 const char kCheckMark[] =
     "<svg width=\"28\" height=\"28\" viewBox=\"0 0 24 24\" fill=\"none\" stroke=\"#22c55e\" stroke-width=\"2.5\" "
@@ -70,7 +80,7 @@ QByteArray body()
                                         "<script>setTimeout(function(){window.close();},12000);</script>\n"
                                         "</body>\n"
                                         "</html>\n")
-                             .arg(QLatin1String(kStyle), QLatin1String(kWordmark), QLatin1String(kCheckMark));
+                             .arg(QLatin1String(kStyle), QString::fromUtf8(wordmark()), QLatin1String(kCheckMark));
     return html.toUtf8();
 }
 
