@@ -133,8 +133,12 @@ std::optional<QString> HostApplication::registerFacilities(Continue& next)
     // 6. The host's commands, then the window-event handler (the setup step follows once the main window exists).
     registerHostCommands();
     m_windowEvents = std::make_unique<WindowEventHandler>();
-    connect(m_windows.get(), &WindowRegistry::windowCreated, m_windowEvents.get(),
-            [this](WebWindow* window) { m_windowEvents->watch(window); });
+    connect(m_windows.get(), &WindowRegistry::windowCreated, m_windowEvents.get(), [this](WebWindow* window) {
+        m_windowEvents->watch(window);
+        // Capture protection belongs to the native window; a new one must be protected as the old one was.
+        connect(window, &WebWindow::nativeWindowRecreated, window,
+                [this, window] { m_platform->setCaptureProtected(window, m_platform->isCaptureProtected(window)); });
+    });
     return std::nullopt;
 }
 

@@ -82,6 +82,7 @@ void WebWindow::setWindowFlagKeepingVisibility(Qt::WindowType flag, bool on)
     setGeometry(geometryBefore);
     if (wasVisible)
         show();
+    Q_EMIT nativeWindowRecreated();
 }
 
 void WebWindow::setAlwaysOnTop(bool onTop)

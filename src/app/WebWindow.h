@@ -37,6 +37,8 @@ public:
 Q_SIGNALS:
     /// The window accepted a close and will be destroyed.
     void closed();
+    /// A window flag change replaced the native window; state kept there (capture protection) must be set again.
+    void nativeWindowRecreated();
 
 protected:
     void closeEvent(QCloseEvent* event) override;

@@ -27,7 +27,7 @@ public:
     /// Asks the OS to keep `window` out of (or back into) screen captures. The requested state belongs to the
     /// window and is gone with it.
     virtual std::optional<QString> setCaptureProtected(QWidget* window, bool protect) = 0;
-    /// The state last requested for `window` (false when never set).
+    /// The state last requested for `window` (false when never set); it survives a change of the native window.
     virtual bool isCaptureProtected(const QWidget* window) const = 0;
 
     /// A plain desktop notification with a title and one line of text.

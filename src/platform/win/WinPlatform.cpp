@@ -14,6 +14,7 @@ constexpr const wchar_t* kApprovedKey = L"SOFTWARE\\Microsoft\\Windows\\CurrentV
 constexpr const wchar_t* kValueName = L"Halvern";
 constexpr DWORD kExcludeFromCapture = 0x11; // WDA_EXCLUDEFROMCAPTURE
 constexpr DWORD kNoAffinity = 0x00;         // WDA_NONE
+constexpr const char* kCaptureProtectedProperty = "halvernCaptureProtected";
 
 QString systemErrorText(DWORD code)
 {
@@ -57,6 +58,9 @@ std::optional<QString> WinPlatform::setCaptureProtected(QWidget* window, bool pr
 {
     if (!window)
         return QStringLiteral("window not found");
+    // The affinity lives on the HWND, which a window flag change replaces; the request is kept on the widget so it
+    // can be applied to the new one.
+    window->setProperty(kCaptureProtectedProperty, protect);
     const HWND handle = reinterpret_cast<HWND>(window->winId());
     if (!SetWindowDisplayAffinity(handle, protect ? kExcludeFromCapture : kNoAffinity))
         return systemErrorText(GetLastError());
@@ -65,12 +69,7 @@ std::optional<QString> WinPlatform::setCaptureProtected(QWidget* window, bool pr
 
 bool WinPlatform::isCaptureProtected(const QWidget* window) const
 {
-    if (!window || !window->testAttribute(Qt::WA_WState_Created))
-        return false;
-    DWORD affinity = kNoAffinity;
-    if (!GetWindowDisplayAffinity(reinterpret_cast<HWND>(window->winId()), &affinity))
-        return false;
-    return affinity == kExcludeFromCapture;
+    return window && window->property(kCaptureProtectedProperty).toBool();
 }
 
 std::optional<QString> WinPlatform::showNotification(const QString& title, const QString& body)
