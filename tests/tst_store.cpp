@@ -89,6 +89,9 @@ void TestStore::savedFile_isPrettyPrintedAndComplete()
     QVERIFY(bytes.contains("\n    \"session\": {"));
     // Written through a temporary file and renamed: nothing else is left in the directory.
     QCOMPARE(QDir(dir.path() + "/not-yet-there").entryList(QDir::Files), QStringList{"session-api.example.com.json"});
+    // Private to the user, like the folder that holds it.
+    QCOMPARE(QFile::permissions(dir.path() + "/not-yet-there/session-api.example.com.json") & 0x0077, 0);
+    QCOMPARE(QFile::permissions(dir.path() + "/not-yet-there") & 0x0077, 0);
 }
 
 void TestStore::malformedOrMissingFile_readsAsEmpty_data()

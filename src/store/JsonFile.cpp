@@ -22,6 +22,7 @@ std::optional<QString> writeObject(const QString& path, const QJsonObject& objec
     const QString dir = QFileInfo(path).absolutePath();
     if (!QDir().mkpath(dir))
         return QStringLiteral("could not create the directory %1").arg(dir);
+    QFile::setPermissions(dir, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly))
         return file.errorString();
@@ -33,6 +34,8 @@ std::optional<QString> writeObject(const QString& path, const QJsonObject& objec
     }
     if (!file.commit())
         return file.errorString();
+    // The files hold the user's private state (and, without a credential store, the session's tokens): owner only.
+    QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
     return std::nullopt;
 }
 
