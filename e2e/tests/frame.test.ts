@@ -40,6 +40,11 @@ test.describe('application frame', () => {
     const second = await halvern.startSecond(['halvern://live/abc?tab=analysis']);
     expect(second.code).toBe(0);
     await expect(page).toHaveURL('app://localhost/live/abc?tab=analysis');
+
+    // A link clicked while the program is not running starts it with the link, which it follows too.
+    await halvern.stop();
+    await halvern.start(['halvern://live/def']);
+    await expect(await halvern.page('main')).toHaveURL('app://localhost/live/def');
   });
 
   test('a narrow window hides the navigation behind the burger until it is pressed', async ({ halvern }) => {

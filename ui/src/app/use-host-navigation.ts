@@ -1,4 +1,6 @@
+import { useEffect } from 'react';
 import { useNavigate } from 'react-router-dom';
+import { getCurrentDeepLinks } from '../host/deep-link';
 import { useHostEvent } from '../host/use-host-event';
 import { currentWindow } from '../host/window';
 import { firstLiveRoute } from './logic/deep-link';
@@ -25,11 +27,35 @@ export function useNavigateToLive(): void {
   });
 }
 
-/** Deep links handed over by a later start: the first live-session link of a batch opens that meeting. */
+// The links of the very first start are followed once per page, not again each time the frame mounts.
+let firstStartLinksFollowed = false;
+
+/**
+ * Deep links: the first live-session link of a batch opens that meeting. Batches come from later starts of the
+ * program; the links the program itself was started with (a link clicked while it was not running) count too.
+ */
 export function useDeepLinks(): void {
   const navigate = useNavigate();
-  useHostEvent('deep-link://new-url', (urls) => {
+  const follow = (urls: unknown) => {
     const route = firstLiveRoute(Array.isArray(urls) ? urls : []);
     if (route) navigate(route);
-  });
+  };
+  useHostEvent('deep-link://new-url', follow);
+  useEffect(() => {
+    if (firstStartLinksFollowed) return;
+    let active = true;
+    getCurrentDeepLinks()
+      .then((urls) => {
+        if (!active || firstStartLinksFollowed) return;
+        firstStartLinksFollowed = true;
+        follow(urls);
+      })
+      .catch(() => {
+        // Only the main window may read them; elsewhere there is nothing to follow.
+      });
+    return () => {
+      active = false;
+    };
+    // eslint-disable-next-line react-hooks/exhaustive-deps
+  }, []);
 }
