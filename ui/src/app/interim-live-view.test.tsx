@@ -13,7 +13,8 @@ beforeEach(() => {
   host = installFakeHost({ windows: ['main'] });
   authStore.reset();
   authStore.setAccessToken('token');
-  authStore.setWorkspaces([{ organizationId: 'org-1', name: 'Northwind Sales', slug: null, roleTitle: 'Member' }], 'org-1');
+  const workspace = { organizationId: 'org-1', name: 'Northwind Sales', slug: null, roleTitle: 'Member' };
+  authStore.setWorkspaces([workspace], 'org-1');
   authStore.setBootstrapped();
   stubFetch(() => text('offline', 503));
 });
@@ -25,7 +26,11 @@ afterEach(() => {
 });
 
 const chunk = (chunkSeq: number, speakerName: string, startMs: number, words: string) =>
-  message('transcript.chunk', { chunkSeq, speakerId: `spk_${chunkSeq}`, speakerName, text: words, startMs, endMs: null }, String(chunkSeq));
+  message(
+    'transcript.chunk',
+    { chunkSeq, speakerId: `spk_${chunkSeq}`, speakerName, text: words, startMs, endMs: null },
+    String(chunkSeq),
+  );
 
 /** The live route with a relay that plays `transcript` and `coaching` on the first connect of each stream. */
 function renderLive(transcript: RelayOutcome, coaching: RelayOutcome) {
@@ -37,12 +42,26 @@ function renderLive(transcript: RelayOutcome, coaching: RelayOutcome) {
 describe('InterimLiveView', () => {
   it('shows the transcript in order with speaker and start time, the tips newest first and the buyers', async () => {
     renderLive(
-      { messages: [chunk(1, 'Priya', 7_020, 'Hello there.'), chunk(3, 'Marcus', 65_400, 'Late, sorry.'), chunk(2, 'Ana', 12_540, 'Welcome.')], hold: true },
       {
         messages: [
-          message('coaching.buyers', { buyers: [{ name: 'Priya Natarajan', jobTitle: 'VP of Operations', compatibilityScore: 62 }] }),
+          chunk(1, 'Priya', 7_020, 'Hello there.'),
+          chunk(3, 'Marcus', 65_400, 'Late, sorry.'),
+          chunk(2, 'Ana', 12_540, 'Welcome.'),
+        ],
+        hold: true,
+      },
+      {
+        messages: [
+          message('coaching.buyers', {
+            buyers: [{ name: 'Priya Natarajan', jobTitle: 'VP of Operations', compatibilityScore: 62 }],
+          }),
           message('coaching.turn', { source: 'auto', generationId: 'g1', suggestionText: 'First tip' }),
-          message('coaching.turn', { source: 'ask', askId: '7', message: 'Budget?', suggestionText: 'Ask who signs off' }),
+          message('coaching.turn', {
+            source: 'ask',
+            askId: '7',
+            message: 'Budget?',
+            suggestionText: 'Ask who signs off',
+          }),
         ],
         hold: true,
       },
@@ -81,19 +100,21 @@ describe('InterimLiveView', () => {
     expect(screen.queryByRole('list', { name: 'Tips' })).not.toBeInTheDocument();
 
     const coaching = relay.connects.find((c) => c.url.includes('/stream/coaching'))!;
-    act(() =>
-      relay.send(
-        coaching.streamId,
-        message('coaching.turn', { source: 'auto', generationId: 'g2', transcriptAnchorSeq: 6, suggestionText: 'Put a number on the pain' }),
-      ),
-    );
+    const text = 'Put a number on the pain';
+    const finished = { source: 'auto', generationId: 'g2', transcriptAnchorSeq: 6, suggestionText: text };
+    act(() => relay.send(coaching.streamId, message('coaching.turn', finished)));
     await waitFor(() => expect(screen.queryByRole('region', { name: 'Tip being written' })).not.toBeInTheDocument());
-    expect(within(screen.getByRole('list', { name: 'Tips' })).getByRole('listitem')).toHaveTextContent('Put a number on the pain');
+    const tips = within(screen.getByRole('list', { name: 'Tips' })).getAllByRole('listitem');
+    expect(tips.map((tip) => tip.textContent)).toEqual([text]);
   });
 
   it.each([
     ['a refused refresh', { fail: 'SSE_UNAUTHORIZED' }, /Your session has expired/],
-    ['a failed request', { fail: 'SSE request failed: 502 Bad Gateway' }, /Reconnecting…\s*SSE request failed: 502 Bad Gateway/],
+    [
+      'a failed request',
+      { fail: 'SSE request failed: 502 Bad Gateway' },
+      /Reconnecting…\s*SSE request failed: 502 Bad Gateway/,
+    ],
   ])('tells the user about %s', async (_why, transcript: RelayOutcome, notice) => {
     // No device token in the session record: a refresh gives nothing and the stream stops for good.
     renderLive(transcript, { hold: true });

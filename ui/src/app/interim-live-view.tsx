@@ -1,11 +1,17 @@
 import { Alert, Badge, Box, Button, Group, Loader, Paper, ScrollArea, Stack, Text, Title } from '@mantine/core';
-import { IconAlertTriangle, IconArrowLeft, IconSparkles } from '@tabler/icons-react';
+import { IconAlertTriangle, IconArrowLeft, IconCheck, IconSparkles, IconX } from '@tabler/icons-react';
 import { useEffect, useRef, type ReactNode } from 'react';
 import { useNavigate } from 'react-router-dom';
 import { useTranslations } from 'use-intl';
 import { LiveDot } from '../components/live-dot';
 import type { StreamState } from '../live/connection-loop';
-import { SESSION_EXPIRED, type Buyer, type CoachingTurn, type StreamingTip, type TranscriptChunk } from '../live/logic/types';
+import {
+  SESSION_EXPIRED,
+  type Buyer,
+  type CoachingTurn,
+  type StreamingTip,
+  type TranscriptChunk,
+} from '../live/logic/types';
 import { useLiveCoaching } from '../live/use-live-coaching';
 import { useLiveTranscript } from '../live/use-live-transcript';
 import { useActiveSession } from './use-active-session';
@@ -71,7 +77,13 @@ function TranscriptList({ chunks }: { chunks: TranscriptChunk[] }) {
             <Text component="span" fz="sm" fw={600} c={chunk.isRep ? 'primary' : undefined}>
               {chunk.speakerName ?? chunk.speakerId}
             </Text>{' '}
-            <Text component="time" fz="micro" c="dimmed" ff="monospace" dateTime={`PT${Math.floor(chunk.startMs / 1000)}S`}>
+            <Text
+              component="time"
+              fz="micro"
+              c="dimmed"
+              ff="monospace"
+              dateTime={`PT${Math.floor(chunk.startMs / 1000)}S`}
+            >
               {callTime(chunk.startMs)}
             </Text>{' '}
           </Group>
@@ -111,6 +123,27 @@ function TipsList({ turns }: { turns: CoachingTurn[] }) {
   );
 }
 
+/** One piece of advice on a buyer; the service words it as a whole sentence, so the icon only marks its kind. */
+function BuyerAdvice({ kind, advice }: { kind: 'do' | 'avoid'; advice: string }) {
+  const t = useTranslations('placeholders');
+  const Icon = kind === 'do' ? IconCheck : IconX;
+  return (
+    <Group gap={6} wrap="nowrap" align="flex-start" mt={4}>
+      <Icon
+        size={14}
+        stroke={2}
+        role="img"
+        aria-label={kind === 'do' ? t('liveBuyerDo') : t('liveBuyerAvoid')}
+        color={`var(--mantine-color-${kind === 'do' ? 'teal' : 'red'}-6)`}
+        style={{ flex: 'none', marginTop: 2 }}
+      />
+      <Text fz="label" lh={1.5}>
+        {advice}
+      </Text>
+    </Group>
+  );
+}
+
 function BuyersList({ buyers }: { buyers: Buyer[] }) {
   const t = useTranslations('placeholders');
   if (buyers.length === 0) {
@@ -139,16 +172,8 @@ function BuyersList({ buyers }: { buyers: Buyer[] }) {
               {buyer.jobTitle}
             </Text>
           ) : null}
-          {buyer.do ? (
-            <Text fz="label" mt={4} lh={1.5}>
-              {t('liveBuyerDo', { advice: buyer.do })}
-            </Text>
-          ) : null}
-          {buyer.dont ? (
-            <Text fz="label" lh={1.5}>
-              {t('liveBuyerDont', { advice: buyer.dont })}
-            </Text>
-          ) : null}
+          {buyer.do ? <BuyerAdvice kind="do" advice={buyer.do} /> : null}
+          {buyer.dont ? <BuyerAdvice kind="avoid" advice={buyer.dont} /> : null}
         </Box>
       ))}
     </Stack>
@@ -248,7 +273,14 @@ export function InterimLiveView({ calendarEventId }: { calendarEventId: string }
 
       <Box flex={1} mih={0} px="xl" pb="xl" pt="md" style={{ display: 'flex', gap: 'var(--mantine-spacing-lg)' }}>
         <Box flex={3} miw={0} mih={0} style={{ display: 'flex', flexDirection: 'column' }}>
-          <Paper withBorder radius="md" bg="var(--halvern-surface)" flex={1} mih={0} style={{ display: 'flex', flexDirection: 'column' }}>
+          <Paper
+            withBorder
+            radius="md"
+            bg="var(--halvern-surface)"
+            flex={1}
+            mih={0}
+            style={{ display: 'flex', flexDirection: 'column' }}
+          >
             <Text fz="label" fw={600} tt="uppercase" lts={0.6} c="dimmed" px="md" pt="md" pb="sm">
               {t('liveTranscript')}
             </Text>
@@ -263,7 +295,13 @@ export function InterimLiveView({ calendarEventId }: { calendarEventId: string }
             <Section title={t('liveTips')}>
               <Stack gap="sm">
                 {writing ? (
-                  <Paper component="section" aria-label={t('liveTipWriting')} radius="md" p="sm" bg="var(--mantine-color-primary-light)">
+                  <Paper
+                    component="section"
+                    aria-label={t('liveTipWriting')}
+                    radius="md"
+                    p="sm"
+                    bg="var(--mantine-color-primary-light)"
+                  >
                     <Group gap={6} mb={4}>
                       <IconSparkles size={14} stroke={1.6} color="var(--mantine-color-primary-6)" />
                       <Text fz="micro" fw={600} c="primary">

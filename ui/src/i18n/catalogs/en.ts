@@ -142,9 +142,9 @@ export const en = {
     liveBuyersEmpty: 'The people you are selling to appear here once the coach recognises them.',
     /** How well the seller gets on with a buyer; {score} is 0 to 100. */
     liveCompatibility: '{score}% match',
-    /** Advice on a buyer; {advice} is the coach's own text. */
-    liveBuyerDo: 'Do: {advice}',
-    liveBuyerDont: "Don't: {advice}",
+    /** Marks of the coach's advice on a buyer: what to do and what to avoid (read out before the advice). */
+    liveBuyerDo: 'Do',
+    liveBuyerAvoid: 'Avoid',
     /** Heading of the floating widget until it is available. */
     widgetTitle: 'Coaching widget',
     widgetBody: 'Live tips for this meeting will appear here.',
