@@ -1,0 +1,373 @@
+import net from 'node:net';
+import type { Page } from '@playwright/test';
+import type { DemoService } from '../support/demo-service';
+import { expect, test } from '../support/fixtures';
+import { signIn } from '../support/sign-in';
+
+// The live streams end to end: the demo service plays a paused scripted call one step at a time, the host's relay
+// holds the streams, and the interim live view shows what the page made of them. What the page shows is compared
+// with what the service sends to a reader of its own.
+
+const MEETING = 'evt_discovery_acme';
+const ORG = 'org_northwind';
+const TRANSCRIPT_PATH = `/live-session/${MEETING}/stream/transcript`;
+const COACHING_PATH = `/live-session/${MEETING}/stream/coaching`;
+
+test.describe.configure({ timeout: 180_000 });
+
+interface SseEvent {
+  id: string | null;
+  event: string;
+  data: string;
+}
+
+interface Chunk {
+  chunkSeq: number;
+  speakerName: string;
+  text: string;
+  startMs: number;
+}
+
+interface JournalRequest {
+  seq: number;
+  path: string;
+  target: string;
+  headers: Record<string, string>;
+  status: number;
+  fault?: { mode: string };
+}
+
+/**
+ * A stream of the service read directly (not through the program), from now on: everything the service sends to
+ * any listener. The token goes in the query, which also tells these reads apart from the relay's in the journal.
+ */
+async function serviceStream(service: DemoService, path: string) {
+  const { accessToken } = await service.control<{ accessToken: string }>('access-token', {});
+  const abort = new AbortController();
+  const response = await fetch(`${service.url}${path}?organizationId=${ORG}&access_token=${accessToken}`, {
+    signal: abort.signal,
+  });
+  expect(response.status).toBe(200);
+  const events: SseEvent[] = [];
+  void (async () => {
+    const decoder = new TextDecoder();
+    let buffer = '';
+    try {
+      for await (const bytes of response.body!) {
+        buffer += decoder.decode(bytes as Uint8Array, { stream: true });
+        let end: number;
+        while ((end = buffer.indexOf('\n\n')) !== -1) {
+          const block = buffer.slice(0, end);
+          buffer = buffer.slice(end + 2);
+          const event: SseEvent = { id: null, event: 'message', data: '' };
+          const data: string[] = [];
+          for (const line of block.split('\n')) {
+            const at = line.indexOf(':');
+            if (at <= 0) continue;
+            const value = line.slice(at + 1).replace(/^ /, '');
+            if (line.startsWith('id:')) event.id = value;
+            else if (line.startsWith('event:')) event.event = value;
+            else if (line.startsWith('data:')) data.push(value);
+          }
+          if (data.length === 0) continue;
+          event.data = data.join('\n');
+          events.push(event);
+        }
+      }
+    } catch {
+      // aborted at the end of the test
+    }
+  })();
+  return {
+    events,
+    of: (type: string) => events.filter((e) => e.event === type).map((e) => JSON.parse(e.data)),
+    close: () => abort.abort(),
+  };
+}
+
+/** The transcript line as the page writes it: speaker, "m:ss" from the start of the call, the words. */
+function lineText(chunk: Chunk): string {
+  const seconds = Math.floor(chunk.startMs / 1000);
+  return `${chunk.speakerName} ${Math.floor(seconds / 60)}:${String(seconds % 60).padStart(2, '0')} ${chunk.text}`;
+}
+
+function header(request: JournalRequest, name: string): string | undefined {
+  const key = Object.keys(request.headers).find((k) => k.toLowerCase() === name.toLowerCase());
+  return key === undefined ? undefined : request.headers[key];
+}
+
+/** The requests the program made to a path (the test's own direct reads left out), oldest first. */
+async function requestsTo(service: DemoService, path: string): Promise<JournalRequest[]> {
+  const all = await service.control<JournalRequest[]>(`requests?path=${encodeURIComponent(path)}`);
+  return all.filter((r) => !r.target.includes('access_token='));
+}
+
+const transcriptLines = (page: Page) => page.getByRole('list', { name: 'Transcript' }).getByRole('listitem');
+const tips = (page: Page) => page.getByRole('list', { name: 'Tips' }).getByRole('listitem');
+const buyers = (page: Page) => page.getByRole('list', { name: 'Buyers' }).getByRole('listitem');
+const streamStatus = (page: Page, stream: 'Transcript' | 'Coaching') =>
+  page.getByRole('status').filter({ hasText: new RegExp(`^${stream}:`) });
+
+async function advance(service: DemoService, how: { chunks: number } | { steps: number } | { toEnd: true }) {
+  await service.control('call/advance', how);
+}
+
+test.describe('live streams through the relay', () => {
+  test('a scripted call reaches the live view: every line in order, tips as they are written, buyers', async ({
+    halvern,
+  }) => {
+    await halvern.start();
+    const page = await signIn(halvern);
+    await halvern.service.control('call/start', { paused: true });
+    const transcript = await serviceStream(halvern.service, TRANSCRIPT_PATH);
+    const coaching = await serviceStream(halvern.service, COACHING_PATH);
+
+    // The frame's live badge leads to the meeting once the service reports it live.
+    await page.getByRole('button', { name: /^Go to: / }).click({ timeout: 40_000 });
+    await expect(page).toHaveURL(new RegExp(`/live/${MEETING}$`));
+    await expect(streamStatus(page, 'Transcript')).toHaveText('Transcript: live');
+    await expect(streamStatus(page, 'Coaching')).toHaveText('Coaching: live');
+    await expect(page.getByText('Waiting for the conversation to start…')).toBeVisible();
+
+    await advance(halvern.service, { chunks: 5 });
+    await expect.poll(() => transcript.of('transcript.chunk').length).toBe(5);
+    await expect(transcriptLines(page)).toHaveText(transcript.of('transcript.chunk').map(lineText));
+    await expect(buyers(page)).toHaveCount(1);
+    await expect(buyers(page)).toContainText(['Priya Natarajan']);
+
+    // The sixth line draws the first tip: stop after its first two pieces to see it being written.
+    await advance(halvern.service, { steps: 1 });
+    await advance(halvern.service, { steps: 3 });
+    await expect.poll(() => coaching.of('coaching.delta').length).toBe(2);
+    const partial = coaching
+      .of('coaching.delta')
+      .map((d: { delta: string }) => d.delta)
+      .join('');
+    await expect(page.getByRole('region', { name: 'Tip being written' })).toContainText(partial);
+    await expect(tips(page)).toHaveCount(0);
+
+    // Through line 14: the first tip finishes, a second follows, a third is interrupted, Marcus joins the buyers.
+    await advance(halvern.service, { chunks: 8 });
+    await expect.poll(() => transcript.of('transcript.chunk').length).toBe(14);
+    await expect.poll(() => coaching.of('coaching.interrupted').length).toBe(1);
+    const turns = () => coaching.of('coaching.turn').map((t: { suggestionText: string }) => t.suggestionText);
+    expect(turns()).toHaveLength(2);
+    await expect(transcriptLines(page)).toHaveText(transcript.of('transcript.chunk').map(lineText));
+    await expect(tips(page)).toHaveText(turns().reverse());
+    await expect(page.getByRole('region', { name: 'Tip being written' })).toHaveCount(0);
+    await expect(buyers(page)).toHaveCount(2);
+    await expect(buyers(page)).toContainText(['Priya Natarajan', 'Marcus Bell']);
+
+    // The rest of the call, to its end.
+    await advance(halvern.service, { toEnd: true });
+    await expect.poll(() => transcript.of('transcript.chunk').length).toBe(37);
+    await expect.poll(() => coaching.events.some((e) => e.event === 'session.ended')).toBe(true);
+    await expect(transcriptLines(page)).toHaveText(transcript.of('transcript.chunk').map(lineText));
+    await expect(tips(page)).toHaveText(turns().reverse());
+    expect(turns()).toHaveLength(6);
+
+    // One transcript connection, asked from the start; the relay's headers as the service saw them.
+    const transcriptRequests = await requestsTo(halvern.service, TRANSCRIPT_PATH);
+    expect(transcriptRequests).toHaveLength(1);
+    expect(header(transcriptRequests[0], 'Last-Event-ID')).toBe('0');
+    expect(header(transcriptRequests[0], 'Accept')).toBe('text/event-stream');
+    expect(header(transcriptRequests[0], 'Cache-Control')).toBe('no-cache');
+    expect(header(transcriptRequests[0], 'Authorization')).toMatch(/^Bearer eyJ/);
+    // The coaching stream never resumes by id.
+    const coachingRequests = await requestsTo(halvern.service, COACHING_PATH);
+    expect(coachingRequests.length).toBeGreaterThan(0);
+    for (const request of coachingRequests) expect(header(request, 'Last-Event-ID')).toBeUndefined();
+
+    transcript.close();
+    coaching.close();
+  });
+
+  test('a transcript stream dropped mid-call resumes after its last line: none twice, none missing', async ({
+    halvern,
+  }) => {
+    await halvern.start();
+    const page = await signIn(halvern);
+    await halvern.service.control('call/start', { paused: true });
+    await advance(halvern.service, { chunks: 4 });
+    const transcript = await serviceStream(halvern.service, TRANSCRIPT_PATH);
+    // The program's next two connections break off after two whole events, in the middle of the third.
+    await halvern.service.control('fail', { path: TRANSCRIPT_PATH, mode: 'drop', afterEvents: 2, count: 2 });
+
+    await page.goto(`app://localhost/live/${MEETING}`);
+    const transcriptRequests = async () => (await requestsTo(halvern.service, TRANSCRIPT_PATH)).length;
+    await expect.poll(transcriptRequests, { timeout: 60_000 }).toBe(3);
+    await expect.poll(() => transcript.of('transcript.chunk').length).toBe(4);
+    await expect(transcriptLines(page)).toHaveText(transcript.of('transcript.chunk').map(lineText));
+    await expect(streamStatus(page, 'Transcript')).toHaveText('Transcript: live');
+
+    // The call goes on over the third connection.
+    await advance(halvern.service, { chunks: 4 });
+    await expect.poll(() => transcript.of('transcript.chunk').length).toBe(8);
+    await expect(transcriptLines(page)).toHaveText(transcript.of('transcript.chunk').map(lineText));
+
+    const requests = await requestsTo(halvern.service, TRANSCRIPT_PATH);
+    expect(requests.map((r) => header(r, 'Last-Event-ID'))).toEqual(['0', '2', '4']);
+    expect(requests.map((r) => r.fault?.mode ?? null)).toEqual(['drop', 'drop', null]);
+    transcript.close();
+  });
+
+  test('expired access tokens are renewed and both streams carry on where they were', async ({ halvern }) => {
+    // The program reaches the service API over a link the test can cut, like a network that drops and comes back.
+    const link = await Link.start(halvern.service.port);
+    try {
+      halvern.extraEnv.HALVERN_API_BASE_URL = link.url;
+      await halvern.start();
+      const page = await signIn(halvern);
+      await halvern.service.control('call/start', { paused: true });
+      await advance(halvern.service, { chunks: 3 });
+      const transcript = await serviceStream(halvern.service, TRANSCRIPT_PATH);
+      const coaching = await serviceStream(halvern.service, COACHING_PATH);
+
+      await page.goto(`app://localhost/live/${MEETING}`);
+      await expect.poll(() => transcript.of('transcript.chunk').length).toBe(3);
+      await expect(transcriptLines(page)).toHaveText(transcript.of('transcript.chunk').map(lineText));
+      await expect(streamStatus(page, 'Coaching')).toHaveText('Coaching: live');
+      // The frame's analysis watcher holds a coaching stream of its own.
+      const coachingRequests = async () => (await requestsTo(halvern.service, COACHING_PATH)).length;
+      await expect.poll(coachingRequests).toBeGreaterThanOrEqual(2);
+      const [first] = await requestsTo(halvern.service, TRANSCRIPT_PATH);
+      const expiredToken = header(first, 'Authorization');
+      const since = (await halvern.service.control<JournalRequest[]>('requests')).at(-1)!.seq;
+
+      // Every token issued so far stops working; then the connections break and new ones wait until both streams
+      // have asked again, so each stream's own request carries the expired token.
+      await halvern.service.control('expire-access-tokens', {});
+      link.cutAndHold();
+      await expect
+        .poll(() => link.heldRequestLines(), { timeout: 60_000 })
+        .toEqual(
+          expect.arrayContaining([expect.stringContaining(TRANSCRIPT_PATH), expect.stringContaining(COACHING_PATH)]),
+        );
+      await expect(streamStatus(page, 'Transcript')).toHaveText('Transcript: reconnecting…');
+      link.release();
+
+      await expect(streamStatus(page, 'Transcript')).toHaveText('Transcript: live', { timeout: 60_000 });
+      await expect(streamStatus(page, 'Coaching')).toHaveText('Coaching: live', { timeout: 60_000 });
+
+      // The sixth line brings the first tip: both streams are live again with the new token.
+      await advance(halvern.service, { chunks: 3 });
+      await expect.poll(() => transcript.of('transcript.chunk').length).toBe(6);
+      await expect.poll(() => coaching.of('coaching.turn').length).toBe(1);
+      await expect(transcriptLines(page)).toHaveText(transcript.of('transcript.chunk').map(lineText));
+      await expect(tips(page)).toHaveText([coaching.of('coaching.turn')[0].suggestionText]);
+
+      const after = (await halvern.service.control<JournalRequest[]>(`requests?since=${since}`)).filter(
+        (r) => !r.target.includes('access_token='),
+      );
+      const exchanges = after.filter((r) => r.path === '/auth/device/token');
+      expect(exchanges.length).toBeGreaterThan(0);
+      expect(exchanges.every((r) => r.status === 200)).toBe(true);
+      // The transcript's request held over the cut was refused for its expired token; after the refresh the stream
+      // came back with the new one, resuming after the third line.
+      const transcriptAfter = after.filter((r) => r.path === TRANSCRIPT_PATH);
+      expect(transcriptAfter.map((r) => r.status)).toEqual([401, 200]);
+      expect(header(transcriptAfter[0], 'Authorization')).toBe(expiredToken);
+      expect(header(transcriptAfter[1], 'Authorization')).not.toBe(expiredToken);
+      expect(transcriptAfter.map((r) => header(r, 'Last-Event-ID'))).toEqual(['3', '3']);
+      // The coaching streams too (the page's and the watcher's, whose order is not certain).
+      const coachingAfter = after.filter((r) => r.path === COACHING_PATH);
+      expect(coachingAfter[0]).toMatchObject({ status: 401 });
+      expect(header(coachingAfter[0], 'Authorization')).toBe(expiredToken);
+      expect(coachingAfter.some((r) => r.status === 200 && header(r, 'Authorization') !== expiredToken)).toBe(true);
+
+      transcript.close();
+      coaching.close();
+    } finally {
+      await halvern.stop();
+      await link.close();
+    }
+  });
+});
+
+/**
+ * A TCP hop to the service that can break every open connection at once and hold the ones opened afterwards until
+ * released, so a test decides exactly what reaches the service while "the network is down".
+ */
+class Link {
+  private readonly open = new Set<net.Socket>();
+  private readonly held: { socket: net.Socket; bytes: Buffer[]; onData: (b: Buffer) => void }[] = [];
+  private holding = false;
+
+  private constructor(
+    private readonly server: net.Server,
+    private readonly target: number,
+  ) {}
+
+  static async start(target: number): Promise<Link> {
+    const server = net.createServer();
+    const link = new Link(server, target);
+    server.on('connection', (socket) => link.accept(socket));
+    await new Promise<void>((resolve) => server.listen(0, '127.0.0.1', resolve));
+    return link;
+  }
+
+  get url(): string {
+    return `http://127.0.0.1:${(this.server.address() as net.AddressInfo).port}`;
+  }
+
+  /** Breaks every connection and holds new ones. */
+  cutAndHold(): void {
+    this.holding = true;
+    for (const socket of this.open) socket.destroy();
+    this.open.clear();
+  }
+
+  /** The first line of what each held connection has sent so far, e.g. "GET /path HTTP/1.1". */
+  heldRequestLines(): string[] {
+    return this.held.map((h) => Buffer.concat(h.bytes).toString('latin1').split('\r\n')[0]).filter(Boolean);
+  }
+
+  /** Lets the held connections through, in the order they came, and stops holding. */
+  release(): void {
+    this.holding = false;
+    for (const { socket, bytes, onData } of this.held.splice(0)) {
+      socket.removeListener('data', onData);
+      socket.pause();
+      this.forward(socket, bytes);
+    }
+  }
+
+  async close(): Promise<void> {
+    this.cutAndHold();
+    for (const { socket } of this.held.splice(0)) socket.destroy();
+    await new Promise<void>((resolve) => this.server.close(() => resolve()));
+  }
+
+  private accept(socket: net.Socket): void {
+    socket.on('error', () => socket.destroy());
+    if (!this.holding) {
+      this.forward(socket, []);
+      return;
+    }
+    const entry = { socket, bytes: [] as Buffer[], onData: (b: Buffer) => entry.bytes.push(b) };
+    socket.on('data', entry.onData);
+    socket.on('close', () => {
+      const at = this.held.indexOf(entry);
+      if (at !== -1) this.held.splice(at, 1);
+    });
+    this.held.push(entry);
+  }
+
+  private forward(client: net.Socket, first: Buffer[]): void {
+    const upstream = net.connect(this.target, '127.0.0.1');
+    this.open.add(client);
+    this.open.add(upstream);
+    for (const bytes of first) upstream.write(bytes);
+    client.pipe(upstream);
+    upstream.pipe(client);
+    const end = () => {
+      client.destroy();
+      upstream.destroy();
+      this.open.delete(client);
+      this.open.delete(upstream);
+    };
+    client.on('close', end);
+    upstream.on('close', end);
+    upstream.on('error', end);
+  }
+}
