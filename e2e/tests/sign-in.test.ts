@@ -11,6 +11,9 @@ test.describe('sign-in through the browser', () => {
     await halvern.start();
     await signIn(halvern);
 
+    // The sign-in screen shrank the window; the signed-in app gets its size back.
+    await expect.poll(async () => (await halvern.invoke('main', 'window|inner_size')).value).toEqual({ width: 1200, height: 800 });
+
     const opened = browserOpenings(halvern);
     expect(opened).toHaveLength(1);
     expect(opened[0]).toMatch(new RegExp(`^${halvern.service.url}/auth/desktop\\?port=\\d+$`));

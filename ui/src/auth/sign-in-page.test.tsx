@@ -46,6 +46,19 @@ describe('SignInPage', () => {
     expect(host.callsTo('start_desktop_auth')).toEqual([{ bridgeUrl: 'https://app.halvern.test/auth/desktop' }]);
   });
 
+  it('gives the window back its earlier size when the screen goes away after sign-in', async () => {
+    sessionStorage.clear();
+    host.handle('window|inner_size', () => ({ width: 1200, height: 800 }));
+    const { unmount } = renderWithProviders(<SignInPage />, { route: '/auth' });
+    await waitFor(() => expect(host.callsTo('window|set_size')).toEqual([{ width: 440, height: 640 }]));
+    unmount();
+    expect(host.callsTo('window|set_size')).toEqual([
+      { width: 440, height: 640 },
+      { width: 1200, height: 800 },
+    ]);
+    expect(sessionStorage.getItem('halvern-size-before-sign-in')).toBeNull();
+  });
+
   it('stores the callback’s device token and user id, then reloads', async () => {
     await pressSignIn();
     host.emit('oauth://url', 'http://127.0.0.1:5555/?device_token=dev-1&user_id=user-9');

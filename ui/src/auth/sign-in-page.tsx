@@ -13,6 +13,36 @@ const BACKGROUND = 'linear-gradient(160deg, #0d1117 0%, #0f0a1e 100%)';
 const GLOW = 'radial-gradient(circle 480px at 50% 30%, rgba(139, 92, 246, 0.18), transparent 70%)';
 const DRAG_STRIP_PX = 36;
 
+// The size the window had before the sign-in screen shrank it, kept across the reload that follows a sign-in so
+// the signed-in app gets its room back.
+const SIZE_BEFORE_SIGN_IN_KEY = 'halvern-size-before-sign-in';
+
+async function rememberSizeBeforeSignIn(): Promise<void> {
+  if (sessionStorage.getItem(SIZE_BEFORE_SIGN_IN_KEY)) return;
+  const size = await currentWindow().innerSize();
+  if (!size || !(size.width > 0) || !(size.height > 0)) return;
+  // The host reports physical pixels; sizes are set in logical ones.
+  const ratio = window.devicePixelRatio || 1;
+  sessionStorage.setItem(
+    SIZE_BEFORE_SIGN_IN_KEY,
+    JSON.stringify({ width: Math.round(size.width / ratio), height: Math.round(size.height / ratio) }),
+  );
+}
+
+function restoreSizeBeforeSignIn(): void {
+  const stored = sessionStorage.getItem(SIZE_BEFORE_SIGN_IN_KEY);
+  if (!stored) return;
+  sessionStorage.removeItem(SIZE_BEFORE_SIGN_IN_KEY);
+  try {
+    const { width, height } = JSON.parse(stored) as { width: number; height: number };
+    currentWindow()
+      .setSize(width, height)
+      .catch((error: unknown) => console.warn('[auth] could not restore the window size:', errorText(error)));
+  } catch {
+    // a malformed entry: keep the current size
+  }
+}
+
 function errorText(error: unknown): string {
   return error instanceof Error ? error.message : String(error);
 }
@@ -62,10 +92,15 @@ export function SignInPage() {
 
   useEffect(() => {
     const win = currentWindow();
-    Promise.all([win.setSize(440, 640), win.setResizable(true), win.setAlwaysOnTop(false)]).catch((error: unknown) =>
-      console.warn('[auth] could not size the sign-in window:', errorText(error)),
-    );
-    return dropSubscription;
+    rememberSizeBeforeSignIn()
+      .catch(() => undefined)
+      .then(() => Promise.all([win.setSize(440, 640), win.setResizable(true), win.setAlwaysOnTop(false)]))
+      .catch((error: unknown) => console.warn('[auth] could not size the sign-in window:', errorText(error)));
+    return () => {
+      dropSubscription();
+      // Leaving the sign-in screen (signed in) gives the window back the size it had before.
+      restoreSizeBeforeSignIn();
+    };
   }, []);
 
   useEffect(() => {
