@@ -13,15 +13,6 @@ enum SpeakerIndex
     Marcus = 3,
 };
 
-int wordCount(const std::string &text)
-{
-    std::istringstream stream(text);
-    std::string word;
-    int count = 0;
-    while (stream >> word)
-        ++count;
-    return count;
-}
 
 nlohmann::json buyer(const std::string &name, const std::string &jobTitle, const std::string &style, int score,
                      const std::string &level, const std::string &doText, const std::string &dontText)
@@ -36,6 +27,16 @@ nlohmann::json buyer(const std::string &name, const std::string &jobTitle, const
 }
 
 } // namespace
+
+int wordCount(const std::string &text)
+{
+    std::istringstream stream(text);
+    std::string word;
+    int count = 0;
+    while (stream >> word)
+        ++count;
+    return count;
+}
 
 const CallScript &CallScript::discoveryCall()
 {

@@ -12,6 +12,9 @@
 // The scripted discovery call that the demo service plays: a seller and two buyers (plus a sales engineer)
 // talking for about four minutes. Everything the service derives from a call (transcript, tips, buyers, review,
 // summary, recording length) comes from this one script, so the live views and the post-call views agree.
+// Words in a spoken line (runs of non-space characters); the script times lines by it.
+int wordCount(const std::string &text);
+
 class CallScript
 {
 public:

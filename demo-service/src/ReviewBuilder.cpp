@@ -14,16 +14,6 @@ const CallScript &script()
     return CallScript::discoveryCall();
 }
 
-int wordCount(const std::string &text)
-{
-    std::istringstream stream(text);
-    std::string word;
-    int count = 0;
-    while (stream >> word)
-        ++count;
-    return count;
-}
-
 int64_t chunkEnd(const TranscriptChunk &chunk)
 {
     return chunk.endMs.value_or(chunk.startMs + 400 * wordCount(chunk.text));
