@@ -32,6 +32,17 @@ test.describe('sign-in through the browser', () => {
     const page = await halvern.page('main');
     await expect(page).toHaveURL(/\/sessions$/);
     expect(browserOpenings(halvern)).toHaveLength(1);
+
+    // "desktop_app_opened" once per signed-in start, from the main window only.
+    await halvern.invoke('main', 'open_widget_window', { calendarEventId: 'abc' });
+    await halvern.page('widget');
+    const appOpenedEvents = async () =>
+      (await halvern.service.control<Array<{ event: { eventName?: string } }>>('analytics')).filter(
+        (e) => e.event.eventName === 'desktop_app_opened',
+      ).length;
+    await expect.poll(appOpenedEvents).toBe(2);
+    await page.waitForTimeout(1000);
+    expect(await appOpenedEvents()).toBe(2);
   });
 
   test('a revoked device token lands on the sign-in screen at the next start', async ({ halvern }) => {
