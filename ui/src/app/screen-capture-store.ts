@@ -3,6 +3,7 @@ import { readSettings, updateSettings } from '../components/settings-record';
 import { createSmallStore, useSmallStore } from '../components/small-store';
 import { invoke } from '../host/bridge';
 import type { WindowLabel } from '../host/environment';
+import { errorText } from '../host/host-error';
 import type { CaptureProtection } from './logic/screen-capture';
 
 /** Which windows are kept out of screen capture; both until the stored preferences are read. */
@@ -12,10 +13,6 @@ const FIELD: Record<WindowLabel, keyof Pick<SettingsRecord, 'screenCaptureProtec
   main: 'screenCaptureProtection',
   widget: 'widgetScreenCaptureProtection',
 };
-
-function errorText(error: unknown): string {
-  return error instanceof Error ? error.message : String(error);
-}
 
 async function apply(label: WindowLabel, isProtected: boolean): Promise<void> {
   try {

@@ -1,11 +1,8 @@
 import type { NavigateFunction } from 'react-router-dom';
 import { authStore } from '../auth/auth-store';
 import { updateSessionRecord } from '../auth/session-record';
+import { errorText } from '../host/host-error';
 import { windowByLabel } from '../host/window';
-
-function errorText(error: unknown): string {
-  return error instanceof Error ? error.message : String(error);
-}
 
 /**
  * Switch to another workspace: select it page-wide, remember it in the session record, land on the meetings list

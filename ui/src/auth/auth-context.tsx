@@ -1,6 +1,7 @@
 import { createContext, useCallback, useContext, useEffect, useMemo, useRef, useState, type ReactNode } from 'react';
 import { identify, trackAppOpened } from '../analytics/analytics';
 import { currentWindowLabel, hostConfig } from '../host/environment';
+import { errorText } from '../host/host-error';
 import { isPermissionGranted, requestPermission } from '../host/notification';
 import { authStore } from './auth-store';
 import { decideTokenAction, isTokenFresh } from './logic/tokens';
@@ -37,10 +38,6 @@ interface SignInState {
   isLoggedIn: boolean;
   loading: boolean;
   accessToken: string | null;
-}
-
-function errorText(error: unknown): string {
-  return error instanceof Error ? error.message : String(error);
 }
 
 export function AuthProvider({ children }: { children: ReactNode }) {

@@ -1,5 +1,6 @@
 import { useEffect, useRef } from 'react';
 import { fetchMe, fetchWorkspaces } from '../api/endpoints';
+import { errorText } from '../host/host-error';
 import { useAuth } from './auth-context';
 import { authStore } from './auth-store';
 import { userFromMe, workspacesFrom } from './logic/profile';
@@ -19,7 +20,7 @@ export async function bootstrapUserAndWorkspaces(accessToken: string): Promise<v
     authStore.setBootstrapped();
     if (user) await updateSessionRecord({ user, workspaces, orgId: authStore.getState().orgId });
   } catch (error) {
-    console.warn('[useBootstrap] failed:', error instanceof Error ? error.message : String(error));
+    console.warn('[useBootstrap] failed:', errorText(error));
     authStore.setBootstrapped();
   }
 }

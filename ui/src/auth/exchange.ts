@@ -1,4 +1,5 @@
 import { reportError } from '../api/error-report';
+import { errorText } from '../host/host-error';
 
 export type ExchangeResult =
   | { ok: true; accessToken: string; deviceToken: string }
@@ -49,7 +50,7 @@ export async function exchangeDeviceToken(
     }
     return { ok: true, accessToken: body.accessToken, deviceToken: body.deviceToken };
   } catch (error) {
-    console.warn('[auth:exchange] request failed:', error instanceof Error ? error.message : String(error));
+    console.warn('[auth:exchange] request failed:', errorText(error));
     return { ok: false, revoked: false };
   }
 }

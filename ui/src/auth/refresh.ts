@@ -1,4 +1,5 @@
 import { hostConfig } from '../host/environment';
+import { errorText } from '../host/host-error';
 import { authStore } from './auth-store';
 import { exchangeDeviceToken } from './exchange';
 import { isTokenFresh, tokenExpiryMs } from './logic/tokens';
@@ -16,7 +17,7 @@ export function refreshAccessToken(): Promise<string | null> {
     const rejected = authStore.getState().accessToken;
     inFlight = acrossWindows(() => runRefresh(rejected))
       .catch((error: unknown) => {
-        console.warn('[auth] refresh failed:', error instanceof Error ? error.message : String(error));
+        console.warn('[auth] refresh failed:', errorText(error));
         return null;
       })
       .finally(() => {
@@ -62,7 +63,7 @@ async function runRefresh(rejected: string | null): Promise<string | null> {
         deviceTokenApiUrl: apiBaseUrl,
       });
     } catch (error) {
-      console.warn('[auth] could not store the new tokens:', error instanceof Error ? error.message : String(error));
+      console.warn('[auth] could not store the new tokens:', errorText(error));
     }
     authStore.setAccessToken(result.accessToken);
     return result.accessToken;

@@ -1,4 +1,5 @@
 import { hostConfig } from '../host/environment';
+import { errorText } from '../host/host-error';
 import { deleteSecret, getSecret, setSecret } from '../host/secrets';
 import { loadStore } from '../host/store';
 import { sessionFileName } from './logic/session-file-name';
@@ -58,10 +59,6 @@ function withTimeout<T>(promise: Promise<T>, ms: number): Promise<T> {
   });
 }
 
-function message(error: unknown): string {
-  return error instanceof Error ? error.message : String(error);
-}
-
 /** Keep what looks like the record; anything malformed reads as its default. */
 function normalise(stored: StoredRecord, tokens: Record<TokenField, string | null>): SessionRecord {
   const record = defaultSessionRecord();
@@ -111,7 +108,7 @@ export class SessionRecordStore {
           const stillPlain = TOKEN_FIELDS.some((f) => typeof fresh.stored[f] === 'string');
           if (stillPlain) await this.write(fresh.record, fresh, new Set());
         }).catch(
-          (error: unknown) => console.warn('[auth] could not move the tokens to the credential store:', message(error)),
+          (error: unknown) => console.warn('[auth] could not move the tokens to the credential store:', errorText(error)),
         );
       }
       return snapshot.record;
@@ -157,7 +154,7 @@ export class SessionRecordStore {
     } catch (error) {
       // A locked or missing credential store reads as no token: start-up then shows the sign-in screen, and
       // the reference stays in the file for the next start.
-      console.warn(`[auth] could not read ${field} from the credential store:`, message(error));
+      console.warn(`[auth] could not read ${field} from the credential store:`, errorText(error));
       return null;
     }
   }
@@ -176,7 +173,7 @@ export class SessionRecordStore {
         out[field] = null;
         if (isSecretRef(before)) {
           await withTimeout(deleteSecret(before.secretRef), this.timeoutMs).catch((error: unknown) =>
-            console.warn(`[auth] could not remove ${field} from the credential store:`, message(error)),
+            console.warn(`[auth] could not remove ${field} from the credential store:`, errorText(error)),
           );
         }
       } else if (explicit.has(field) && value !== null && value !== previous.record[field]) {
@@ -201,7 +198,7 @@ export class SessionRecordStore {
       return { secretRef: key };
     } catch (error) {
       this.credentialStore = 'absent';
-      console.warn('[auth] no credential store; tokens kept in the session file', message(error));
+      console.warn('[auth] no credential store; tokens kept in the session file', errorText(error));
       return value;
     }
   }

@@ -4,6 +4,7 @@ import { useNavigate } from 'react-router-dom';
 import { useTranslations } from 'use-intl';
 import { invoke, listen } from '../host/bridge';
 import { hostConfig } from '../host/environment';
+import { errorText } from '../host/host-error';
 import { currentWindow } from '../host/window';
 import { useAuth } from './auth-context';
 import { reloadPage } from './reload-page';
@@ -41,10 +42,6 @@ function restoreSizeBeforeSignIn(): void {
   } catch {
     // a malformed entry: keep the current size
   }
-}
-
-function errorText(error: unknown): string {
-  return error instanceof Error ? error.message : String(error);
 }
 
 /** Let the window follow the mouse from a primary-button press (the window has no title bar to grab). */

@@ -16,3 +16,8 @@ export class HostError extends Error {
 export function isCommandNotFound(error: unknown): boolean {
   return error instanceof HostError && error.message === `Command ${error.command} not found`;
 }
+
+/** The text of a failure for a log line: an Error's message (for a `HostError`, the host's own text), else the value as text. */
+export function errorText(error: unknown): string {
+  return error instanceof Error ? error.message : String(error);
+}
