@@ -1,11 +1,10 @@
 import { useEffect, useRef, useState } from 'react';
-import { useAuth } from '../auth/auth-context';
-import { useAuthStore } from '../auth/auth-store';
 import { hostConfig } from '../host/environment';
 import type { LoopTimers } from './connection-loop';
 import type { AnalysisReadyEvent } from './logic/coaching-events';
 import type { RelayStreamOpener } from './relay-stream';
 import { useCoachingStream } from './use-coaching-stream';
+import { useLiveCredentials } from './use-live-credentials';
 
 export interface AnalysisReadyWatcherOptions {
   openStream?: RelayStreamOpener;
@@ -62,8 +61,7 @@ export function useAnalysisReadyWatcher(
  * page's token and the selected workspace. Renders nothing.
  */
 export function AnalysisReadyWatcher({ calendarEventId }: { calendarEventId: string | null }) {
-  const { accessToken } = useAuth();
-  const orgId = useAuthStore((s) => s.orgId);
-  useAnalysisReadyWatcher(calendarEventId, accessToken, orgId);
+  const { accessToken, organizationId } = useLiveCredentials();
+  useAnalysisReadyWatcher(calendarEventId, accessToken, organizationId);
   return null;
 }

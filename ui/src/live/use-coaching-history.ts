@@ -1,16 +1,11 @@
 import { useQuery } from '@tanstack/react-query';
 import { useMemo } from 'react';
 import { coachingHistoryOptions } from '../api/endpoints';
-import { useAuth } from '../auth/auth-context';
-import { useAuthStore } from '../auth/auth-store';
 import { historyTurns } from './logic/coaching-history';
 import type { CoachingTurn } from './logic/types';
+import { useLiveCredentials, type LiveCredentialOptions } from './use-live-credentials';
 
-export interface CoachingHistoryOptions {
-  /** Defaults to the signed-in access token. */
-  accessToken?: string | null;
-  /** Defaults to the selected workspace. */
-  organizationId?: string | null;
+export interface CoachingHistoryOptions extends LiveCredentialOptions {
   enabled?: boolean;
 }
 
@@ -26,10 +21,7 @@ export interface CoachingHistory {
  * new screen); `refetch` reads it again, e.g. after the coaching stream reconnects.
  */
 export function useCoachingHistory(calendarEventId: string | null | undefined, options: CoachingHistoryOptions = {}): CoachingHistory {
-  const auth = useAuth();
-  const storeOrgId = useAuthStore((s) => s.orgId);
-  const accessToken = options.accessToken !== undefined ? options.accessToken : auth.accessToken;
-  const organizationId = options.organizationId !== undefined ? options.organizationId : storeOrgId;
+  const { accessToken, organizationId } = useLiveCredentials(options);
   const enabled = (options.enabled ?? true) && Boolean(calendarEventId) && Boolean(accessToken) && Boolean(organizationId);
 
   const query = useQuery({

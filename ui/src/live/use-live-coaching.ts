@@ -1,21 +1,15 @@
 import { useCallback, useReducer, useRef } from 'react';
-import { useAuth } from '../auth/auth-context';
-import { useAuthStore } from '../auth/auth-store';
 import { refreshAccessToken } from '../auth/refresh';
 import { hostConfig } from '../host/environment';
-import type { StreamState } from './connection-loop';
+import type { LoopTimers, StreamState } from './connection-loop';
 import type { CoachingEvent } from './logic/coaching-events';
 import { applyCoachingEvent, initialCoachingState, type LiveCoachingState } from './logic/coaching-state';
 import type { Buyer, CoachingTurn, StreamingTip } from './logic/types';
 import type { RelayStreamOpener } from './relay-stream';
 import { useCoachingStream, type CoachingHandlers } from './use-coaching-stream';
-import type { LoopTimers } from './connection-loop';
+import { useLiveCredentials, type LiveCredentialOptions } from './use-live-credentials';
 
-export interface LiveCoachingOptions {
-  /** Defaults to the signed-in access token. */
-  accessToken?: string | null;
-  /** Defaults to the selected workspace. */
-  organizationId?: string | null;
+export interface LiveCoachingOptions extends LiveCredentialOptions {
   enabled?: boolean;
   /** The coaching stream opened again after failed attempts (a consumer may refetch the history). */
   onReconnect?: () => void;
@@ -87,10 +81,7 @@ function logEvent(event: CoachingEvent): void {
  * buyers, from the coaching stream with token refresh after a 401. Used by the live-session page and the widget.
  */
 export function useLiveCoaching(calendarEventId: string | null | undefined, options: LiveCoachingOptions = {}): LiveCoaching {
-  const auth = useAuth();
-  const storeOrgId = useAuthStore((s) => s.orgId);
-  const accessToken = options.accessToken !== undefined ? options.accessToken : auth.accessToken;
-  const organizationId = options.organizationId !== undefined ? options.organizationId : storeOrgId;
+  const { accessToken, organizationId } = useLiveCredentials(options);
   const key = `${calendarEventId ?? ''}\n${organizationId ?? ''}`;
 
   const [keyed, dispatch] = useReducer(reducer, { key, state: initialCoachingState });

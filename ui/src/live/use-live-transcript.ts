@@ -1,6 +1,4 @@
 import { useReducer, useRef } from 'react';
-import { useAuth } from '../auth/auth-context';
-import { useAuthStore } from '../auth/auth-store';
 import { refreshAccessToken } from '../auth/refresh';
 import { hostConfig } from '../host/environment';
 import type { LoopTimers, StreamState } from './connection-loop';
@@ -14,6 +12,7 @@ import {
 import type { TranscriptChunk } from './logic/types';
 import type { RelayStreamOpener } from './relay-stream';
 import { useConnectionLoop, type StreamSubscriptionOptions } from './use-connection-loop';
+import { useLiveCredentials, type LiveCredentialOptions } from './use-live-credentials';
 
 export interface TranscriptStream extends StreamState {
   /** Ascending by `chunkSeq`, each chunk once. */
@@ -54,11 +53,7 @@ export function useTranscriptStream(options: StreamSubscriptionOptions): Transcr
   return { ...stream, chunks };
 }
 
-export interface LiveTranscriptOptions {
-  /** Defaults to the signed-in access token. */
-  accessToken?: string | null;
-  /** Defaults to the selected workspace. */
-  organizationId?: string | null;
+export interface LiveTranscriptOptions extends LiveCredentialOptions {
   enabled?: boolean;
   openStream?: RelayStreamOpener;
   timers?: LoopTimers;
@@ -67,13 +62,12 @@ export interface LiveTranscriptOptions {
 
 /** The running transcript of a meeting, with token refresh after a 401. Used by the live-session page. */
 export function useLiveTranscript(calendarEventId: string | null | undefined, options: LiveTranscriptOptions = {}): TranscriptStream {
-  const auth = useAuth();
-  const storeOrgId = useAuthStore((s) => s.orgId);
+  const { accessToken, organizationId } = useLiveCredentials(options);
   return useTranscriptStream({
     calendarEventId,
-    organizationId: options.organizationId !== undefined ? options.organizationId : storeOrgId,
+    organizationId,
     apiBaseUrl: hostConfig().apiBaseUrl,
-    accessToken: options.accessToken !== undefined ? options.accessToken : auth.accessToken,
+    accessToken,
     enabled: options.enabled,
     refreshToken: refreshAccessToken,
     openStream: options.openStream,

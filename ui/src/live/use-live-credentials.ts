@@ -1,0 +1,25 @@
+import { useAuth } from '../auth/auth-context';
+import { useAuthStore } from '../auth/auth-store';
+
+/** Who reads a meeting's live data, and for which workspace; a caller may name either (null included). */
+export interface LiveCredentialOptions {
+  /** Defaults to the signed-in access token. */
+  accessToken?: string | null;
+  /** Defaults to the selected workspace. */
+  organizationId?: string | null;
+}
+
+export interface LiveCredentials {
+  accessToken: string | null;
+  organizationId: string | null;
+}
+
+/** The token and workspace the live reads use: the caller's own where given, else the page's. */
+export function useLiveCredentials(options: LiveCredentialOptions = {}): LiveCredentials {
+  const auth = useAuth();
+  const storeOrgId = useAuthStore((s) => s.orgId);
+  return {
+    accessToken: options.accessToken !== undefined ? options.accessToken : auth.accessToken,
+    organizationId: options.organizationId !== undefined ? options.organizationId : storeOrgId,
+  };
+}
