@@ -5,6 +5,7 @@ import { installFakeHost, uninstallFakeHost, type FakeHost } from '../host/testi
 import { deferred, json, stubFetch } from '../testing/fetch';
 import { jwtExpiringIn } from '../testing/jwt';
 import { renderWithProviders } from '../testing/render';
+import { settle } from '../testing/timers';
 import { AuthContext, STARTUP_TIMEOUT_MS, useAuth } from './auth-context';
 import { authStore } from './auth-store';
 import { refreshAccessToken } from './refresh';
@@ -80,13 +81,9 @@ describe('AuthProvider start-up', () => {
     stubFetch(() => answer.promise);
     renderWithProviders(<Probe />);
 
-    await act(async () => {
-      await vi.advanceTimersByTimeAsync(STARTUP_TIMEOUT_MS - 1);
-    });
+    await settle(STARTUP_TIMEOUT_MS - 1);
     expect(authState().loading).toBe(true);
-    await act(async () => {
-      await vi.advanceTimersByTimeAsync(1);
-    });
+    await settle(1);
     expect(authState()).toEqual({ loading: false, isLoggedIn: false, accessToken: null });
 
     vi.useRealTimers();

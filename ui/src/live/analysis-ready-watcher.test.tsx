@@ -1,6 +1,7 @@
 import { act, renderHook } from '@testing-library/react';
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { installFakeHost, uninstallFakeHost, type FakeHost } from '../host/testing/fake-host';
+import { settle } from '../testing/timers';
 import { useAnalysisReadyWatcher } from './analysis-ready-watcher';
 import { fakeRelay, message } from './testing/fake-relay';
 
@@ -18,12 +19,6 @@ afterEach(() => {
   vi.useRealTimers();
   vi.restoreAllMocks();
 });
-
-async function settle(ms = 0) {
-  await act(async () => {
-    await vi.advanceTimersByTimeAsync(ms);
-  });
-}
 
 function render() {
   const relay = fakeRelay(host, () => ({ hold: true }));

@@ -1,6 +1,7 @@
 import { act, renderHook } from '@testing-library/react';
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { installFakeHost, uninstallFakeHost, type FakeHost } from '../host/testing/fake-host';
+import { settle } from '../testing/timers';
 import { fakeRelay, message, type RelayOutcome } from './testing/fake-relay';
 import { useLiveCoaching, type LiveCoachingOptions } from './use-live-coaching';
 
@@ -27,12 +28,6 @@ function render(script: (index: number) => RelayOutcome, options: LiveCoachingOp
     { initialProps: { id: 'evt_1234567' } },
   );
   return { relay, hook };
-}
-
-async function settle(ms = 0) {
-  await act(async () => {
-    await vi.advanceTimersByTimeAsync(ms);
-  });
 }
 
 const turn = { source: 'auto', generationId: 'g1', transcriptAnchorSeq: 4, suggestionText: 'Ask about budget' };

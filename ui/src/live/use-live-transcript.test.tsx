@@ -1,6 +1,7 @@
 import { act, renderHook } from '@testing-library/react';
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { installFakeHost, uninstallFakeHost, type FakeHost } from '../host/testing/fake-host';
+import { settle } from '../testing/timers';
 import { fakeRelay, message, type RelayOutcome } from './testing/fake-relay';
 import { useLiveTranscript } from './use-live-transcript';
 
@@ -30,12 +31,6 @@ function render(script: (index: number) => RelayOutcome, token = 'tok-1') {
     { initialProps: { id: 'evt_1234567', token: token as string | null } },
   );
   return { relay, hook };
-}
-
-async function settle(ms = 0) {
-  await act(async () => {
-    await vi.advanceTimersByTimeAsync(ms);
-  });
 }
 
 const seqs = (hook: ReturnType<typeof render>['hook']) => hook.result.current.chunks.map((c) => c.chunkSeq);
