@@ -5,6 +5,7 @@ import { useNavigate } from 'react-router-dom';
 import { useTranslations } from 'use-intl';
 import { LiveDot } from '../components/live-dot';
 import type { StreamState } from '../live/connection-loop';
+import { coachingTurnId } from '../live/logic/coaching-state';
 import {
   SESSION_EXPIRED,
   type Buyer,
@@ -28,7 +29,7 @@ function callTime(ms: number): string {
 
 /** The id the finished turn of a streaming tip gets, so the tip is not shown twice once it is done. */
 function finishedTurnId(tip: StreamingTip): string {
-  return `auto-${tip.generationId}-${tip.transcriptAnchorSeq ?? 0}`;
+  return coachingTurnId({ source: 'auto', generationId: tip.generationId, transcriptAnchorSeq: tip.transcriptAnchorSeq });
 }
 
 function StreamBadge({ stream, state }: { stream: 'transcript' | 'coaching'; state: StreamState }) {
