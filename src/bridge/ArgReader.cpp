@@ -1,8 +1,5 @@
 #include "bridge/ArgReader.h"
 
-#include <QJsonArray>
-#include <QJsonDocument>
-
 #include <cmath>
 
 ArgReader::ArgReader(const CommandCall& call)
