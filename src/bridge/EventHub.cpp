@@ -39,8 +39,6 @@ EventHub::EventHub(QObject* parent)
 
 std::optional<QString> EventHub::emitEvent(const QString& name, const QJsonValue& payload)
 {
-    if (!isValidEventName(name))
-        return invalidEventNameError(name);
     return emitEventJson(name, Json::toText(payload));
 }
 
