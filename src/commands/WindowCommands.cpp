@@ -49,6 +49,13 @@ int sizeOr(const std::optional<double>& value, int fallback)
     return value ? int(std::lround(*value)) : fallback;
 }
 
+void bringWidgetForward(WebWindow& widget)
+{
+    widget.show();
+    widget.setAlwaysOnTop(true);
+    widget.focusWindow();
+}
+
 CommandReply openWidgetWindow(const CommandCall& call, WindowRegistry& windows, EventSink& events, KeyValueStore& store,
                               PlatformIntegration& platform)
 {
@@ -64,9 +71,7 @@ CommandReply openWidgetWindow(const CommandCall& call, WindowRegistry& windows, 
         // Re-target: the page follows "widget:navigate"; the window keeps its size, position and capture state.
         if (const auto error = events.emitEvent(QStringLiteral("widget:navigate"), eventPayload(calendarEventId)))
             return CommandReply::failure(*error);
-        widget->show();
-        widget->setAlwaysOnTop(true);
-        widget->focusWindow();
+        bringWidgetForward(*widget);
         if (const auto error = events.emitEvent(QStringLiteral("widget:ready"), QJsonValue::Null))
             return CommandReply::failure(*error);
         return CommandReply::success();
@@ -90,11 +95,8 @@ CommandReply openWidgetWindow(const CommandCall& call, WindowRegistry& windows, 
 
 CommandReply showWidgetWindow(WindowRegistry& windows)
 {
-    if (WebWindow* widget = windows.find(QStringLiteral("widget"))) {
-        widget->show();
-        widget->setAlwaysOnTop(true);
-        widget->focusWindow();
-    }
+    if (WebWindow* widget = windows.find(QStringLiteral("widget")))
+        bringWidgetForward(*widget);
     return CommandReply::success();
 }
 
