@@ -90,15 +90,13 @@ void registerCommands(CommandRegistry& registry, KeyValueStore& store)
         return CommandReply::success(entries);
     });
     add("length", [](StoreFile& file, ArgReader&) { return CommandReply::success(file.contents().size()); });
-    add("clear", [](StoreFile& file, ArgReader&) {
+    const Operation clear = [](StoreFile& file, ArgReader&) {
         file.clear();
         return CommandReply::success();
-    });
+    };
+    add("clear", clear);
     // The stores have no defaults, so a reset empties the store like clear.
-    add("reset", [](StoreFile& file, ArgReader&) {
-        file.clear();
-        return CommandReply::success();
-    });
+    add("reset", clear);
     add("save", [](StoreFile& file, ArgReader&) {
         if (const auto error = file.save())
             return CommandReply::failure(*error);
