@@ -13,10 +13,12 @@ PageScripts::PageScripts(AppConfig config, bool captureProtectionSupported)
 
 QString PageScripts::webChannelScript()
 {
-    QFile file(QStringLiteral(":/qtwebchannel/qwebchannel.js"));
-    if (!file.open(QIODevice::ReadOnly))
-        return {};
-    return QString::fromUtf8(file.readAll());
+    // A compiled-in resource never changes, so every window shares one read of it.
+    static const QString script = [] {
+        QFile file(QStringLiteral(":/qtwebchannel/qwebchannel.js"));
+        return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
+    }();
+    return script;
 }
 
 QString PageScripts::contextMenuSuppression()
