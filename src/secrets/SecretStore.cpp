@@ -34,6 +34,16 @@ bool credentialStoreReachable()
 
 const QString kNoSessionBus = QStringLiteral("no credential store available: no session bus");
 
+// A job for `key` that deletes itself when done and never falls back to storing the secret in clear.
+template <typename Job> Job* newJob(const QString& service, const QString& key, QObject* parent)
+{
+    auto* job = new Job(service, parent);
+    job->setAutoDelete(true);
+    job->setInsecureFallback(false);
+    job->setKey(key);
+    return job;
+}
+
 } // namespace
 
 SecretStore::SecretStore(const QString& service, QObject* parent)
@@ -46,10 +56,7 @@ void SecretStore::read(const QString& key, Callback done)
 {
     if (!credentialStoreReachable())
         return done({false, std::nullopt, kNoSessionBus});
-    auto* job = new QKeychain::ReadPasswordJob(m_service, this);
-    job->setAutoDelete(true);
-    job->setInsecureFallback(false);
-    job->setKey(key);
+    auto* job = newJob<QKeychain::ReadPasswordJob>(m_service, key, this);
     connect(job, &QKeychain::Job::finished, this, [done = std::move(done)](QKeychain::Job* j) {
         auto* r = static_cast<QKeychain::ReadPasswordJob*>(j);
         if (r->error() == QKeychain::NoError)
@@ -66,10 +73,7 @@ void SecretStore::write(const QString& key, const QString& value, Callback done)
 {
     if (!credentialStoreReachable())
         return done({false, std::nullopt, kNoSessionBus});
-    auto* job = new QKeychain::WritePasswordJob(m_service, this);
-    job->setAutoDelete(true);
-    job->setInsecureFallback(false);
-    job->setKey(key);
+    auto* job = newJob<QKeychain::WritePasswordJob>(m_service, key, this);
     job->setTextData(value);
     connect(job, &QKeychain::Job::finished, this, [done = std::move(done)](QKeychain::Job* j) {
         if (j->error() == QKeychain::NoError)
@@ -84,10 +88,7 @@ void SecretStore::remove(const QString& key, Callback done)
 {
     if (!credentialStoreReachable())
         return done({false, std::nullopt, kNoSessionBus});
-    auto* job = new QKeychain::DeletePasswordJob(m_service, this);
-    job->setAutoDelete(true);
-    job->setInsecureFallback(false);
-    job->setKey(key);
+    auto* job = newJob<QKeychain::DeletePasswordJob>(m_service, key, this);
     connect(job, &QKeychain::Job::finished, this, [done = std::move(done)](QKeychain::Job* j) {
         // Deleting what is not there is success: the caller wants it gone.
         if (j->error() == QKeychain::NoError || j->error() == QKeychain::EntryNotFound)
