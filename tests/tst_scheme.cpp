@@ -13,6 +13,7 @@
 #include "bridge/Dispatcher.h"
 #include "bridge/EventHub.h"
 #include "bridge/facilities/AppInfoFacility.h"
+#include "config/BuildConfig.h"
 
 #include <QApplication>
 #include <QDir>
@@ -158,9 +159,9 @@ void TestScheme::pageLoad_historyRouteReachesTheBridge()
                              "  b.invoke('2', 'window|close', '{}');"
                              "}); true;");
     QTRY_COMPARE_WITH_TIMEOUT(evaluate(window->page(), "window.__answers.length").toInt(), 2, 10000);
-    QCOMPARE(
-        evaluate(window->page(), "JSON.stringify(window.__answers)").toString(),
-        QStringLiteral("[[\"1\",true,\"\\\"0.8.3\\\"\"],[\"2\",false,\"\\\"Command window|close not found\\\"\"]]"));
+    QCOMPARE(evaluate(window->page(), "JSON.stringify(window.__answers)").toString(),
+             QStringLiteral("[[\"1\",true,\"\\\"%1\\\"\"],[\"2\",false,\"\\\"Command window|close not found\\\"\"]]")
+                 .arg(QLatin1String(BuildConfig::version)));
 
     windows.closeAll();
 }
