@@ -1,10 +1,11 @@
-import { QueryClient, QueryClientProvider } from '@tanstack/react-query';
+import { QueryClientProvider, type QueryClient } from '@tanstack/react-query';
 import { renderHook, waitFor } from '@testing-library/react';
 import type { ReactNode } from 'react';
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { authStore } from '../auth/auth-store';
 import { installFakeHost, uninstallFakeHost } from '../host/testing/fake-host';
 import { json, stubFetch, text } from '../testing/fetch';
+import { testQueryClient } from '../testing/render';
 import { useCoachingHistory, type CoachingHistoryOptions } from './use-coaching-history';
 
 const PATH = '/live-session/evt-1/coaching/history?organizationId=org-1';
@@ -15,7 +16,7 @@ beforeEach(() => {
   installFakeHost();
   authStore.reset();
   authStore.setAccessToken('tok-1');
-  client = new QueryClient({ defaultOptions: { queries: { retry: false } } });
+  client = testQueryClient();
 });
 
 afterEach(() => {

@@ -6,6 +6,11 @@ import { MemoryRouter } from 'react-router-dom';
 import { AuthProvider } from '../auth/auth-context';
 import { I18nProvider } from '../i18n/i18n-provider';
 
+/** A fresh query cache that fails at once: a test sees a failed read without waiting for retries. */
+export function testQueryClient(): QueryClient {
+  return new QueryClient({ defaultOptions: { queries: { retry: false }, mutations: { retry: false } } });
+}
+
 /**
  * Render inside the app's providers: a fresh query cache without retries, the theme, English catalogs, a
  * memory router at `route`, and (unless `auth` is false) the real AuthProvider against the fake host.
@@ -14,7 +19,7 @@ export function renderWithProviders(
   ui: ReactElement,
   { route = '/', auth = true }: { route?: string; auth?: boolean } = {},
 ): RenderResult & { queryClient: QueryClient } {
-  const queryClient = new QueryClient({ defaultOptions: { queries: { retry: false }, mutations: { retry: false } } });
+  const queryClient = testQueryClient();
   const result = render(
     <QueryClientProvider client={queryClient}>
       <MantineProvider>

@@ -1,9 +1,10 @@
 import { MantineProvider } from '@mantine/core';
-import { QueryClient, QueryClientProvider } from '@tanstack/react-query';
+import { QueryClientProvider } from '@tanstack/react-query';
 import { render, type RenderResult } from '@testing-library/react';
 import { MemoryRouter, useLocation } from 'react-router-dom';
 import { AuthContext, type AuthContextValue } from '../../auth/auth-context';
 import { I18nProvider } from '../../i18n/i18n-provider';
+import { testQueryClient } from '../../testing/render';
 import { AppRoutes } from '../app-routes';
 import { theme } from '../theme/theme';
 
@@ -14,7 +15,7 @@ function LocationProbe() {
 
 /** The route table at `route` with a given sign-in state, and the current location in `data-testid="location"`. */
 export function renderApp(route: string, auth: Partial<AuthContextValue> = {}): RenderResult {
-  const queryClient = new QueryClient({ defaultOptions: { queries: { retry: false }, mutations: { retry: false } } });
+  const queryClient = testQueryClient();
   const value: AuthContextValue = {
     isLoggedIn: false,
     loading: false,
