@@ -159,9 +159,8 @@ void SseStream::onReadyRead()
     const QByteArray chunk = m_reply->readAll();
     QList<SseMessage> messages;
     const SseParser::Status status = m_parser.feed(chunk, messages);
-    const QString prefix = QStringLiteral("sse:") + m_request.streamId;
     for (const SseMessage& message : std::as_const(messages))
-        m_services.events.emitEventJson(prefix + QStringLiteral(":message"), message.toJson());
+        emitEvent(":message", message.toJson());
     if (status != SseParser::Status::Ok) {
         const QString text = SseParser::describe(status);
         qWarning().noquote() << "[sse]" << m_request.streamId << text << "- closing the stream";
