@@ -236,8 +236,7 @@ std::optional<QString> HostApplication::setup()
     // 2. Restart and exit for the page.
     ProcessFacility::registerCommands(
         m_registry, [this] { restart(); }, [this](int status) { quit(status); });
-    // 3.-4. The login item, with the arguments a login start gets.
-    m_loginArguments = {QString::fromLatin1(LaunchArguments::hidden)};
+    // 3.-4. The login item.
     registerLoginItem();
     // 5. "--hidden": the main window goes to the tray at once.
     applyHiddenStart();
@@ -252,7 +251,9 @@ std::optional<QString> HostApplication::setup()
 
 void HostApplication::registerLoginItem()
 {
-    if (const auto error = m_platform->registerLoginItem(QCoreApplication::applicationFilePath(), m_loginArguments)) {
+    // A login start goes straight to the tray.
+    const QStringList arguments{QString::fromLatin1(LaunchArguments::hidden)};
+    if (const auto error = m_platform->registerLoginItem(QCoreApplication::applicationFilePath(), arguments)) {
         std::fprintf(stderr, "[autostart] could not register login item: %s\n", qPrintable(*error));
         std::fflush(stderr);
     }

@@ -95,5 +95,4 @@ private:
     AppSchemeHandler* m_schemeHandler = nullptr;
     std::unique_ptr<WindowRegistry> m_windows;
     std::unique_ptr<Tray> m_tray;
-    QStringList m_loginArguments;
 };
