@@ -23,6 +23,8 @@ public:
     bool optionalNumber(const QString& key, std::optional<double>& out);
     bool optionalBool(const QString& key, std::optional<bool>& out);
 
+    /// The name of the command whose arguments these are.
+    const QString& command() const { return m_call.command; }
     bool failed() const { return !m_error.isEmpty(); }
     QString error() const { return m_error; }
     CommandReply failure() const { return CommandReply::failure(m_error); }

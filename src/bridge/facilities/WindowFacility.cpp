@@ -79,8 +79,8 @@ QString theme(const WebWindow& window)
 
 // Reads the pair of numbers `first` and `second` (width/height, x/y). Both absent (or null) leaves `out` empty when
 // the pair is optional; one without the other is a missing required key.
-bool readPair(ArgReader& args, const QString& command, const QString& first, const QString& second, bool optional,
-              std::optional<QPoint>& out, QString& error)
+bool readPair(ArgReader& args, const QString& first, const QString& second, bool optional, std::optional<QPoint>& out,
+              QString& error)
 {
     std::optional<double> a;
     std::optional<double> b;
@@ -93,7 +93,7 @@ bool readPair(ArgReader& args, const QString& command, const QString& first, con
         return true;
     }
     if (!a || !b) {
-        error = ArgReader::missingKey(command, a ? second : first);
+        error = ArgReader::missingKey(args.command(), a ? second : first);
         return false;
     }
     out = QPoint(int(std::lround(*a)), int(std::lround(*b)));
@@ -198,11 +198,10 @@ void registerCommands(CommandRegistry& registry, WindowRegistry& windows, Platfo
                [&platform](WebWindow& w, bool on) { return platform.setCaptureProtected(&w, on); });
 
     const auto sizeAction = [&](const char* operation, bool optional, std::function<void(WebWindow&, QSize)> act) {
-        const QString command = QStringLiteral("window|") + QLatin1String(operation);
-        add(operation, [command, optional, act = std::move(act)](WebWindow& w, ArgReader& args) {
+        add(operation, [optional, act = std::move(act)](WebWindow& w, ArgReader& args) {
             std::optional<QPoint> pair;
             QString error;
-            if (!readPair(args, command, QStringLiteral("width"), QStringLiteral("height"), optional, pair, error))
+            if (!readPair(args, QStringLiteral("width"), QStringLiteral("height"), optional, pair, error))
                 return CommandReply::failure(error);
             act(w, pair ? QSize(pair->x(), pair->y()) : QSize());
             return CommandReply::success();
@@ -217,8 +216,7 @@ void registerCommands(CommandRegistry& registry, WindowRegistry& windows, Platfo
     add("set_position", [](WebWindow& w, ArgReader& args) {
         std::optional<QPoint> position;
         QString error;
-        if (!readPair(args, QStringLiteral("window|set_position"), QStringLiteral("x"), QStringLiteral("y"), false,
-                      position, error))
+        if (!readPair(args, QStringLiteral("x"), QStringLiteral("y"), false, position, error))
             return CommandReply::failure(error);
         w.move(*position);
         return CommandReply::success();
@@ -235,8 +233,7 @@ void registerCommands(CommandRegistry& registry, WindowRegistry& windows, Platfo
             return args.failure();
         const auto edges = edgesFor(direction);
         if (!edges)
-            return CommandReply::failure(ArgReader::invalidArgs(QStringLiteral("window|start_resize_dragging"),
-                                                                QStringLiteral("direction"),
+            return CommandReply::failure(ArgReader::invalidArgs(args.command(), QStringLiteral("direction"),
                                                                 QStringLiteral("unknown variant `%1`").arg(direction)));
         QWindow* handle = w.windowHandle();
         if (!handle || !handle->startSystemResize(*edges))
