@@ -1,5 +1,6 @@
 import { invoke, listen } from '../host/bridge';
 import type { SseMessage, UnlistenFn } from '../host/events';
+import { errorText } from '../host/host-error';
 
 /** The relay's text for a 401 answer, and the code the stream error carries for it. */
 export const SSE_UNAUTHORIZED = 'SSE_UNAUTHORIZED';
@@ -54,8 +55,7 @@ function newStreamId(): string {
 
 function asStreamError(reason: unknown): StreamError {
   if (reason instanceof StreamError) return reason;
-  const message = reason instanceof Error ? reason.message : String(reason);
-  return new StreamError(message, null, { cause: reason });
+  return new StreamError(errorText(reason), null, { cause: reason });
 }
 
 /**
