@@ -8,7 +8,7 @@
 
 namespace {
 
-bool readKey(ArgReader& args, const CommandCall& call, QString& key, Responder& respond)
+bool readKey(ArgReader& args, QString& key, Responder& respond)
 {
     if (!args.requireString(QStringLiteral("key"), key)) {
         respond(args.failure());
@@ -17,7 +17,7 @@ bool readKey(ArgReader& args, const CommandCall& call, QString& key, Responder& 
     static const QRegularExpression allowed(QStringLiteral("^[A-Za-z0-9._:-]{1,200}$"));
     if (!allowed.match(key).hasMatch()) {
         respond(CommandReply::failure(
-            ArgReader::invalidArgs(call.command, QStringLiteral("key"), QStringLiteral("not a valid secret name"))));
+            ArgReader::invalidArgs(args.command(), QStringLiteral("key"), QStringLiteral("not a valid secret name"))));
         return false;
     }
     return true;
@@ -39,7 +39,7 @@ void registerSecretCommands(CommandRegistry& registry, SecretStore& store)
     registry.add(QStringLiteral("secrets|get"), [&store](const CommandCall& call, Responder respond) {
         ArgReader args(call);
         QString key;
-        if (!readKey(args, call, key, respond))
+        if (!readKey(args, key, respond))
             return;
         store.read(key, [respond](const SecretStore::Result& r) { respond(toReply(r, true)); });
     });
@@ -47,7 +47,7 @@ void registerSecretCommands(CommandRegistry& registry, SecretStore& store)
         ArgReader args(call);
         QString key;
         QString value;
-        if (!readKey(args, call, key, respond))
+        if (!readKey(args, key, respond))
             return;
         if (!args.requireString(QStringLiteral("value"), value))
             return respond(args.failure());
@@ -56,7 +56,7 @@ void registerSecretCommands(CommandRegistry& registry, SecretStore& store)
     registry.add(QStringLiteral("secrets|delete"), [&store](const CommandCall& call, Responder respond) {
         ArgReader args(call);
         QString key;
-        if (!readKey(args, call, key, respond))
+        if (!readKey(args, key, respond))
             return;
         store.remove(key, [respond](const SecretStore::Result& r) { respond(toReply(r, false)); });
     });
