@@ -23,8 +23,6 @@ public:
     /// Cancels the stream `streamId`, if one runs; an unknown id changes nothing.
     void disconnect(const QString& streamId);
 
-    const StreamRegistry& registry() const { return *m_registry; }
-
 private:
     void cancel(const std::shared_ptr<StreamControl>& control);
 

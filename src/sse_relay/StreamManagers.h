@@ -23,8 +23,6 @@ public:
     QNetworkAccessManager* acquire(const QUrl& url);
     void release(QNetworkAccessManager* manager, const QUrl& url);
 
-    int managerCount() const { return int(m_slots.size()); }
-
     static constexpr int streamsPerOrigin = 6;
 
 private:

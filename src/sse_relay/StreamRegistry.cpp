@@ -23,15 +23,3 @@ void StreamRegistry::removeIfCurrent(const QString& streamId, const StreamContro
     if (it != m_entries.constEnd() && it->get() == control)
         m_entries.erase(it);
 }
-
-bool StreamRegistry::contains(const QString& streamId) const
-{
-    QMutexLocker lock(&m_mutex);
-    return m_entries.contains(streamId);
-}
-
-int StreamRegistry::size() const
-{
-    QMutexLocker lock(&m_mutex);
-    return int(m_entries.size());
-}

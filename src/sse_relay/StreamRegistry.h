@@ -35,8 +35,6 @@ public:
     /// Removes the entry under `streamId` only if it is still `control`: a relay ending late must not remove the
     /// entry of a later relay that reused its id.
     void removeIfCurrent(const QString& streamId, const StreamControl* control);
-    bool contains(const QString& streamId) const;
-    int size() const;
 
 private:
     mutable QMutex m_mutex;
