@@ -1,16 +1,7 @@
+import type { CoachingHistoryItem } from '../../api/types';
 import type { CoachingTurn } from './types';
 
-/** One entry of the coaching history read ("auto.hint" for a tip, "ask.answered" for an answer). */
-export interface CoachingHistoryItem {
-  kind: string;
-  id?: string;
-  askId?: string;
-  hint?: string;
-  message?: string;
-  transcriptAnchorSeq?: number;
-  createdAt?: string;
-}
-
+/** The history read as it may arrive: its entries are "auto.hint" for a tip, "ask.answered" for an answer. */
 export interface CoachingHistoryPayload {
   items?: CoachingHistoryItem[] | null;
 }
