@@ -45,6 +45,8 @@ const english = flatten(catalogs.en as unknown as Tree);
 describe('message catalogs', () => {
   it('offers the five languages, each with a catalog', () => {
     expect(LANGUAGES.map((l) => l.code)).toEqual(['en', 'es', 'it', 'el', 'pt']);
+    // The menu and the catalogs must list the same languages: none offered without words, none unreachable.
+    expect(Object.keys(catalogs).sort()).toEqual(LANGUAGES.map((l) => l.code).sort());
   });
 
   describe.each(LANGUAGES.map((l) => l.code))('%s', (code) => {
