@@ -4,7 +4,6 @@
 #include "app/HandoverMessage.h"
 #include "app/SingleInstance.h"
 
-#include <QDir>
 #include <QFile>
 #include <QLocalSocket>
 #include <QProcess>

@@ -12,7 +12,6 @@
 
 #include <QApplication>
 #include <QFile>
-#include <QJsonArray>
 #include <QMenu>
 #include <QSignalSpy>
 #include <QSystemTrayIcon>

@@ -9,7 +9,6 @@
 #include <QWebEnginePage>
 #include <QWebEngineScript>
 #include <QWebEngineScriptCollection>
-#include <QWindow>
 
 WebWindow::WebWindow(const WindowOptions& options, const PageEnvironment& environment)
     : m_label(options.label)
