@@ -1,5 +1,4 @@
 import { useCallback, useReducer, useRef } from 'react';
-import { refreshAccessToken } from '../auth/refresh';
 import { hostConfig } from '../host/environment';
 import type { LoopTimers, StreamState } from './connection-loop';
 import type { CoachingEvent } from './logic/coaching-events';
@@ -81,7 +80,7 @@ function logEvent(event: CoachingEvent): void {
  * buyers, from the coaching stream with token refresh after a 401. Used by the live-session page and the widget.
  */
 export function useLiveCoaching(calendarEventId: string | null | undefined, options: LiveCoachingOptions = {}): LiveCoaching {
-  const { accessToken, organizationId } = useLiveCredentials(options);
+  const { accessToken, organizationId, refreshToken } = useLiveCredentials(options);
   const key = `${calendarEventId ?? ''}\n${organizationId ?? ''}`;
 
   const [keyed, dispatch] = useReducer(reducer, { key, state: initialCoachingState });
@@ -111,7 +110,7 @@ export function useLiveCoaching(calendarEventId: string | null | undefined, opti
     apiBaseUrl: hostConfig().apiBaseUrl,
     accessToken,
     enabled: options.enabled,
-    refreshToken: refreshAccessToken,
+    refreshToken,
     handlers,
     onReconnect: options.onReconnect,
     openStream: options.openStream,

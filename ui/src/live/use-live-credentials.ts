@@ -1,5 +1,6 @@
 import { useAuth } from '../auth/auth-context';
 import { useAuthStore } from '../auth/auth-store';
+import { refreshAccessToken } from '../auth/refresh';
 
 /** Who reads a meeting's live data, and for which workspace; a caller may name either (null included). */
 export interface LiveCredentialOptions {
@@ -12,14 +13,17 @@ export interface LiveCredentialOptions {
 export interface LiveCredentials {
   accessToken: string | null;
   organizationId: string | null;
+  /** Gets the page a new access token after a 401 (null when none can be had). */
+  refreshToken: () => Promise<string | null>;
 }
 
-/** The token and workspace the live reads use: the caller's own where given, else the page's. */
+/** The token and workspace the live reads use (the caller's own where given, else the page's), and the page's refresh. */
 export function useLiveCredentials(options: LiveCredentialOptions = {}): LiveCredentials {
   const auth = useAuth();
   const storeOrgId = useAuthStore((s) => s.orgId);
   return {
     accessToken: options.accessToken !== undefined ? options.accessToken : auth.accessToken,
     organizationId: options.organizationId !== undefined ? options.organizationId : storeOrgId,
+    refreshToken: refreshAccessToken,
   };
 }

@@ -1,5 +1,4 @@
 import { useReducer, useRef } from 'react';
-import { refreshAccessToken } from '../auth/refresh';
 import { hostConfig } from '../host/environment';
 import type { LoopTimers, StreamState } from './connection-loop';
 import {
@@ -62,14 +61,14 @@ export interface LiveTranscriptOptions extends LiveCredentialOptions {
 
 /** The running transcript of a meeting, with token refresh after a 401. Used by the live-session page. */
 export function useLiveTranscript(calendarEventId: string | null | undefined, options: LiveTranscriptOptions = {}): TranscriptStream {
-  const { accessToken, organizationId } = useLiveCredentials(options);
+  const { accessToken, organizationId, refreshToken } = useLiveCredentials(options);
   return useTranscriptStream({
     calendarEventId,
     organizationId,
     apiBaseUrl: hostConfig().apiBaseUrl,
     accessToken,
     enabled: options.enabled,
-    refreshToken: refreshAccessToken,
+    refreshToken,
     openStream: options.openStream,
     timers: options.timers,
     random: options.random,
