@@ -1,4 +1,4 @@
-import { Burger, Image, useMantineColorScheme } from '@mantine/core';
+import { Burger } from '@mantine/core';
 import { useMediaQuery } from '@mantine/hooks';
 import { useEffect, useState } from 'react';
 import { Outlet, useLocation } from 'react-router-dom';
@@ -6,7 +6,7 @@ import { useTranslations } from 'use-intl';
 import { useUserAndWorkspaceBootstrap } from '../auth/bootstrap';
 import { loadAutoOpenWidget } from '../components/auto-open-widget-store';
 import classes from './app-layout.module.css';
-import { Navbar } from './navbar';
+import { Logo, Navbar } from './navbar';
 import { loadScreenCapture } from './screen-capture-store';
 import { AnalysisReadyWatcherSlot, UpdateSlot } from './slots';
 import { useActiveSession } from './use-active-session';
@@ -17,12 +17,6 @@ export const NARROW_QUERY = '(max-width: 767px)';
 
 // A closed drawer must not take focus or clicks; React 18 does not know the attribute, so it goes in as text.
 const INERT = { inert: '' } as Record<string, string>;
-
-function HeaderLogo() {
-  const { colorScheme } = useMantineColorScheme();
-  const src = colorScheme === 'light' ? '/logos/halvern-colorful.svg' : '/logos/halvern-white.svg';
-  return <Image src={src} alt="Halvern" h={24} w="auto" fit="contain" />;
-}
 
 /**
  * The signed-in frame: the navigation column (a drawer behind a burger below 768 px) and the page. On mount it
@@ -66,7 +60,7 @@ export function AppLayout() {
       {narrow ? (
         <header className={classes.header}>
           <Burger size="sm" opened={opened} onClick={() => setOpened((o) => !o)} aria-label={t('toggleSidebar')} />
-          <HeaderLogo />
+          <Logo collapsed={false} height={24} />
         </header>
       ) : null}
       <div className={classes.body}>

@@ -17,8 +17,8 @@ export interface NavbarProps {
   activeSession: ActiveSession | null;
 }
 
-/** The product logo for the scheme; an undetermined scheme counts as dark here. */
-function Logo({ collapsed }: { collapsed: boolean }) {
+/** The product logo for the scheme (an undetermined scheme counts as dark here), 24 or 28 px high by default. */
+export function Logo({ collapsed, height }: { collapsed: boolean; height?: number }) {
   const { colorScheme } = useMantineColorScheme();
   const light = colorScheme === 'light';
   const src = collapsed
@@ -28,7 +28,7 @@ function Logo({ collapsed }: { collapsed: boolean }) {
     : light
       ? '/logos/halvern-colorful.svg'
       : '/logos/halvern-white.svg';
-  return <Image src={src} alt="Halvern" h={collapsed ? 24 : 28} w="auto" fit="contain" />;
+  return <Image src={src} alt="Halvern" h={height ?? (collapsed ? 24 : 28)} w="auto" fit="contain" />;
 }
 
 /** The navigation column: logo, workspace, the meetings entry, and at the bottom the live badge and the user. */
