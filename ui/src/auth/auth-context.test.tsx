@@ -138,6 +138,66 @@ describe('signOut', () => {
   });
 });
 
+describe('signOut during a running exchange', () => {
+  /** The Web Locks the two windows share, reduced to one FIFO lock. */
+  function installFakeLocks() {
+    let tail: Promise<unknown> = Promise.resolve();
+    const locks = {
+      request: (_name: string, work: () => Promise<unknown>) => {
+        const run = tail.then(work, work);
+        tail = run.catch(() => undefined);
+        return run;
+      },
+    };
+    Object.defineProperty(navigator, 'locks', { value: locks, configurable: true });
+    return () => Reflect.deleteProperty(navigator, 'locks');
+  }
+
+  it.each([
+    ['in this window', false],
+    ['ordered by the cross-window lock', true],
+  ])('wins: the exchange’s tokens are neither stored nor used (%s)', async (_why, withLocks) => {
+    const removeLocks = withLocks ? installFakeLocks() : () => true;
+    try {
+      seed(host, { cachedAccessToken: 'cached', cachedTokenExpiry: Date.now() + 3_600_000 });
+      const answer = deferred<Response>();
+      const calls = stubFetch((call) => (call.url.endsWith('/auth/device/token') ? answer.promise : json({})));
+      let signOut: () => Promise<void> = async () => {};
+      function Grab() {
+        signOut = useAuth().signOut;
+        return null;
+      }
+      renderWithProviders(
+        <>
+          <Probe />
+          <Grab />
+        </>,
+      );
+      await waitFor(() => expect(authState().isLoggedIn).toBe(true));
+
+      // A refresh (a 401, a focus re-check, the widget's stream) is waiting for the service when the user leaves.
+      const refreshed = refreshAccessToken();
+      await waitFor(() => expect(calls.some((c) => c.url.endsWith('/auth/device/token'))).toBe(true));
+      let signedOut!: Promise<void>;
+      act(() => {
+        signedOut = signOut();
+      });
+      answer.resolve(json({ accessToken: jwtExpiringIn(3_600_000), deviceToken: 'device-2' }));
+      await act(async () => {
+        await signedOut;
+      });
+
+      expect(await refreshed).toBeNull();
+      expect(authStore.getState().accessToken).toBeNull();
+      expect(authState()).toEqual({ loading: false, isLoggedIn: false, accessToken: null });
+      expect(await readSessionRecord()).toMatchObject({ deviceToken: null, cachedAccessToken: null, userId: null });
+      expect(JSON.stringify(host.files.get(FILE))).not.toContain('device-2');
+    } finally {
+      removeLocks();
+    }
+  });
+});
+
 it('without a provider, a screen sees a signed-out, loading context', () => {
   let seen: unknown;
   function Read() {

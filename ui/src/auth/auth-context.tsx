@@ -5,7 +5,7 @@ import { errorText } from '../host/host-error';
 import { isPermissionGranted, requestPermission } from '../host/notification';
 import { authStore } from './auth-store';
 import { decideTokenAction, isTokenFresh } from './logic/tokens';
-import { refreshAccessToken } from './refresh';
+import { refreshAccessToken, retireSession } from './refresh';
 import { clearDeviceToken, deviceTokenFor, readSessionRecord, resetSessionRecord } from './session-record';
 
 export interface AuthContextValue {
@@ -174,8 +174,10 @@ export function AuthProvider({ children }: { children: ReactNode }) {
     setState({ isLoggedIn: false, loading: false, accessToken: null });
     authStore.reset();
     try {
-      await clearDeviceToken();
-      await resetSessionRecord();
+      await retireSession(async () => {
+        await clearDeviceToken();
+        await resetSessionRecord();
+      });
     } catch (error) {
       console.warn('[auth] could not clear the session record:', errorText(error));
     }

@@ -8,6 +8,12 @@ import { deviceTokenFor, readSessionRecord, resetSessionRecord, updateSessionRec
 let inFlight: Promise<string | null> | null = null;
 
 /**
+ * Bumped by every sign-out. An exchange that started before a sign-out must not write its tokens back into the
+ * record the sign-out cleared, nor hand them to the page: the next start would sign the user in again.
+ */
+let generation = 0;
+
+/**
  * A new access token from a device-token exchange, or null when none could be had. Callers that arrive while an
  * exchange runs share it: every exchange replaces the device token, so two in parallel would invalidate each
  * other. A revoked device token signs the page out.
@@ -15,16 +21,30 @@ let inFlight: Promise<string | null> | null = null;
 export function refreshAccessToken(): Promise<string | null> {
   if (!inFlight) {
     const rejected = authStore.getState().accessToken;
-    inFlight = acrossWindows(() => runRefresh(rejected))
+    const startedIn = generation;
+    const run: Promise<string | null> = acrossWindows(() => runRefresh(rejected, startedIn))
       .catch((error: unknown) => {
         console.warn('[auth] refresh failed:', errorText(error));
         return null;
       })
       .finally(() => {
-        inFlight = null;
+        // A sign-out may have let a newer exchange start meanwhile; that one stays shared.
+        if (inFlight === run) inFlight = null;
       });
+    inFlight = run;
   }
   return inFlight;
+}
+
+/**
+ * Signs the page out for good: exchanges already running in this page drop their result, and `clear` runs under
+ * the same cross-window lock as every exchange, so an exchange in another window either sees the cleared record
+ * or has finished writing before it is cleared.
+ */
+export function retireSession(clear: () => Promise<void>): Promise<void> {
+  generation += 1;
+  inFlight = null;
+  return acrossWindows(clear);
 }
 
 /**
@@ -39,7 +59,9 @@ function acrossWindows<T>(work: () => Promise<T>): Promise<T> {
 }
 
 /** `rejected` is the access token the caller found refused; a different fresh one in the record is newer. */
-async function runRefresh(rejected: string | null): Promise<string | null> {
+async function runRefresh(rejected: string | null, startedIn: number): Promise<string | null> {
+  const signedOut = () => generation !== startedIn;
+  if (signedOut()) return null;
   const { apiBaseUrl } = hostConfig();
   const record = await readSessionRecord();
   const cached = record.cachedAccessToken;
@@ -52,6 +74,8 @@ async function runRefresh(rejected: string | null): Promise<string | null> {
   if (!deviceToken || !record.userId) return null;
 
   const result = await exchangeDeviceToken(apiBaseUrl, record.userId, deviceToken);
+  // The user signed out while the exchange ran: its tokens are dropped, not stored.
+  if (signedOut()) return null;
   if (result.ok) {
     // One write for the new access token and the new device token: the service has already retired the old
     // device token, so the new one must not depend on a second write succeeding.
