@@ -50,13 +50,18 @@ export function fetchWorkspaces(accessToken: string | null): Promise<WorkspacesR
 
 // --- cached reads ---
 
-/** Which meeting is live now. Polled every 15 s by default; the sessions list asks for 10 s. */
+/**
+ * Which meeting is live now. Polled every 15 s by default; the sessions list asks for 10 s. The poll goes on while
+ * the page is hidden (the main window in the tray, a `--hidden` start): the analysis-ready watcher and the update
+ * deferral must see a meeting start when nobody looks at the window.
+ */
 export function activeSessionOptions(orgId: string | null, pollMs = 15 * SECOND) {
   return queryOptions({
     queryKey: ['live-session', 'active', orgId],
     queryFn: () => get<ActiveSessionResponse>(`/live-session/active?organizationId=${orgId}`),
     enabled: orgId !== null,
     refetchInterval: pollMs,
+    refetchIntervalInBackground: true,
   });
 }
 

@@ -1,0 +1,49 @@
+import { QueryClientProvider, focusManager } from '@tanstack/react-query';
+import { renderHook } from '@testing-library/react';
+import type { ReactNode } from 'react';
+import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
+import { authStore } from '../auth/auth-store';
+import { installFakeHost, uninstallFakeHost } from '../host/testing/fake-host';
+import { json, stubFetch } from '../testing/fetch';
+import { testQueryClient } from '../testing/render';
+import { settle } from '../testing/timers';
+import { useActiveSession } from './use-active-session';
+
+beforeEach(() => {
+  vi.useFakeTimers({ toFake: ['setTimeout', 'clearTimeout', 'setInterval', 'clearInterval'] });
+  installFakeHost();
+  authStore.reset();
+  authStore.setAccessToken('tok');
+  authStore.setWorkspaces([{ organizationId: 'org-1', name: 'Northwind', slug: null, roleTitle: 'Member' }], 'org-1');
+});
+
+afterEach(() => {
+  focusManager.setFocused(undefined);
+  uninstallFakeHost();
+  authStore.reset();
+  vi.useRealTimers();
+  vi.unstubAllGlobals();
+  vi.restoreAllMocks();
+});
+
+describe('useActiveSession', () => {
+  it.each([
+    ['the window is shown', true],
+    ['the window is hidden in the tray', false],
+  ])('polls every 15 s while %s', async (_why, focused) => {
+    focusManager.setFocused(focused);
+    const calls = stubFetch(() => json({ active: { calendarEventId: 'evt-1' } }));
+    const client = testQueryClient();
+    const wrapper = ({ children }: { children: ReactNode }) => (
+      <QueryClientProvider client={client}>{children}</QueryClientProvider>
+    );
+    const { result } = renderHook(() => useActiveSession(), { wrapper });
+    await settle();
+    expect(result.current?.calendarEventId).toBe('evt-1');
+
+    await settle(30_000);
+    expect(calls.map((c) => c.url)).toEqual(
+      Array(3).fill('http://127.0.0.1:4010/live-session/active?organizationId=org-1'),
+    );
+  });
+});
