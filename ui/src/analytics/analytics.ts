@@ -1,11 +1,13 @@
 import { apiRequest } from '../api/api-request';
-import { setErrorReporter } from '../api/error-report';
+import { clipReportedError, clipReportedProperties, setErrorReporter } from '../api/error-report';
 import { authStore } from '../auth/auth-store';
 
 /**
  * The product-analytics client. Events are relayed to the service at "/analytics/track", one POST per event,
- * with the current access token (or none). Analytics never changes what the rest of the page does: every
- * failure is swallowed, and its own failures are not reported back into it.
+ * with the current access token. Analytics never changes what the rest of the page does: every failure is
+ * swallowed, its own failures are not reported back into it, and it never sends without a token nor asks for a
+ * new one (a refused token is not worth a device-token exchange). Events from before a token is known wait for
+ * one, a few at most.
  */
 
 type Props = Record<string, unknown>;
@@ -19,14 +21,38 @@ function context(): Props {
   };
 }
 
+/** Events waiting for a token, oldest first; beyond this many the oldest are dropped. */
+export const MAX_WAITING_EVENTS = 20;
+let waiting: string[] = [];
+let unsubscribeWaiting: (() => void) | null = null;
+
+function post(body: string, token: string): void {
+  apiRequest('/analytics/track', token, { method: 'POST', body }, { report: false, refreshOn401: false }).catch(
+    () => undefined,
+  );
+}
+
+function sendWaiting(): void {
+  const token = authStore.getState().accessToken;
+  if (!token) return;
+  const bodies = waiting;
+  waiting = [];
+  unsubscribeWaiting?.();
+  unsubscribeWaiting = null;
+  for (const body of bodies) post(body, token);
+}
+
 function send(event: Props): void {
+  // The context is taken now: it describes when the event happened, not when it could be sent.
   const body = JSON.stringify({ ...event, context: context() });
-  apiRequest(
-    '/analytics/track',
-    authStore.getState().accessToken ?? '',
-    { method: 'POST', body },
-    { report: false },
-  ).catch(() => undefined);
+  const token = authStore.getState().accessToken;
+  if (token) {
+    post(body, token);
+    return;
+  }
+  waiting.push(body);
+  if (waiting.length > MAX_WAITING_EVENTS) waiting = waiting.slice(-MAX_WAITING_EVENTS);
+  unsubscribeWaiting ??= authStore.subscribe(sendWaiting);
 }
 
 export function track(eventName: string, props: Props = {}): void {
@@ -44,12 +70,17 @@ export function page(name: string, props: Props = {}): void {
 /** Exception capture: relayed as the track event "$exception" with the error and the caller's properties. */
 export function captureException(error: unknown, properties: Props = {}): void {
   const err = error instanceof Error ? error : new Error(String(error));
-  track('$exception', {
-    message: err.message,
-    name: err.name,
-    stack: err.stack?.split('\n').slice(0, 10).join('\n'),
-    ...properties,
-  });
+  const { message, name, stack } = clipReportedError(err) as Error;
+  // Every text is cut to the reported length here too: window errors and rejections come straight in.
+  track(
+    '$exception',
+    clipReportedProperties({
+      message,
+      name,
+      stack: stack?.split('\n').slice(0, 10).join('\n'),
+      ...properties,
+    }),
+  );
 }
 
 let initialised = false;

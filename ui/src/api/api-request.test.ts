@@ -18,7 +18,9 @@ beforeEach(() => {
   host.seedFile(FILE, { session: { deviceToken: 'device-1', deviceTokenApiUrl: API, userId: 'user-1' } });
   authStore.reset();
   reports = [];
-  setErrorReporter((error, properties) => reports.push({ message: (error as Error).message, ...properties }));
+  setErrorReporter((error, properties) =>
+    reports.push({ message: (error as Error).message, stack: (error as Error).stack, ...properties }),
+  );
 });
 
 afterEach(() => {
@@ -99,8 +101,10 @@ describe('apiRequest', () => {
       `API 500: /usage?organizationId=o1 — ${body}`,
     );
     expect(reports).toHaveLength(1);
-    expect(reports[0]).toMatchObject({ status: 500, path: '/usage?organizationId=o1' });
-    expect((reports[0].body as string).length).toBe(500);
+    expect(reports[0]).toMatchObject({ status: 500, path: '/usage?organizationId=o1', body: body.slice(0, 500) });
+    // The message and the stack repeat the body: they are cut as well.
+    expect(reports[0].message).toBe(`API 500: /usage?organizationId=o1 — ${body}`.slice(0, 500));
+    expect((reports[0].stack as string).length).toBeLessThanOrEqual(500);
   });
 
   it('reports a network failure and raises it unchanged', async () => {

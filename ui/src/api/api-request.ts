@@ -13,9 +13,9 @@ export interface ApiRequestOptions {
 export interface ApiTransportOptions {
   /** False for the analytics relay, whose failures must not be reported back into analytics. */
   report?: boolean;
+  /** False for the analytics relay: a refused token is not worth a device-token exchange. */
+  refreshOn401?: boolean;
 }
-
-const REPORTED_BODY_CHARS = 500;
 
 function buildHeaders(token: string, extra: Record<string, string> | undefined): Headers {
   // Later entries win, so a caller's own Content-Type replaces the default one.
@@ -41,6 +41,7 @@ export async function apiRequest(
   const url = hostConfig().apiBaseUrl + path;
   const method = options.method ?? 'GET';
   const report = transport.report ?? true;
+  const refreshOn401 = transport.refreshOn401 ?? true;
   const send = (token: string) =>
     fetch(url, { method, body: options.body, headers: buildHeaders(token, options.headers) });
 
@@ -48,7 +49,7 @@ export async function apiRequest(
   let response: Response;
   try {
     response = await send(accessToken ?? '');
-    if (response.status === 401) {
+    if (response.status === 401 && refreshOn401) {
       const fresh = await refreshAccessToken();
       if (fresh) {
         retriedAfter401 = true;
@@ -68,13 +69,14 @@ export async function apiRequest(
       body = '';
     }
     const error = new Error(`API ${response.status}: ${path} — ${body}`);
+    // The caller gets the whole body; the report cuts it (and the message that repeats it) to 500 characters.
     if (report) {
       reportError(error, {
         source: 'api',
         path,
         status: response.status,
         method,
-        body: body.slice(0, REPORTED_BODY_CHARS),
+        body,
         retriedAfter401,
       });
     }
