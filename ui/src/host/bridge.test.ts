@@ -50,6 +50,31 @@ describe('channel transport', () => {
     expect(isCommandNotFound(error)).toBe(true);
   });
 
+  it('forgets an event name once its last listener is gone, so stream attempts leave nothing behind', async () => {
+    const channel = channelObject();
+    const listeners = new Map<string, Set<(payload: unknown) => void>>();
+    const transport = createChannelTransport(Promise.resolve(channel.object), listeners);
+    const keep = transport.subscribe('navigate-to-live', () => {});
+    for (let attempt = 0; attempt < 50; attempt++) {
+      const stops = ['open', 'message', 'error', 'close'].map((s) => transport.subscribe(`sse:s${attempt}:${s}`, () => {}));
+      stops.forEach((stop) => stop());
+      stops[0](); // a second unlisten changes nothing
+    }
+    const seen: unknown[] = [];
+    const again = transport.subscribe('sse:s0:message', (p) => seen.push(p));
+    const second = transport.subscribe('sse:s0:message', () => {});
+    second();
+    expect([...listeners.keys()]).toEqual(['navigate-to-live', 'sse:s0:message']);
+
+    // A name that was dropped and listened to again still delivers.
+    await Promise.resolve();
+    channel.event('sse:s0:message', '{"data":"x"}');
+    expect(seen).toEqual([{ data: 'x' }]);
+    again();
+    keep();
+    expect(listeners.size).toBe(0);
+  });
+
   it('delivers events to current listeners only', async () => {
     const channel = channelObject();
     const transport = createChannelTransport(Promise.resolve(channel.object));

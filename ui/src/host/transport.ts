@@ -18,11 +18,15 @@ function parseJson(text: string): unknown {
   }
 }
 
-/** The transport over the QWebChannel object the host registers on the page. */
-export function createChannelTransport(bridge: Promise<BridgeObject>): HostTransport {
+type Listeners = Map<string, Set<(payload: unknown) => void>>;
+
+/**
+ * The transport over the QWebChannel object the host registers on the page. `listeners` is the table of event
+ * handlers by name (a test passes its own to look at it).
+ */
+export function createChannelTransport(bridge: Promise<BridgeObject>, listeners: Listeners = new Map()): HostTransport {
   let nextCallId = 0;
   const pending = new Map<string, { command: string; resolve: (v: unknown) => void; reject: (e: unknown) => void }>();
-  const listeners = new Map<string, Set<(payload: unknown) => void>>();
 
   const ready = bridge.then((object) => {
     object.reply.connect((callId, ok, json) => {
@@ -67,6 +71,9 @@ export function createChannelTransport(bridge: Promise<BridgeObject>): HostTrans
       handlers.add(handler);
       return () => {
         handlers.delete(handler);
+        // Every relayed stream listens under names of its own ("sse:<id>:message"); a name nobody listens to any
+        // more is dropped, or a program that runs for days keeps one entry per stream attempt.
+        if (handlers.size === 0 && listeners.get(event) === handlers) listeners.delete(event);
       };
     },
   };
