@@ -12,7 +12,10 @@ const BASE = 'http://127.0.0.1:4010/live-session/evt_1234567/stream';
 const url = (kind: LiveStreamKind) => `${BASE}/${kind}?organizationId=org-1`;
 const FAIL: RelayOutcome = { fail: 'SSE request failed: 503 Service Unavailable' };
 const UNAUTHORIZED: RelayOutcome = { fail: 'SSE_UNAUTHORIZED' };
+/** Opens and ends at once without an event: a server that accepts and drops every connection. */
 const OPEN_THEN_END: RelayOutcome = {};
+/** Opens, serves an event, and ends. */
+const SERVED_THEN_END: RelayOutcome = { messages: [message('transcript.chunk', { chunkSeq: 1 })] };
 
 let host: FakeHost;
 let lines: string[];
@@ -67,8 +70,11 @@ describe('reconnect waits', () => {
   it.each<[string, LiveStreamKind, (i: number) => RelayOutcome, number[]]>([
     ['coaching, nothing ever opens', 'coaching', () => FAIL, [3000, 6000, 12000, 15000, 15000]],
     ['transcript, nothing ever opens', 'transcript', () => FAIL, [1500, 3000, 6000, 12000, 15000]],
-    ['coaching, an opened stream ended', 'coaching', (i) => (i === 0 ? OPEN_THEN_END : FAIL), [1500, 3000, 6000, 12000, 15000]],
-    ['transcript, an opened stream ended', 'transcript', (i) => (i === 0 ? OPEN_THEN_END : FAIL), [1500, 3000, 6000, 12000, 15000]],
+    ['coaching, a stream that served ended', 'coaching', (i) => (i === 0 ? SERVED_THEN_END : FAIL), [1500, 3000, 6000, 12000, 15000]],
+    ['transcript, a stream that served ended', 'transcript', (i) => (i === 0 ? SERVED_THEN_END : FAIL), [1500, 3000, 6000, 12000, 15000]],
+    // Opening alone is no success: each open-and-close waits longer, as failures do.
+    ['coaching, every stream opens and closes at once', 'coaching', () => OPEN_THEN_END, [3000, 6000, 12000, 15000, 15000]],
+    ['transcript, every stream opens and closes at once', 'transcript', () => OPEN_THEN_END, [1500, 3000, 6000, 12000, 15000]],
   ])('%s', async (_, kind, script, waits) => {
     const { relay } = start(kind, script);
     await untilConnects(relay, 6);
@@ -99,7 +105,7 @@ describe('reconnect waits', () => {
 describe('connection loop', () => {
   it('goes through its statuses and calls on-reconnect only after a failed attempt', async () => {
     const onReconnect = vi.fn();
-    const { relay, states } = start('coaching', (i) => [FAIL, OPEN_THEN_END][i] ?? { hold: true }, { onReconnect });
+    const { relay, states } = start('coaching', (i) => [FAIL, SERVED_THEN_END][i] ?? { hold: true }, { onReconnect });
     await untilConnects(relay, 3);
     expect(states.slice(0, 7)).toEqual([
       { status: 'connecting', lastError: null },
@@ -178,7 +184,7 @@ describe('connection loop', () => {
 
 describe('diagnostics', () => {
   it('coaching: attempts, failure, open and disconnection lines', async () => {
-    const { relay } = start('coaching', (i) => [{ fail: 'boom' }, OPEN_THEN_END][i] ?? { hold: true });
+    const { relay } = start('coaching', (i) => [{ fail: 'boom' }, SERVED_THEN_END][i] ?? { hold: true });
     await untilConnects(relay, 3);
     expect(lines).toEqual([
       '[sse:coaching] connect attempt=1',

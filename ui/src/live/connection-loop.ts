@@ -47,9 +47,9 @@ const defaultTimers: LoopTimers = {
 /**
  * One subscription's reconnect loop: connect through the relay, and when the stream is over wait
  * min(1500 × 2^k, 15000) ms plus jitter and connect again, for as long as the owner wants the stream. The two
- * streams count differently: the coaching stream counts attempts since the last open (so a first failure already
- * waits 3 s), the transcript stream counts failures since the last open (its first wait is 1.5 s), and the
- * transcript resumes from the last chunk it has.
+ * streams count differently: the coaching stream counts attempts since the last stream that served an event (so a
+ * first failure already waits 3 s), the transcript stream counts failures since then (its first wait is 1.5 s),
+ * and the transcript resumes from the last chunk it has.
  *
  * Returns the stop function: it cancels the stream (the relay is told to disconnect) and any pending wait.
  */
@@ -107,17 +107,18 @@ export function startConnectionLoop(options: ConnectionLoopOptions): () => void 
 
     let refresh: Promise<string | null> | null = null;
 
+    // The counter starts again only once the stream has served an event: a server that answers 200 and closes at
+    // once would otherwise be asked again every 1.5 s for ever, since each open would undo the back-off.
+    let served = false;
     const onOpen = () => {
       if (stopped) return;
       if (isCoaching) {
         const wasReconnect = counter > 1;
         console.log(`${prefix} open attempt=${counter} wasReconnect=${wasReconnect}`);
-        counter = 0;
         setState({ status: 'open', lastError: null });
         if (wasReconnect) options.onReconnect?.();
       } else {
         console.log(`${prefix} open attempt=${n} lastSeq=${options.lastSeq?.() ?? 0}`);
-        counter = 0;
         setState({ status: 'open', lastError: null });
       }
     };
@@ -144,7 +145,12 @@ export function startConnectionLoop(options: ConnectionLoopOptions): () => void 
       signal: signal.signal,
       lastEventId,
       onMessage: (message) => {
-        if (!stopped) options.onMessage(message);
+        if (stopped) return;
+        if (!served) {
+          served = true;
+          counter = 0;
+        }
+        options.onMessage(message);
       },
       onOpen,
       onError,
