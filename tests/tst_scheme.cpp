@@ -96,8 +96,16 @@ void TestScheme::paths_data()
                           << "logos/halvern-small.svg" << QByteArray("image/svg+xml");
     QTest::newRow("font") << "/fonts/poppins.woff2"
                           << "fonts/poppins.woff2" << QByteArray("font/woff2");
+    QTest::newRow("widget route, dotted id") << "/widget/abc.def"
+                                             << "index.html" << QByteArray("text/html");
+    QTest::newRow("live route, dotted id and tab") << "/live/abc.def.ghi/analysis"
+                                                   << "index.html" << QByteArray("text/html");
+    QTest::newRow("live route, id ending like a file") << "/live/meeting.js"
+                                                       << "index.html" << QByteArray("text/html");
     QTest::newRow("missing asset") << "/assets/gone.js"
                                    << "" << QByteArray();
+    QTest::newRow("missing nested asset") << "/assets/chunks/gone.css"
+                                          << "" << QByteArray();
     QTest::newRow("climbing out") << "/../../etc/passwd"
                                   << "" << QByteArray();
     QTest::newRow("climbing inside") << "/assets/../index.html"

@@ -48,9 +48,10 @@ std::optional<AppAssets::Asset> AppAssets::resolve(const QString& urlPath) const
         path = QStringLiteral("/index.html");
     QString filePath = m_root + path;
     if (!QFileInfo(filePath).isFile()) {
-        // A history route such as /widget/abc has no file of its own: the entry document serves it. A missing
-        // file with an extension stays missing, so a broken asset link is a 404 and not a page.
-        if (path.section(QLatin1Char('/'), -1).contains(QLatin1Char('.')))
+        // A history route such as /widget/abc has no file of its own: the entry document serves it, whatever its
+        // last segment looks like (meeting ids may hold dots: /live/abc.def). Only a missing file under the
+        // bundle's own asset folder stays missing, so a broken script or style link is a 404 and not a page.
+        if (path.startsWith(QLatin1String("/assets/")))
             return std::nullopt;
         filePath = m_root + QStringLiteral("/index.html");
         if (!QFileInfo(filePath).isFile())

@@ -6,8 +6,8 @@
 #include <optional>
 
 /// The embedded web UI as files under one root (":/ui" in the program, any directory in tests), and how a request
-/// path maps onto them: "/" is index.html, a path without a file extension is a history route and gets index.html
-/// too, anything else is that file or nothing.
+/// path maps onto them: "/" is index.html, an existing file is itself, a missing file under "/assets/" is nothing,
+/// and every other path is a history route that gets index.html.
 class AppAssets
 {
 public:
