@@ -1,5 +1,8 @@
 #include "bridge/facilities/SystemOpener.h"
 
+#include "bridge/facilities/BrowserCommand.h"
+
+#include <QDebug>
 #include <QDesktopServices>
 #include <QFileInfo>
 #include <QProcess>
@@ -16,14 +19,13 @@ std::optional<QString> SystemOpener::openUrl(const QUrl& url)
     if (const auto refused = checkOpenable(url))
         return refused;
 #if defined(Q_OS_LINUX)
-    // $BROWSER is how a Linux user (or a test) names the browser to use; desktop defaults only apply without it.
-    // The URL is one argument of its own, never part of a shell command line.
+    // $BROWSER is how a Linux user (or a test) names the browsers to use, best first; the desktop default comes
+    // after them. No shell ever sees the URL: the words of each entry become the program's arguments.
     const QString browser = QProcessEnvironment::systemEnvironment().value(QStringLiteral("BROWSER"));
-    const QString program = browser.section(QLatin1Char(':'), 0, 0).trimmed();
-    if (!program.isEmpty()) {
-        if (!QProcess::startDetached(program, {url.toString(QUrl::FullyEncoded)}))
-            return QStringLiteral("could not start the browser %1").arg(program);
-        return std::nullopt;
+    for (const QStringList& command : BrowserCommand::commandsFor(browser, url.toString(QUrl::FullyEncoded))) {
+        if (QProcess::startDetached(command.first(), command.mid(1)))
+            return std::nullopt;
+        qWarning().noquote() << "[opener] could not start the browser" << command.first() << "- trying the next";
     }
 #endif
     if (!QDesktopServices::openUrl(url))

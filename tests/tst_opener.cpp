@@ -1,0 +1,73 @@
+#include "bridge/facilities/BrowserCommand.h"
+#include "bridge/facilities/SystemOpener.h"
+
+#include <QFile>
+#include <QTemporaryDir>
+#include <QTest>
+
+using Commands = QList<QStringList>;
+
+class TestOpener : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void browserVariable_data();
+    void browserVariable();
+    void openUrl_triesTheNextBrowserWhenOneCannotStart();
+};
+
+void TestOpener::browserVariable_data()
+{
+    const QString url = QStringLiteral("http://127.0.0.1:4010/auth/desktop?port=5&a=%73");
+    QTest::addColumn<QString>("browser");
+    QTest::addColumn<Commands>("commands");
+    QTest::newRow("one program: the URL is appended") << "firefox" << Commands{{"firefox", url}};
+    QTest::newRow("arguments and %s") << "firefox --new-tab %s" << Commands{{"firefox", "--new-tab", url}};
+    QTest::newRow("%s inside an argument") << "chromium --app=%s" << Commands{{"chromium", "--app=" + url}};
+    QTest::newRow("%% is a lone percent, and no %s appends")
+        << "sh -c 'echo 100%%'" << Commands{{"sh", "-c", "echo 100%", url}};
+    QTest::newRow("entries in order, empty ones skipped")
+        << "a::b %s:" << Commands{{"a", url}, {"b", url}};
+    QTest::newRow("quoted path with a space") << "\"/opt/My Browser/run\" %s" << Commands{{"/opt/My Browser/run", url}};
+    QTest::newRow("no shell: metacharacters stay words")
+        << "echo %s;rm -rf x" << Commands{{"echo", url + ";rm", "-rf", "x"}};
+    QTest::newRow("unset") << "" << Commands{};
+    QTest::newRow("blank entries only") << " : " << Commands{};
+}
+
+void TestOpener::browserVariable()
+{
+    QFETCH(QString, browser);
+    QFETCH(Commands, commands);
+    QCOMPARE(BrowserCommand::commandsFor(browser, QStringLiteral("http://127.0.0.1:4010/auth/desktop?port=5&a=%73")),
+             commands);
+}
+
+void TestOpener::openUrl_triesTheNextBrowserWhenOneCannotStart()
+{
+    QTemporaryDir dir;
+    const QString script = dir.filePath("browser");
+    const QString out = dir.filePath("opened");
+    {
+        QFile file(script);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write("#!/bin/sh\nprintf '%s\\n' \"$@\" > \"$0.tmp\" && mv \"$0.tmp\" \"" + out.toUtf8() + "\"\n");
+    }
+    QFile::setPermissions(script, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+
+    const QByteArray saved = qgetenv("BROWSER");
+    qputenv("BROWSER", (dir.filePath("missing") + " %s:" + script + " --new-window %s").toUtf8());
+    SystemOpener opener;
+    const auto error = opener.openUrl(QUrl(QStringLiteral("https://example.com/a?b=c")));
+    qputenv("BROWSER", saved);
+    QCOMPARE(error, std::nullopt);
+
+    QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(out), 10000);
+    QFile file(out);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QCOMPARE(file.readAll(), QByteArray("--new-window\nhttps://example.com/a?b=c\n"));
+}
+
+QTEST_MAIN(TestOpener)
+#include "tst_opener.moc"
