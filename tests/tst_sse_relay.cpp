@@ -67,6 +67,9 @@ private Q_SLOTS:
     void outcomes_data();
     void outcomes();
     void connectionRefused_errorOnly();
+    void redirect_sameOriginIsFollowedWithTheToken_data();
+    void redirect_sameOriginIsFollowedWithTheToken();
+    void redirect_toAnotherOriginIsRefused();
     void streamIdNotValidInEventNames_relayRunsOn();
     void argumentErrors_startNothing_data();
     void argumentErrors_startNothing();
@@ -409,6 +412,54 @@ void TestSseRelay::connectionRefused_errorOnly()
     QTRY_VERIFY_WITH_TIMEOUT(replied(QStringLiteral("r")), kWaitMs);
     QCOMPARE(streamLog(QStringLiteral("r")),
              (QStringList{QStringLiteral("error \"Connection refused\""), QStringLiteral("reply null")}));
+}
+
+void TestSseRelay::redirect_sameOriginIsFollowedWithTheToken_data()
+{
+    QTest::addColumn<int>("status");
+    QTest::addColumn<bool>("absolute");
+    QTest::newRow("302, absolute") << 302 << true;
+    QTest::newRow("307, relative") << 307 << false;
+    QTest::newRow("308, absolute") << 308 << true;
+}
+
+void TestSseRelay::redirect_sameOriginIsFollowedWithTheToken()
+{
+    QFETCH(int, status);
+    QFETCH(bool, absolute);
+    const QByteArray target = absolute ? m_server->url(QStringLiteral("/moved")).toEncoded() : QByteArray("/moved");
+    m_server->setHandler([&](const QByteArray& head) {
+        if (head.startsWith("GET /moved "))
+            return RawResponse().send(RawResponse::eventStreamHead() + "data: a\n\n").close();
+        return RawResponse().send(RawResponse::head(status, "Moved", {"Location: " + target, "Content-Length: 0"}));
+    });
+    connect(QStringLiteral("s1"), {{"url", m_server->url(QStringLiteral("/stream")).toString()}});
+    QTRY_VERIFY_WITH_TIMEOUT(replied(QStringLiteral("s1")), kWaitMs);
+    QCOMPARE(streamLog(QStringLiteral("s1")),
+             (QStringList{QStringLiteral("open null"),
+                          QStringLiteral("message ") + message(QStringLiteral("a"), QStringLiteral("message")),
+                          QStringLiteral("close null"), QStringLiteral("reply null")}));
+    const QList<QByteArray> requests = m_server->requests();
+    QCOMPARE(requests.size(), 2);
+    QVERIFY(requests.at(1).startsWith("GET /moved "));
+    QCOMPARE(RawHttpServer::headerValue(requests.at(1), "Authorization"), QByteArray("Bearer tok"));
+}
+
+void TestSseRelay::redirect_toAnotherOriginIsRefused()
+{
+    RawHttpServer elsewhere; // same host, another port: another origin
+    QVERIFY(elsewhere.listen());
+    elsewhere.respondWith(RawResponse().send(RawResponse::eventStreamHead() + "data: stolen\n\n").close());
+    m_server->respondWith(RawResponse().send(RawResponse::head(
+        302, "Found", {"Location: " + elsewhere.url(QStringLiteral("/grab")).toEncoded(), "Content-Length: 0"})));
+
+    connect(QStringLiteral("s1"), {{"url", m_server->url(QStringLiteral("/stream")).toString()}});
+    QTRY_VERIFY_WITH_TIMEOUT(replied(QStringLiteral("s1")), kWaitMs);
+    const QStringList log = streamLog(QStringLiteral("s1"));
+    QCOMPARE(log.size(), 2);
+    QVERIFY2(log.at(0).startsWith(QStringLiteral("error ")), qPrintable(log.join(QLatin1Char('\n'))));
+    QCOMPARE(log.at(1), QStringLiteral("reply null"));
+    QCOMPARE(elsewhere.acceptedConnections(), 0);
 }
 
 void TestSseRelay::streamIdNotValidInEventNames_relayRunsOn()

@@ -125,10 +125,11 @@ void SseStream::onHead()
     if (!status.isValid())
         return;
     const int code = status.toInt();
-    if (code >= 300 && code < 400 && m_reply->attribute(QNetworkRequest::RedirectionTargetAttribute).isValid() &&
-        m_reply->error() == QNetworkReply::NoError) {
-        return; // a redirect being followed; the final answer comes later
-    }
+    // A redirect the policy lets through is followed and its final answer comes later. Qt announces the 30x head
+    // before it sets the redirect-target attribute, so the Location header is what tells; a redirect the policy
+    // refuses (another origin) ends the reply with an error and is reported below.
+    if (code >= 300 && code < 400 && m_reply->hasRawHeader("Location") && m_reply->error() == QNetworkReply::NoError)
+        return;
     if (m_control->cancelled) {
         endQuietly();
         return;
