@@ -15,9 +15,13 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QSaveFile>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
+
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace {
 
@@ -48,6 +52,7 @@ private Q_SLOTS:
     void storeNames_data();
     void storeNames();
     void pendingChanges_areWrittenWhenTheStoreGoes();
+    void interruptedSaves_areRemovedAtStart();
     void reload_discardsUnsavedChanges();
     void facility_operations();
     void settingsRead_data();
@@ -84,9 +89,13 @@ void TestStore::savedFile_isPrettyPrintedAndComplete()
     QVERIFY(!file->save());
 
     const QByteArray bytes = readAll(dir.path() + "/not-yet-there/session-api.example.com.json");
-    QCOMPARE(bytes, QJsonDocument(QJsonObject{{"session", QJsonObject{{"token", "t"}, {"expiresAt", 5}}}})
-                        .toJson(QJsonDocument::Indented));
-    QVERIFY(bytes.contains("\n    \"session\": {"));
+    // Spelled out byte for byte: four-space indentation, one key per line, a final line feed.
+    QCOMPARE(bytes, QByteArray("{\n"
+                               "    \"session\": {\n"
+                               "        \"expiresAt\": 5,\n"
+                               "        \"token\": \"t\"\n"
+                               "    }\n"
+                               "}\n"));
     // Written through a temporary file and renamed: nothing else is left in the directory.
     QCOMPARE(QDir(dir.path() + "/not-yet-there").entryList(QDir::Files), QStringList{"session-api.example.com.json"});
     // Private to the user, like the folder that holds it.
@@ -167,6 +176,36 @@ void TestStore::pendingChanges_areWrittenWhenTheStoreGoes()
     } // gone before the 100 ms ran out, as at quit
     QCOMPARE(QJsonDocument::fromJson(readAll(dir.filePath("settings.json"))).object().value("settings").toObject(),
              (QJsonObject{{"a", 1}}));
+}
+
+void TestStore::interruptedSaves_areRemovedAtStart()
+{
+    QTemporaryDir dir;
+    // What a run killed in the middle of a save leaves: QSaveFile's file beside the target, never renamed.
+    const pid_t child = fork();
+    QVERIFY(child >= 0);
+    if (child == 0) {
+        QSaveFile file(dir.filePath("settings.json"));
+        if (file.open(QIODevice::WriteOnly) && file.write("{\"half\":") > 0 && file.flush())
+            ::_exit(0); // no commit, no destructor: as if killed
+        ::_exit(1);
+    }
+    int status = -1;
+    QCOMPARE(::waitpid(child, &status, 0), child);
+    QVERIFY(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    // Where the file system offers anonymous files the kill leaves nothing; these are what it leaves elsewhere.
+    writeFile(dir.filePath("session-127-0-0-1-4010.json.aB3xY9"), "{\"session\":{\"deviceToken\":\"d\"");
+    writeFile(dir.filePath("settings.json.Q1w2E3"), "{");
+    // Files of the store and names that only look close stay.
+    writeFile(dir.filePath("settings.json"), "{}");
+    writeFile(dir.filePath("notes.txt.aB3xY9"), "x");
+    writeFile(dir.filePath("settings.json.backup"), "x");
+    writeFile(dir.filePath("settings.json.abc12"), "x");
+
+    KeyValueStore store(dir.path());
+    QStringList left = QDir(dir.path()).entryList(QDir::Files);
+    left.sort();
+    QCOMPARE(left, (QStringList{"notes.txt.aB3xY9", "settings.json", "settings.json.abc12", "settings.json.backup"}));
 }
 
 void TestStore::reload_discardsUnsavedChanges()

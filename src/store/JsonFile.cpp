@@ -3,7 +3,9 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QDebug>
 #include <QJsonDocument>
+#include <QRegularExpression>
 #include <QSaveFile>
 
 namespace JsonFile {
@@ -37,6 +39,24 @@ std::optional<QString> writeObject(const QString& path, const QJsonObject& objec
     // The files hold the user's private state (and, without a credential store, the session's tokens): owner only.
     QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
     return std::nullopt;
+}
+
+int removeInterruptedWrites(const QString& directory)
+{
+    // QSaveFile writes next to the target, under the target's name and six random letters or digits, and renames
+    // at commit. A kill before the commit leaves that file for good, and it may hold the session's tokens.
+    static const QRegularExpression temporary(QStringLiteral("^.+\\.json\\.[A-Za-z0-9]{6}$"));
+    int removed = 0;
+    const QDir dir(directory);
+    for (const QString& name : dir.entryList(QDir::Files | QDir::Hidden | QDir::System)) {
+        if (!temporary.match(name).hasMatch())
+            continue;
+        if (QFile::remove(dir.filePath(name)))
+            ++removed;
+        else
+            qWarning().noquote() << "[store] could not remove the leftover of an interrupted save" << name;
+    }
+    return removed;
 }
 
 } // namespace JsonFile

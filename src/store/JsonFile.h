@@ -16,4 +16,9 @@ QJsonObject readObject(const QString& path);
 /// Writes `object` to `path` atomically, creating the directory when needed. Answers the error text on failure.
 std::optional<QString> writeObject(const QString& path, const QJsonObject& object, bool pretty = true);
 
+/// Removes the temporary files that writes to "*.json" files in `directory` left behind when the program was
+/// killed before they finished ("<name>.json.XXXXXX"). Only safe while nothing writes there, i.e. at start.
+/// Answers how many were removed.
+int removeInterruptedWrites(const QString& directory);
+
 } // namespace JsonFile

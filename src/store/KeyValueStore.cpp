@@ -1,5 +1,6 @@
 #include "store/KeyValueStore.h"
 
+#include "store/JsonFile.h"
 #include "store/StoreFile.h"
 
 #include <QDir>
@@ -9,6 +10,9 @@ KeyValueStore::KeyValueStore(const QString& directory, int saveDelayMs, QObject*
     , m_directory(directory)
     , m_saveDelayMs(saveDelayMs)
 {
+    // The store is made once, at start, before any of its files is written: what a killed earlier run left half
+    // saved can go now.
+    JsonFile::removeInterruptedWrites(m_directory);
 }
 
 bool KeyValueStore::isValidName(const QString& path)

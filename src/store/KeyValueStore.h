@@ -15,6 +15,8 @@ class KeyValueStore : public QObject
 public:
     static constexpr int defaultSaveDelayMs = 100;
 
+    /// Removes the leftovers of saves a killed earlier run could not finish in `directory`: make one store per
+    /// directory, at start.
     explicit KeyValueStore(const QString& directory, int saveDelayMs = defaultSaveDelayMs, QObject* parent = nullptr);
 
     QString directory() const { return m_directory; }
