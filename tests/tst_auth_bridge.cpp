@@ -199,20 +199,25 @@ void TestAuthBridge::requestLine()
 
 void TestAuthBridge::successPage_bytes()
 {
+    // Read the reply as a browser would, without the page's own helpers: head, blank line, then the body.
     const QByteArray reply = SuccessPage::reply();
-    const QByteArray body = SuccessPage::body();
-    const QByteArray head = "HTTP/1.1 200 OK\r\n"
-                            "Content-Type: text/html; charset=utf-8\r\n"
-                            "Content-Length: " +
-                            QByteArray::number(body.size()) +
-                            "\r\n"
-                            "Connection: close\r\n"
-                            "\r\n";
-    QCOMPARE(reply, head + body);
+    const qsizetype blank = reply.indexOf("\r\n\r\n");
+    QVERIFY(blank > 0);
+    const QList<QByteArray> head = reply.left(blank).split('\n');
+    QCOMPARE(head, (QList<QByteArray>{"HTTP/1.1 200 OK\r", "Content-Type: text/html; charset=utf-8\r",
+                                      head.value(2), "Connection: close"}));
+    QVERIFY(head.value(2).startsWith("Content-Length: "));
+    bool isNumber = false;
+    const qsizetype length = head.value(2).mid(16).chopped(1).toLongLong(&isNumber);
+    QVERIFY(isNumber);
+    const QByteArray body = reply.mid(blank + 4);
+    QCOMPARE(length, body.size());
+    QCOMPARE(body, SuccessPage::body());
 
-    // The length counts bytes: the title's em dash is three of them.
+    // The length counts bytes, not characters: the title's em dash is three bytes and one character, and it is
+    // the page's only character outside ASCII.
     const QString text = QString::fromUtf8(body);
-    QVERIFY(body.size() > text.size());
+    QCOMPARE(length - text.size(), 2);
     QVERIFY(text.contains(QStringLiteral("<title>Halvern \u2014 Sign in successful</title>")));
     QVERIFY(text.contains(QStringLiteral("<html lang=\"en\">")));
     QVERIFY(text.contains(QStringLiteral("<meta charset=\"utf-8\">")));

@@ -16,7 +16,11 @@
 #include <QSignalSpy>
 #include <QSystemTrayIcon>
 #include <QTemporaryDir>
+#include <QScopeGuard>
 #include <QTest>
+#include <QThread>
+
+#include <pthread.h>
 
 class TestStartup : public QObject
 {
@@ -175,6 +179,33 @@ void TestStartup::context_isBuiltOnItsOwnThread()
     QVERIFY(context.has_value());
     QVERIFY(context->capabilities.allows("widget", "open_widget_window"));
     QCOMPARE(context->uiRoot, QStringLiteral(":/ui"));
+
+    // Where it runs: not on the calling thread, and on a stack of 8 MiB even where threads get 1 MiB by default
+    // (made so here, so a thread left at the default size shows).
+    pthread_attr_t defaults;
+    QCOMPARE(pthread_getattr_default_np(&defaults), 0);
+    pthread_attr_t small = defaults;
+    QCOMPARE(pthread_attr_setstacksize(&small, 1024 * 1024), 0);
+    QCOMPARE(pthread_setattr_default_np(&small), 0);
+    const auto restore = qScopeGuard([&] { pthread_setattr_default_np(&defaults); });
+
+    QThread* builtOn = nullptr;
+    size_t stackSize = 0;
+    const auto watched = AppContext::buildOnLargeStack(
+        [&](AppContext& out) {
+            builtOn = QThread::currentThread();
+            pthread_attr_t attributes;
+            if (pthread_getattr_np(pthread_self(), &attributes) == 0) {
+                pthread_attr_getstacksize(&attributes, &stackSize);
+                pthread_attr_destroy(&attributes);
+            }
+            return AppContext::build(out, false);
+        },
+        &threadError, &error);
+    QVERIFY(watched.has_value());
+    QVERIFY(builtOn != nullptr);
+    QVERIFY(builtOn != QThread::currentThread());
+    QVERIFY2(stackSize >= size_t(8 * 1024 * 1024), qPrintable(QString::number(stackSize)));
 }
 
 void TestStartup::tray_menuAndLeftClick()

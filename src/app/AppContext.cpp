@@ -16,12 +16,17 @@ std::optional<QString> AppContext::build(AppContext& out, bool requireUi)
 
 std::optional<AppContext> AppContext::buildOnLargeStack(bool requireUi, QString* threadError, QString* error)
 {
+    return buildOnLargeStack([requireUi](AppContext& out) { return build(out, requireUi); }, threadError, error);
+}
+
+std::optional<AppContext> AppContext::buildOnLargeStack(const Builder& builder, QString* threadError, QString* error)
+{
     AppContext context;
     std::optional<QString> buildError;
     bool ran = false;
     std::unique_ptr<QThread> thread(QThread::create([&] {
         ran = true;
-        buildError = build(context, requireUi);
+        buildError = builder(context);
     }));
     thread->setObjectName(QStringLiteral("app-context"));
     thread->setStackSize(uint(builderStackSize));

@@ -3,6 +3,7 @@
 #include "app/AppConfig.h"
 #include "bridge/Capabilities.h"
 
+#include <functional>
 #include <optional>
 
 /// What the application is built from: the build settings, the capability table and the embedded web UI.
@@ -22,4 +23,8 @@ struct AppContext
     /// Builds the context on a separate thread with an 8 MiB stack and waits for it. `threadError` is set (and
     /// nullopt answered) when that thread cannot be started; `error` when the context cannot be built.
     static std::optional<AppContext> buildOnLargeStack(bool requireUi, QString* threadError, QString* error);
+
+    /// The same with another way of filling the context (tests watch where and on what stack it runs).
+    using Builder = std::function<std::optional<QString>(AppContext& out)>;
+    static std::optional<AppContext> buildOnLargeStack(const Builder& builder, QString* threadError, QString* error);
 };

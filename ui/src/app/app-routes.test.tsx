@@ -40,7 +40,9 @@ describe('route guard', () => {
   it('shows only a spinner while the sign-in state is still loading', () => {
     renderApp('/sessions', { loading: true });
     expect(location()).toBe('/sessions');
+    expect(screen.getByRole('status', { name: 'Checking your sign-in…' })).toBeInTheDocument();
     expect(screen.queryByRole('navigation')).not.toBeInTheDocument();
+    expect(screen.queryByRole('main')).not.toBeInTheDocument();
   });
 
   it('shows the widget route without the guard and without the navigation column', async () => {

@@ -1,5 +1,6 @@
 import { Center, Loader } from '@mantine/core';
 import { Navigate, Outlet } from 'react-router-dom';
+import { useTranslations } from 'use-intl';
 import { useAuth } from '../auth/auth-context';
 import { NotificationBehaviourSlot } from './slots';
 
@@ -9,11 +10,12 @@ import { NotificationBehaviourSlot } from './slots';
  */
 export function ProtectedShell() {
   const { loading, isLoggedIn } = useAuth();
+  const t = useTranslations('auth');
   let content;
   if (loading) {
     content = (
       <Center h="100vh">
-        <Loader size="sm" />
+        <Loader size="sm" role="status" aria-label={t('checkingSignIn')} />
       </Center>
     );
   } else if (isLoggedIn) {

@@ -1,5 +1,5 @@
-import { QueryClientProvider, type QueryClient } from '@tanstack/react-query';
-import { renderHook, waitFor } from '@testing-library/react';
+import { QueryClientProvider, focusManager, type QueryClient } from '@tanstack/react-query';
+import { act, renderHook, waitFor } from '@testing-library/react';
 import type { ReactNode } from 'react';
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { authStore } from '../auth/auth-store';
@@ -20,6 +20,7 @@ beforeEach(() => {
 });
 
 afterEach(() => {
+  focusManager.setFocused(undefined);
   uninstallFakeHost();
   authStore.reset();
   vi.unstubAllGlobals();
@@ -40,8 +41,12 @@ describe('useCoachingHistory', () => {
     await waitFor(() => expect(first.result.current.turns.map((t) => t.id)).toEqual(['ask-7', 'hist_T0']));
     expect(calls.map((c) => c.url)).toEqual([`http://127.0.0.1:4010${PATH}`]);
 
+    // A second screen, then the window losing and regaining focus the way the query library hears it.
     render();
-    window.dispatchEvent(new Event('focus'));
+    act(() => {
+      focusManager.setFocused(false);
+      focusManager.setFocused(true);
+    });
     await new Promise((r) => setTimeout(r, 20));
     expect(calls).toHaveLength(1);
 

@@ -6,6 +6,7 @@ export const el: Translation = {
     welcomeBack: 'Καλώς ήρθατε ξανά',
     subtitle: 'Συνδεθείτε για να ξεκινήσετε τη ζωντανή καθοδήγηση',
     signIn: 'Σύνδεση με το Halvern',
+    checkingSignIn: 'Έλεγχος της σύνδεσής σας…',
   },
   sidebar: {
     workspace: 'Χώρος εργασίας',

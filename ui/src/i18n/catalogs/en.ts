@@ -10,6 +10,8 @@ export const en = {
     subtitle: 'Sign in to start live coaching',
     /** The button that opens the system browser for sign-in. */
     signIn: 'Sign in with Halvern',
+    /** Accessible name of the spinner shown while start-up decides whether the user is signed in. */
+    checkingSignIn: 'Checking your sign-in…',
   },
   sidebar: {
     /** Caption above the current workspace in the navigation column (shown in capitals). */

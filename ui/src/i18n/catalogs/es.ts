@@ -6,6 +6,7 @@ export const es: Translation = {
     welcomeBack: 'Hola de nuevo',
     subtitle: 'Inicia sesión para empezar el coaching en vivo',
     signIn: 'Iniciar sesión con Halvern',
+    checkingSignIn: 'Comprobando tu sesión…',
   },
   sidebar: {
     workspace: 'Espacio de trabajo',

@@ -6,6 +6,7 @@ export const it: Translation = {
     welcomeBack: 'Ti diamo il bentornato',
     subtitle: 'Accedi per iniziare il coaching dal vivo',
     signIn: 'Accedi con Halvern',
+    checkingSignIn: 'Verifica dell’accesso…',
   },
   sidebar: {
     workspace: 'Area di lavoro',

@@ -6,6 +6,7 @@ export const pt: Translation = {
     welcomeBack: 'Que bom ver você de novo',
     subtitle: 'Entre para começar o coaching ao vivo',
     signIn: 'Entrar com Halvern',
+    checkingSignIn: 'Verificando seu acesso…',
   },
   sidebar: {
     workspace: 'Espaço de trabalho',
