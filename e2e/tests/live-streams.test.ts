@@ -2,10 +2,12 @@ import net from 'node:net';
 import type { Page } from '@playwright/test';
 import type { DemoService } from '../support/demo-service';
 import { expect, test } from '../support/fixtures';
+import { dockTipText, expectTranscript, tipCount, type Chunk } from '../support/live-page';
+import { serviceStream } from '../support/service-stream';
 import { signIn } from '../support/sign-in';
 
 // The live streams end to end: the demo service plays a paused scripted call one step at a time, the host's relay
-// holds the streams, and the interim live view shows what the page made of them. What the page shows is compared
+// holds the streams, and the live session page shows what it made of them. What the page shows is compared
 // with what the service sends to a reader of its own.
 
 const MEETING = 'evt_discovery_acme';
@@ -15,19 +17,6 @@ const COACHING_PATH = `/live-session/${MEETING}/stream/coaching`;
 
 test.describe.configure({ timeout: 180_000 });
 
-interface SseEvent {
-  id: string | null;
-  event: string;
-  data: string;
-}
-
-interface Chunk {
-  chunkSeq: number;
-  speakerName: string;
-  text: string;
-  startMs: number;
-}
-
 interface JournalRequest {
   seq: number;
   path: string;
@@ -35,60 +24,6 @@ interface JournalRequest {
   headers: Record<string, string>;
   status: number;
   fault?: { mode: string };
-}
-
-/**
- * A stream of the service read directly (not through the program), from now on: everything the service sends to
- * any listener. The token goes in the query, which also tells these reads apart from the relay's in the journal.
- */
-async function serviceStream(service: DemoService, path: string) {
-  const { accessToken } = await service.control<{ accessToken: string }>('access-token', {});
-  const abort = new AbortController();
-  const response = await fetch(`${service.url}${path}?organizationId=${ORG}&access_token=${accessToken}`, {
-    signal: abort.signal,
-  });
-  expect(response.status).toBe(200);
-  const events: SseEvent[] = [];
-  void (async () => {
-    const decoder = new TextDecoder();
-    let buffer = '';
-    try {
-      for await (const bytes of response.body!) {
-        buffer += decoder.decode(bytes as Uint8Array, { stream: true });
-        let end: number;
-        while ((end = buffer.indexOf('\n\n')) !== -1) {
-          const block = buffer.slice(0, end);
-          buffer = buffer.slice(end + 2);
-          const event: SseEvent = { id: null, event: 'message', data: '' };
-          const data: string[] = [];
-          for (const line of block.split('\n')) {
-            const at = line.indexOf(':');
-            if (at <= 0) continue;
-            const value = line.slice(at + 1).replace(/^ /, '');
-            if (line.startsWith('id:')) event.id = value;
-            else if (line.startsWith('event:')) event.event = value;
-            else if (line.startsWith('data:')) data.push(value);
-          }
-          if (data.length === 0) continue;
-          event.data = data.join('\n');
-          events.push(event);
-        }
-      }
-    } catch {
-      // aborted at the end of the test
-    }
-  })();
-  return {
-    events,
-    of: (type: string) => events.filter((e) => e.event === type).map((e) => JSON.parse(e.data)),
-    close: () => abort.abort(),
-  };
-}
-
-/** The transcript line as the page writes it: speaker, "m:ss" from the start of the call, the words. */
-function lineText(chunk: Chunk): string {
-  const seconds = Math.floor(chunk.startMs / 1000);
-  return `${chunk.speakerName} ${Math.floor(seconds / 60)}:${String(seconds % 60).padStart(2, '0')} ${chunk.text}`;
 }
 
 function header(request: JournalRequest, name: string): string | undefined {
@@ -102,11 +37,8 @@ async function requestsTo(service: DemoService, path: string): Promise<JournalRe
   return all.filter((r) => !r.target.includes('access_token='));
 }
 
-const transcriptLines = (page: Page) => page.getByRole('list', { name: 'Transcript' }).getByRole('listitem');
-const tips = (page: Page) => page.getByRole('list', { name: 'Tips' }).getByRole('listitem');
 const buyers = (page: Page) => page.getByRole('list', { name: 'Buyers' }).getByRole('listitem');
-const streamStatus = (page: Page, stream: 'Transcript' | 'Coaching') =>
-  page.getByRole('status').filter({ hasText: new RegExp(`^${stream}:`) });
+const chunksOf = (stream: { of: (type: string) => unknown[] }) => stream.of('transcript.chunk') as Chunk[];
 
 async function advance(service: DemoService, how: { chunks: number } | { steps: number } | { toEnd: true }) {
   await service.control('call/advance', how);
@@ -125,13 +57,13 @@ test.describe('live streams through the relay', () => {
     // The frame's live badge leads to the meeting once the service reports it live.
     await page.getByRole('button', { name: /^Go to: / }).click({ timeout: 40_000 });
     await expect(page).toHaveURL(new RegExp(`/live/${MEETING}$`));
-    await expect(streamStatus(page, 'Transcript')).toHaveText('Transcript: live');
-    await expect(streamStatus(page, 'Coaching')).toHaveText('Coaching: live');
-    await expect(page.getByText('Waiting for the conversation to start…')).toBeVisible();
+    await expect(page.getByText('Waiting for conversation')).toBeVisible();
 
     await advance(halvern.service, { chunks: 5 });
     await expect.poll(() => transcript.of('transcript.chunk').length).toBe(5);
-    await expect(transcriptLines(page)).toHaveText(transcript.of('transcript.chunk').map(lineText));
+    await expectTranscript(page, chunksOf(transcript));
+    // The buyers are in the session context panel.
+    await page.getByRole('button', { name: 'Toggle session context' }).click();
     await expect(buyers(page)).toHaveCount(1);
     await expect(buyers(page)).toContainText(['Priya Natarajan']);
 
@@ -143,8 +75,8 @@ test.describe('live streams through the relay', () => {
       .of('coaching.delta')
       .map((d: { delta: string }) => d.delta)
       .join('');
-    await expect(page.getByRole('region', { name: 'Tip being written' })).toContainText(partial);
-    await expect(tips(page)).toHaveCount(0);
+    await expect(dockTipText(page)).toHaveText(partial);
+    await expect(tipCount(page, 0)).toHaveText('00');
 
     // Through line 14: the first tip finishes, a second follows, a third is interrupted, Marcus joins the buyers.
     await advance(halvern.service, { chunks: 8 });
@@ -152,19 +84,24 @@ test.describe('live streams through the relay', () => {
     await expect.poll(() => coaching.of('coaching.interrupted').length).toBe(1);
     const turns = () => coaching.of('coaching.turn').map((t: { suggestionText: string }) => t.suggestionText);
     expect(turns()).toHaveLength(2);
-    await expect(transcriptLines(page)).toHaveText(transcript.of('transcript.chunk').map(lineText));
-    await expect(tips(page)).toHaveText(turns().reverse());
-    await expect(page.getByRole('region', { name: 'Tip being written' })).toHaveCount(0);
+    await expectTranscript(page, chunksOf(transcript));
+    await expect(tipCount(page, 2)).toBeVisible();
+    for (const tip of coaching.of('coaching.turn') as { suggestionText: string; transcriptAnchorSeq: number }[]) {
+      await expect(page.locator(`[data-chunk-seq="${tip.transcriptAnchorSeq}"]`).getByRole('note')).toContainText(
+        tip.suggestionText,
+      );
+    }
     await expect(buyers(page)).toHaveCount(2);
     await expect(buyers(page)).toContainText(['Priya Natarajan', 'Marcus Bell']);
 
-    // The rest of the call, to its end.
-    await advance(halvern.service, { toEnd: true });
+    // The rest of the lines, then the end of the call (after which the page shows its post-call tab).
+    await advance(halvern.service, { chunks: 23 });
     await expect.poll(() => transcript.of('transcript.chunk').length).toBe(37);
+    await expectTranscript(page, chunksOf(transcript));
+    await advance(halvern.service, { toEnd: true });
     await expect.poll(() => coaching.events.some((e) => e.event === 'session.ended')).toBe(true);
-    await expect(transcriptLines(page)).toHaveText(transcript.of('transcript.chunk').map(lineText));
-    await expect(tips(page)).toHaveText(turns().reverse());
     expect(turns()).toHaveLength(6);
+    await expect(page.getByTestId('live-status')).toHaveText('Ended');
 
     // One transcript connection, asked from the start; the relay's headers as the service saw them.
     const transcriptRequests = await requestsTo(halvern.service, TRANSCRIPT_PATH);
@@ -197,13 +134,12 @@ test.describe('live streams through the relay', () => {
     const transcriptRequests = async () => (await requestsTo(halvern.service, TRANSCRIPT_PATH)).length;
     await expect.poll(transcriptRequests, { timeout: 60_000 }).toBe(3);
     await expect.poll(() => transcript.of('transcript.chunk').length).toBe(4);
-    await expect(transcriptLines(page)).toHaveText(transcript.of('transcript.chunk').map(lineText));
-    await expect(streamStatus(page, 'Transcript')).toHaveText('Transcript: live');
+    await expectTranscript(page, chunksOf(transcript));
 
     // The call goes on over the third connection.
     await advance(halvern.service, { chunks: 4 });
     await expect.poll(() => transcript.of('transcript.chunk').length).toBe(8);
-    await expect(transcriptLines(page)).toHaveText(transcript.of('transcript.chunk').map(lineText));
+    await expectTranscript(page, chunksOf(transcript));
 
     const requests = await requestsTo(halvern.service, TRANSCRIPT_PATH);
     expect(requests.map((r) => header(r, 'Last-Event-ID'))).toEqual(['0', '2', '4']);
@@ -225,8 +161,7 @@ test.describe('live streams through the relay', () => {
 
       await page.goto(`app://localhost/live/${MEETING}`);
       await expect.poll(() => transcript.of('transcript.chunk').length).toBe(3);
-      await expect(transcriptLines(page)).toHaveText(transcript.of('transcript.chunk').map(lineText));
-      await expect(streamStatus(page, 'Coaching')).toHaveText('Coaching: live');
+      await expectTranscript(page, chunksOf(transcript));
       // The frame's analysis watcher holds a coaching stream of its own.
       const coachingRequests = async () => (await requestsTo(halvern.service, COACHING_PATH)).length;
       await expect.poll(coachingRequests).toBeGreaterThanOrEqual(2);
@@ -243,18 +178,15 @@ test.describe('live streams through the relay', () => {
         .toEqual(
           expect.arrayContaining([expect.stringContaining(TRANSCRIPT_PATH), expect.stringContaining(COACHING_PATH)]),
         );
-      await expect(streamStatus(page, 'Transcript')).toHaveText('Transcript: reconnecting…');
       link.release();
-
-      await expect(streamStatus(page, 'Transcript')).toHaveText('Transcript: live', { timeout: 60_000 });
-      await expect(streamStatus(page, 'Coaching')).toHaveText('Coaching: live', { timeout: 60_000 });
 
       // The sixth line brings the first tip: both streams are live again with the new token.
       await advance(halvern.service, { chunks: 3 });
       await expect.poll(() => transcript.of('transcript.chunk').length).toBe(6);
       await expect.poll(() => coaching.of('coaching.turn').length).toBe(1);
-      await expect(transcriptLines(page)).toHaveText(transcript.of('transcript.chunk').map(lineText));
-      await expect(tips(page)).toHaveText([coaching.of('coaching.turn')[0].suggestionText]);
+      await expectTranscript(page, chunksOf(transcript), { timeout: 60_000 });
+      await expect(tipCount(page, 1)).toBeVisible();
+      await expect(dockTipText(page)).toHaveText(coaching.of('coaching.turn')[0].suggestionText);
 
       const after = (await halvern.service.control<JournalRequest[]>(`requests?since=${since}`)).filter(
         (r) => !r.target.includes('access_token='),

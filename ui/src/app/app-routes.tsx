@@ -2,7 +2,8 @@ import { Fragment, type ReactNode } from 'react';
 import { Navigate, Route, Routes, useParams } from 'react-router-dom';
 import { SignInPage } from '../auth/sign-in-page';
 import { AppLayout } from './app-layout';
-import { LiveSessionPagePlaceholder, SessionsPagePlaceholder, WidgetPagePlaceholder } from './placeholder-pages';
+import { LiveSessionPage } from '../live/page/live-session-page';
+import { SessionsPagePlaceholder, WidgetPagePlaceholder } from './placeholder-pages';
 import { ProtectedShell } from './protected-shell';
 
 /** Starts its screen afresh whenever the meeting id in the route changes, as if it had been closed and reopened. */
@@ -35,7 +36,7 @@ export function AppRoutes() {
             path="/live/:calendarEventId"
             element={
               <RebuildOnIdChange>
-                <LiveSessionPagePlaceholder />
+                <LiveSessionPage />
               </RebuildOnIdChange>
             }
           />

@@ -1,13 +1,11 @@
 import { Box, Center, Group, Paper, Stack, Text, ThemeIcon, Title } from '@mantine/core';
 import { IconCalendarEvent, IconSparkles } from '@tabler/icons-react';
 import { useEffect } from 'react';
-import { useParams } from 'react-router-dom';
 import { useTranslations } from 'use-intl';
 import { EmptyState } from '../components/empty-state';
-import { InterimLiveView } from './interim-live-view';
 
-// Stand-ins for the screens that later work replaces: "/sessions", "/live/:calendarEventId" and
-// "/widget/:calendarEventId". They keep the frame usable and honest until the real screens land.
+// Stand-ins for the screens that later work replaces: "/sessions" and "/widget/:calendarEventId". They keep the
+// frame usable and honest until the real screens land.
 
 /** Placeholder for `SessionsPage`. */
 export function SessionsPagePlaceholder() {
@@ -22,12 +20,6 @@ export function SessionsPagePlaceholder() {
       </Center>
     </Stack>
   );
-}
-
-/** Placeholder for `LiveSessionPage`: the interim live view of the meeting in the route. */
-export function LiveSessionPagePlaceholder() {
-  const { calendarEventId = '' } = useParams();
-  return <InterimLiveView calendarEventId={calendarEventId} />;
 }
 
 /** Keeps the page background transparent while the caller is shown (the widget window is see-through). */

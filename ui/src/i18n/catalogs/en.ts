@@ -111,42 +111,134 @@ export const en = {
     /** Accessible name of the banner's close button. */
     dismiss: 'Dismiss',
   },
+  liveSession: {
+    /** Next to the meeting title in the top bar (shown in small capitals). */
+    subheader: 'Live coaching session',
+    /** Title of a meeting that has none. */
+    defaultSessionTitle: 'Live Session',
+    topBar: {
+      endedLabel: 'Ended',
+      liveLabel: 'Live',
+      joinedLabel: 'Joined',
+      notRecordingLabel: 'Not recording',
+      durationAria: 'Session duration',
+      backAria: 'Back to sessions',
+    },
+    tabs: {
+      live: 'Live',
+      postCall: 'Post Call Analysis',
+      summary: 'Summary',
+      /** Accessible name of the tab switch in the top bar. */
+      label: 'Session view',
+    },
+    transcript: {
+      railLabel: 'Live transcript',
+      emptyHeading: 'Waiting for conversation',
+      emptySubtext: 'Transcript will appear here once the call starts.',
+      /** Badge next to the seller's own lines. */
+      youInline: 'You',
+      newLines: '{count, plural, one {# new line} other {# new lines}}',
+      jumpToTopAria: 'Scroll to the start of the call',
+      jumpToLatestAria: 'Scroll to the latest line',
+      /** Read out for the tip counter of the transcript header. */
+      tipCount: '{count, plural, one {# tip} other {# tips}}',
+    },
+    coaching: {
+      orinTipLabel: 'Orin tip',
+      autoPending: 'Orin is generating a suggestion…',
+      panel: {
+        /** Answer shown when the coach gave none. */
+        noResponse: '(No response)',
+      },
+    },
+    context: {
+      title: 'Session context',
+      unsetBadge: '{count} UNSET',
+      toggleAria: 'Toggle session context',
+      callTypeLabel: 'Call Type',
+      methodologyLabel: 'Methodology',
+      postCallLabel: 'Post-call analysis',
+      postCallDescription: 'Available after the call ends.',
+      notSet: 'Not set',
+      hide: 'Hide',
+      buyersLabel: 'Buyers',
+      compatibility: 'Compatibility {score}/100 · {level}',
+      compatibilityNoLevel: 'Compatibility {score}/100',
+    },
+    dock: {
+      latestTip: 'Latest tip',
+      earlierTip: 'Earlier tip',
+      tipPosition: '{index} / {total}',
+      prevTipAria: 'Previous tip',
+      nextTipAria: 'Next tip',
+      copy: 'Copy',
+      copied: 'Copied',
+      jumpToMoment: 'Jump to moment',
+      listeningHeading: 'Orin is listening',
+      listeningSubtext: 'Tips appear here as the call unfolds.',
+      askAboutThis: 'Ask about this',
+      thread: 'Thread',
+      hideThread: 'Hide thread',
+      askAboutPrefill: 'About this tip: {hint}',
+      /** Read out by screen readers when a tip is finished. */
+      newTip: 'New tip from Orin: {hint}',
+      /** Read out by screen readers when an answer arrives. */
+      newAnswer: 'Orin answered: {hint}',
+    },
+    ask: {
+      placeholder: 'Ask Orin anything about this call…',
+      ariaLabel: 'Ask Orin',
+      submitAria: 'Send message',
+      sendMessage: 'Send message',
+      /** Accessible name of the row of suggested questions. */
+      suggestionsLabel: 'Suggested questions',
+      chips: {
+        objection: {
+          label: 'What objection is this?',
+          message: 'What objection is the buyer raising right now and how should I handle it?',
+        },
+        askNext: {
+          label: 'What should I ask next?',
+          message: "What's the best next question to ask given where the conversation is?",
+        },
+        close: {
+          label: 'Suggest a close',
+          message: 'Suggest a closing line based on the conversation so far.',
+        },
+        reframe: {
+          label: 'How should I reframe this?',
+          message: 'How should I reframe what the buyer just said to move toward value?',
+        },
+      },
+    },
+    message: {
+      /** The coach's name above its answers. */
+      coachName: 'Orin',
+      generating: 'Generating…',
+      copy: 'Copy',
+      copied: 'Copied',
+      /** Accessible name of one of the user's questions in the thread. */
+      question: 'Your question',
+    },
+    placeholders: {
+      /** Heading of the post-call tab until the analysis view is available. */
+      postCallTitle: 'Post-call analysis',
+      postCallBody: 'The analysis, review and recording of this call will appear here.',
+      /** Heading of the summary tab until the summary view is available. */
+      summaryTitle: 'Call summary',
+      summaryBody: 'The summary of this call and its sharing options will appear here.',
+    },
+    connection: {
+      /** Shown while a live stream is retried after a failure. */
+      reconnecting: 'The live connection was interrupted. Reconnecting…',
+      /** Shown when the sign-in can no longer be renewed and the live streams have stopped. */
+      sessionExpired: 'Your session has expired. Sign in again to keep receiving live coaching.',
+    },
+  },
   placeholders: {
     /** Heading of the meetings screen until the list is available. */
     sessionsTitle: 'Meetings',
     sessionsBody: 'Your recent and upcoming coached meetings will appear here.',
-    /** Heading of the interim live view when the meeting has no title. */
-    liveTitle: 'Live session',
-    backToMeetings: 'Back to meetings',
-    /** Line under the heading of the interim live view. */
-    liveInterimNote: "A simplified view of this meeting's live transcript and coaching.",
-    /** State of one live stream; {stream} is transcript or coaching, {status} idle, connecting, reconnecting, open or error. */
-    liveStreamStatus:
-      '{stream, select, transcript {Transcript} other {Coaching}}: {status, select, connecting {connecting…} reconnecting {reconnecting…} open {live} error {connection problem} other {not connected}}',
-    /** Title of the notice shown while a live stream is retried after a failure; the failure's own text follows. */
-    liveReconnecting: 'The live connection was interrupted. Reconnecting…',
-    /** Shown when the sign-in can no longer be renewed and the live streams have stopped. */
-    liveSessionExpired: 'Your session has expired. Sign in again to keep receiving live coaching.',
-    /** Heading and accessible name of the transcript. */
-    liveTranscript: 'Transcript',
-    liveTranscriptEmpty: 'Waiting for the conversation to start…',
-    /** Heading and accessible name of the coaching tips. */
-    liveTips: 'Tips',
-    liveTipsEmpty: 'Tips appear here as the conversation unfolds.',
-    /** Caption of the tip whose text is still arriving. */
-    liveTipWriting: 'Tip being written',
-    /** Shown while the coach works on a tip whose first words have not arrived. */
-    liveTipPreparing: 'Preparing a tip…',
-    /** Above an answer; {question} is what the user asked. */
-    liveQuestion: 'You asked: {question}',
-    /** Heading and accessible name of the buyers on the call. */
-    liveBuyers: 'Buyers',
-    liveBuyersEmpty: 'The people you are selling to appear here once the coach recognises them.',
-    /** How well the seller gets on with a buyer; {score} is 0 to 100. */
-    liveCompatibility: '{score}% match',
-    /** Marks of the coach's advice on a buyer: what to do and what to avoid (read out before the advice). */
-    liveBuyerDo: 'Do',
-    liveBuyerAvoid: 'Avoid',
     /** Heading of the floating widget until it is available. */
     widgetTitle: 'Coaching widget',
     widgetBody: 'Live tips for this meeting will appear here.',

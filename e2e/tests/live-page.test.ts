@@ -1,0 +1,145 @@
+import path from 'node:path';
+import type { Page } from '@playwright/test';
+import { expectNoSeriousA11yViolations } from '../support/axe';
+import { expect, test } from '../support/fixtures';
+import { dockTipText, expectTranscript, inlineTips, questionBox, thread, tipCount, type Chunk } from '../support/live-page';
+import { repoDir } from '../support/paths';
+import { serviceStream } from '../support/service-stream';
+import { signIn } from '../support/sign-in';
+
+// The live session page against the demo service's scripted call, played one step at a time: the transcript with
+// its inline tips, questions from the dock, a reload in the middle of the call, and the end of the call.
+
+const MEETING = 'evt_discovery_acme';
+const TRANSCRIPT_PATH = `/live-session/${MEETING}/stream/transcript`;
+const COACHING_PATH = `/live-session/${MEETING}/stream/coaching`;
+
+test.describe.configure({ timeout: 300_000 });
+
+interface Turn {
+  source: 'auto' | 'ask';
+  askId?: string;
+  suggestionText: string;
+  transcriptAnchorSeq?: number;
+  message?: string;
+}
+
+const screenshotDir = path.join(repoDir, 'docs', 'screenshots');
+
+/** Shows the page in another theme and language, the way a returning user would find it after a restart. */
+async function reloadAs(page: Page, scheme: 'light' | 'dark', lang: 'en' | 'el') {
+  await page.evaluate(
+    ([s, l]) => {
+      localStorage.setItem('halvern-desktop-color-scheme', s);
+      localStorage.setItem('halvern-lang', l);
+    },
+    [scheme, lang],
+  );
+  await page.reload();
+}
+
+test('a scripted call on the live page: lines, inline tips, questions, a reload and the end of the call', async ({
+  halvern,
+}) => {
+  await halvern.start();
+  const page = await signIn(halvern);
+  await halvern.service.control('call/start', { paused: true });
+  const transcript = await serviceStream(halvern.service, TRANSCRIPT_PATH);
+  const coaching = await serviceStream(halvern.service, COACHING_PATH);
+  const chunks = () => transcript.of('transcript.chunk') as Chunk[];
+  const turns = (source: 'auto' | 'ask') => (coaching.of('coaching.turn') as Turn[]).filter((t) => t.source === source);
+
+  await test.step('arrive from the live badge and wait for the conversation', async () => {
+    await page.getByRole('button', { name: /^Go to: / }).click({ timeout: 40_000 });
+    await expect(page).toHaveURL(new RegExp(`/live/${MEETING}$`));
+    await expect(page.getByText('Waiting for conversation')).toBeVisible();
+    await expect(page.getByTestId('live-status')).toHaveText(/^(Live|Joined)$/);
+    await expect(page.getByText('Orin is listening')).toBeVisible();
+  });
+
+  await test.step('lines arrive in order with each tip under the line that prompted it', async () => {
+    await halvern.service.control('call/advance', { chunks: 14 });
+    await expect.poll(() => chunks().length).toBe(14);
+    await expect.poll(() => turns('auto').length).toBe(2);
+    await expectTranscript(page, chunks());
+    await expect(tipCount(page, 2)).toHaveText('02');
+    const latest = turns('auto')[1];
+    await expect(dockTipText(page)).toHaveText(latest.suggestionText);
+    await expect(page.locator(`[data-chunk-seq="${latest.transcriptAnchorSeq}"]`).getByRole('note')).toContainText(
+      latest.suggestionText,
+    );
+    // The dock steps back to the first tip and forward again to follow the latest.
+    await page.getByRole('button', { name: 'Previous tip' }).click();
+    await expect(page.getByText('Earlier tip')).toBeVisible();
+    await expect(dockTipText(page)).toHaveText(turns('auto')[0].suggestionText);
+    await page.getByRole('button', { name: 'Next tip' }).click();
+    await expect(page.getByText('Latest tip')).toBeVisible();
+  });
+
+  await test.step('a question from the dock gets its answer in the thread', async () => {
+    await questionBox(page).fill('How do I answer the pricing question?');
+    await questionBox(page).press('Enter');
+    await expect(thread(page)).toBeVisible();
+    await expect.poll(() => turns('ask').length).toBe(1);
+    await expect(thread(page)).toContainText(turns('ask')[0].suggestionText);
+    await expect(thread(page).getByText('Generating…')).toHaveCount(0);
+    await expect(questionBox(page)).toBeEnabled();
+  });
+
+  await test.step('a question the coach cannot answer ends as "(No response)"', async () => {
+    await questionBox(page).fill('[no-answer] Are they ready to sign?');
+    await questionBox(page).press('Enter');
+    await expect(thread(page)).toContainText('(No response)');
+    await expect(thread(page).getByText('Generating…')).toHaveCount(0);
+    expect(coaching.of('coaching.interrupted').some((e: { askId?: string }) => e.askId)).toBe(true);
+  });
+
+  await test.step('axe finds nothing serious on the live tab, light or dark', async () => {
+    await expectNoSeriousA11yViolations(page, 'live tab, light');
+    if (process.env.HALVERN_SCREENSHOTS) await page.screenshot({ path: path.join(screenshotDir, 'live-tab-en-light.png') });
+    await reloadAs(page, 'dark', 'en');
+    await expectTranscript(page, chunks());
+    await expectNoSeriousA11yViolations(page, 'live tab, dark');
+    if (process.env.HALVERN_SCREENSHOTS) {
+      await page.screenshot({ path: path.join(screenshotDir, 'live-tab-en-dark.png') });
+      await reloadAs(page, 'dark', 'el');
+      await expect(page.getByText('Ζωντανή απομαγνητοφώνηση')).toBeVisible();
+      await page.screenshot({ path: path.join(screenshotDir, 'live-tab-el-dark.png') });
+      await reloadAs(page, 'light', 'el');
+      await expect(page.getByText('Ζωντανή απομαγνητοφώνηση')).toBeVisible();
+      await page.screenshot({ path: path.join(screenshotDir, 'live-tab-el-light.png') });
+      await reloadAs(page, 'light', 'en');
+    }
+  });
+
+  await test.step('a reload mid-call restores lines, tips and answers from history, each once', async () => {
+    await page.reload();
+    await expectTranscript(page, chunks());
+    await expect(tipCount(page, 2)).toBeVisible();
+    await expect(dockTipText(page)).toHaveText(turns('auto')[1].suggestionText);
+    await page.getByRole('button', { name: 'Thread' }).click();
+    const answer = turns('ask')[0].suggestionText;
+    await expect(thread(page)).toContainText(answer);
+    const shown = await thread(page).evaluate((el, a) => (el.textContent ?? '').split(a).length - 1, answer);
+    expect(shown).toBe(1);
+    // The call goes on after the reload: the next lines join the restored ones.
+    await halvern.service.control('call/advance', { chunks: 4 });
+    await expect.poll(() => chunks().length).toBe(18);
+    await expectTranscript(page, chunks());
+  });
+
+  await test.step('the call ends and the page moves to its post-call tab', async () => {
+    await halvern.service.control('call/advance', { toEnd: true });
+    await expect.poll(() => coaching.events.some((e) => e.event === 'session.ended')).toBe(true);
+    await expect(page.getByTestId('live-status')).toHaveText('Ended');
+    await expect(page.getByRole('heading', { name: 'Post-call analysis' })).toBeVisible();
+    await expect(page.getByRole('radio', { name: 'Live' })).toHaveCount(0);
+    await expect(page).toHaveURL(new RegExp(`/live/${MEETING}$`));
+    const elapsed = await page.getByRole('timer', { name: 'Session duration' }).textContent();
+    await page.waitForTimeout(1500);
+    await expect(page.getByRole('timer', { name: 'Session duration' })).toHaveText(elapsed!);
+  });
+
+  transcript.close();
+  coaching.close();
+});

@@ -1,0 +1,127 @@
+import { act, fireEvent, renderHook, screen } from '@testing-library/react';
+import { useState } from 'react';
+import { describe, expect, it, vi } from 'vitest';
+import type { AskResponse } from '../../api/types';
+import { renderWithProviders } from '../../testing/render';
+import { SuggestedQuestions } from './dock-questions';
+import { PENDING_ANSWER } from './logic/ask-turns';
+import { MarkdownView } from './markdown-view';
+import { MessageView } from './message-view';
+import { QuestionBox } from './question-box';
+import { useAskWithPlaceholder } from './use-ask-with-placeholder';
+
+describe('untrusted answer text', () => {
+  it('never becomes markup: tags stay text, unsafe links lose their target, safe ones open apart', () => {
+    const hostile = [
+      '<script>window.pwned = 1</script>',
+      '<img src=x onerror="window.pwned = 1">',
+      '[click me](javascript:window.pwned=1) and [docs](https://example.com/guide)',
+      '```html',
+      '<iframe src="https://evil.example"></iframe>',
+      '```',
+    ].join('\n\n');
+    const { container } = renderWithProviders(<MarkdownView content={hostile} />, { auth: false });
+    expect(container.querySelector('script, img, iframe')).toBeNull();
+    expect(container.textContent).toContain('<script>window.pwned = 1</script>');
+    expect(container.textContent).toContain('<iframe src="https://evil.example"></iframe>');
+    const links = [...container.querySelectorAll('a')];
+    expect(links.map((a) => a.getAttribute('href'))).toEqual(['https://example.com/guide']);
+    expect(links[0]).toHaveAttribute('target', '_blank');
+    expect(links[0]).toHaveAttribute('rel', 'noopener noreferrer');
+    expect(container.textContent).toContain('click me and docs');
+    expect((window as { pwned?: number }).pwned).toBeUndefined();
+  });
+
+  it('shows an answer still to come as "Generating…" and a finished one cleaned, with its copy button', () => {
+    const pending = renderWithProviders(<MessageView role="assistant" content="" streaming />, { auth: false });
+    expect(screen.getByText('Generating…')).toBeInTheDocument();
+    pending.unmount();
+    renderWithProviders(
+      <MessageView role="assistant" content={'**Offer a pilot.** {"conversationEnded": true}'} createdAt="2026-03-02T10:05:00Z" />,
+      { auth: false },
+    );
+    expect(screen.getByText('Offer a pilot.').tagName).toBe('STRONG');
+    expect(screen.queryByText(/conversationEnded/)).toBeNull();
+    expect(screen.getByRole('button', { name: 'Copy' })).toBeInTheDocument();
+  });
+});
+
+function Box({ onSend, disabled = false }: { onSend: (text: string) => void; disabled?: boolean }) {
+  const [value, setValue] = useState('');
+  return (
+    <>
+      <QuestionBox value={value} onChange={setValue} onSend={onSend} disabled={disabled} placeholder="Ask" ariaLabel="Ask Orin" submitAria="Send message" />
+      <SuggestedQuestions onPick={setValue} />
+    </>
+  );
+}
+
+describe('the question box', () => {
+  it('sends the trimmed text on Enter, makes a new line on Shift+Enter, and refuses blank text', () => {
+    const onSend = vi.fn();
+    renderWithProviders(<Box onSend={onSend} />, { auth: false });
+    const box = screen.getByRole('textbox', { name: 'Ask Orin' });
+    expect(screen.getByRole('button', { name: 'Send message' })).toBeDisabled();
+    fireEvent.change(box, { target: { value: '   ' } });
+    fireEvent.keyDown(box, { key: 'Enter' });
+    fireEvent.change(box, { target: { value: '  Why now?  ' } });
+    fireEvent.keyDown(box, { key: 'Enter', shiftKey: true });
+    expect(onSend).not.toHaveBeenCalled();
+    fireEvent.keyDown(box, { key: 'Enter' });
+    expect(onSend).toHaveBeenCalledWith('Why now?');
+  });
+
+  it('keeps the first 2000 characters of a long paste', () => {
+    renderWithProviders(<Box onSend={vi.fn()} />, { auth: false });
+    const box = screen.getByRole('textbox', { name: 'Ask Orin' });
+    fireEvent.change(box, { target: { value: 'x'.repeat(2500) } });
+    expect((box as HTMLTextAreaElement).value).toHaveLength(2000);
+  });
+
+  it('puts a suggested question into the box in place of its text, without sending', () => {
+    const onSend = vi.fn();
+    renderWithProviders(<Box onSend={onSend} />, { auth: false });
+    const box = screen.getByRole('textbox', { name: 'Ask Orin' });
+    fireEvent.change(box, { target: { value: 'my own words' } });
+    fireEvent.click(screen.getByRole('button', { name: 'Suggest a close' }));
+    expect(box).toHaveValue('Suggest a closing line based on the conversation so far.');
+    expect(onSend).not.toHaveBeenCalled();
+  });
+});
+
+describe('asking with a placeholder answer', () => {
+  function setup(send: (id: string, org: string, message: string) => Promise<AskResponse>) {
+    return renderHook(() =>
+      useAskWithPlaceholder({ calendarEventId: 'evt_1', organizationId: 'org_1', noAnswerText: '(No response)', send }),
+    );
+  }
+
+  it('shows the question at once and fills in the answer with its ask id', async () => {
+    let answer!: (value: unknown) => void;
+    const send = vi.fn(() => new Promise<AskResponse>((resolve) => (answer = resolve as (value: unknown) => void)));
+    const hook = setup(send);
+    let done!: Promise<void>;
+    act(() => {
+      done = hook.result.current.ask('  Why now? ');
+    });
+    expect(send).toHaveBeenCalledWith('evt_1', 'org_1', 'Why now?');
+    expect(hook.result.current.sending).toBe(true);
+    expect(hook.result.current.localTurns).toMatchObject([{ hint: PENDING_ANSWER, message: 'Why now?' }]);
+    await act(async () => {
+      answer({ askId: '9' });
+      await done;
+    });
+    expect(hook.result.current.sending).toBe(false);
+    expect(hook.result.current.localTurns).toMatchObject([{ id: 'ask-9', hint: '(No response)' }]);
+  });
+
+  it('removes the question without a word when the request fails', async () => {
+    vi.spyOn(console, 'warn').mockImplementation(() => {});
+    const send = vi.fn((): Promise<AskResponse> => Promise.reject(new Error('API 500: /live-session/evt_1/coaching/ask — boom')));
+    const hook = setup(send);
+    await act(() => hook.result.current.ask('Why now?'));
+    expect(hook.result.current.localTurns).toEqual([]);
+    expect(hook.result.current.sending).toBe(false);
+    vi.restoreAllMocks();
+  });
+});

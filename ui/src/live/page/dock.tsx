@@ -1,0 +1,138 @@
+import { ActionIcon, Avatar, Box, Button, Group, Paper, Stack, Text } from '@mantine/core';
+import { IconChevronLeft, IconChevronRight, IconFocusCentered } from '@tabler/icons-react';
+import { forwardRef, type Ref } from 'react';
+import { useFormatter, useTranslations } from 'use-intl';
+import { CopyTextButton } from '../ask/copy-button';
+import { QuestionThread, SuggestedQuestions, ThreadToggle } from '../ask/dock-questions';
+import { COACH_AVATAR } from '../ask/message-view';
+import { QuestionBox, useDockBoxTexts } from '../ask/question-box';
+import type { CoachingTurn, StreamingTip } from '../logic/types';
+import classes from './live-page.module.css';
+import type { AnchoredTip, TipPosition } from './logic/tips';
+
+export interface TipAreaProps {
+  /** The tip being written wins over the navigator's tip. */
+  streamingTip: StreamingTip | null;
+  current: AnchoredTip | null;
+  position: TipPosition;
+  onPrevious: () => void;
+  onNext: () => void;
+  onJump: (chunkSeq: number) => void;
+}
+
+function TipArea({ streamingTip, current, position, onPrevious, onNext, onJump }: TipAreaProps) {
+  const t = useTranslations('liveSession.dock');
+  const format = useFormatter();
+  const tip = streamingTip ?? current;
+  if (!tip) {
+    return (
+      <Group gap="sm" wrap="nowrap">
+        <Avatar src={COACH_AVATAR} size={28} radius="xl" alt="" />
+        <Box>
+          <Text fz="sm" fw={600}>
+            {t('listeningHeading')}
+          </Text>
+          <Text fz="label" c="dimmed">
+            {t('listeningSubtext')}
+          </Text>
+        </Box>
+      </Group>
+    );
+  }
+  const created = tip.createdAt ? new Date(tip.createdAt) : null;
+  const time =
+    created && Number.isFinite(created.getTime())
+      ? format.dateTime(created, { hour: '2-digit', minute: '2-digit' })
+      : '';
+  const anchor = tip.transcriptAnchorSeq;
+  return (
+    <Box>
+      <Group gap="xs" wrap="nowrap">
+        <Avatar src={COACH_AVATAR} size={28} radius="xl" alt="" />
+        <Text fz="micro" fw={700} tt="uppercase" lts={0.6} c="primary">
+          {position.isLatest ? t('latestTip') : t('earlierTip')}
+        </Text>
+        {time ? (
+          <Text fz="micro" c="dimmed" ff="monospace">
+            {time}
+          </Text>
+        ) : null}
+        <Group gap={2} ml="auto" wrap="nowrap">
+          <ActionIcon variant="subtle" size="sm" aria-label={t('prevTipAria')} disabled={!position.canPrevious} onClick={onPrevious}>
+            <IconChevronLeft size={14} />
+          </ActionIcon>
+          <Text fz="micro" ff="monospace" c="dimmed" miw={36} ta="center">
+            {t('tipPosition', { index: position.position, total: position.total })}
+          </Text>
+          <ActionIcon variant="subtle" size="sm" aria-label={t('nextTipAria')} disabled={!position.canNext} onClick={onNext}>
+            <IconChevronRight size={14} />
+          </ActionIcon>
+        </Group>
+      </Group>
+      <Text
+        fz="sm"
+        lh={1.55}
+        mt={6}
+        lineClamp={5}
+        style={{ whiteSpace: 'pre-wrap', overflowWrap: 'anywhere' }}
+        data-testid="dock-tip-text"
+      >
+        {tip.hint}
+      </Text>
+      <Group gap={4} mt={6}>
+        <CopyTextButton text={tip.hint} copyLabel={t('copy')} copiedLabel={t('copied')} />
+        {typeof anchor === 'number' ? (
+          <Button
+            size="compact-xs"
+            variant="subtle"
+            leftSection={<IconFocusCentered size={14} />}
+            onClick={() => onJump(anchor)}
+          >
+            {t('jumpToMoment')}
+          </Button>
+        ) : null}
+      </Group>
+    </Box>
+  );
+}
+
+export interface DockProps extends TipAreaProps {
+  thread: CoachingTurn[];
+  threadOpen: boolean;
+  onToggleThread: () => void;
+  draft: string;
+  onDraftChange: (text: string) => void;
+  onSend: (text: string) => void;
+  sending: boolean;
+  boxRef: Ref<HTMLTextAreaElement>;
+}
+
+/** The panel floating over the end of the transcript: questions and answers, the current tip, the question box. */
+export const Dock = forwardRef<HTMLDivElement, DockProps>(function Dock(
+  { thread, threadOpen, onToggleThread, draft, onDraftChange, onSend, sending, boxRef, ...tipArea },
+  ref,
+) {
+  const boxTexts = useDockBoxTexts();
+  return (
+    <div className={classes.dock} ref={ref}>
+      <Paper className={classes.dockInner} withBorder radius="lg" shadow="lg" p="md">
+        <Stack gap="sm">
+          <QuestionThread turns={thread} open={threadOpen} />
+          <TipArea {...tipArea} />
+          {threadOpen ? null : <SuggestedQuestions onPick={onDraftChange} />}
+          <Group justify="flex-end" gap={0} mb={-6}>
+            <ThreadToggle open={threadOpen} onToggle={onToggleThread} />
+          </Group>
+          <QuestionBox
+            ref={boxRef}
+            value={draft}
+            onChange={onDraftChange}
+            onSend={onSend}
+            disabled={sending}
+            {...boxTexts}
+          />
+        </Stack>
+      </Paper>
+    </div>
+  );
+});

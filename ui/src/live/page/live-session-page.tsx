@@ -1,0 +1,360 @@
+import { Alert, Box, Center, Loader, Stack, VisuallyHidden } from '@mantine/core';
+import { useElementSize } from '@mantine/hooks';
+import { IconAlertTriangle, IconChartBar, IconFileText } from '@tabler/icons-react';
+import { useQuery } from '@tanstack/react-query';
+import { useCallback, useEffect, useMemo, useReducer, useRef, useState } from 'react';
+import { useLocation, useNavigate, useParams, useSearchParams } from 'react-router-dom';
+import { useTranslations } from 'use-intl';
+import { track } from '../../analytics/analytics';
+import { activeSessionOptions, sessionContextOptions } from '../../api/endpoints';
+import type { ActiveSessionResponse, SessionContext } from '../../api/types';
+import { useAuth } from '../../auth/auth-context';
+import { useAuthStore } from '../../auth/auth-store';
+import { useActiveSessionStore } from '../../components/active-session-store';
+import { EmptyState } from '../../components/empty-state';
+import { mergeTurns, PENDING_ANSWER, questionThread } from '../ask/logic/ask-turns';
+import { useAskWithPlaceholder } from '../ask/use-ask-with-placeholder';
+import { SESSION_EXPIRED, type StreamStatus } from '../logic/types';
+import { useCoachingHistory } from '../use-coaching-history';
+import { useLiveCoaching } from '../use-live-coaching';
+import { useLiveTranscript } from '../use-live-transcript';
+import { ContextChip, ContextPanel } from './context-panel';
+import { Dock } from './dock';
+import classes from './live-page.module.css';
+import {
+  applyActivePoll,
+  applySessionContext,
+  applySessionEnded,
+  deriveMeeting,
+  effectiveTab,
+  elapsedText,
+  initialMeetingState,
+  readRouteState,
+  statusLabel,
+  tabUrlValue,
+  type MeetingState,
+  type Tab,
+} from './logic/session-state';
+import {
+  FOLLOW_LATEST,
+  focusTip,
+  liveTips,
+  nextTip,
+  previousTip,
+  tipPosition,
+  tipsByAnchor,
+  type AnchoredTip,
+  type TipCursor,
+} from './logic/tips';
+import { TopBar } from './top-bar';
+import { TranscriptList, type JumpRequest } from './transcript-list';
+
+type MeetingAction =
+  | { type: 'context'; context: SessionContext; nowMs: number }
+  | { type: 'ended'; nowMs: number }
+  | { type: 'poll'; calendarEventId: string; response: ActiveSessionResponse; nowMs: number };
+
+function meetingReducer(state: MeetingState, action: MeetingAction): MeetingState {
+  switch (action.type) {
+    case 'context':
+      return applySessionContext(state, action.context, action.nowMs);
+    case 'ended':
+      return applySessionEnded(state, action.nowMs);
+    case 'poll':
+      return applyActivePoll(state, action.calendarEventId, action.response, action.nowMs);
+    default:
+      return state;
+  }
+}
+
+/** Now, every second, until the call is over. */
+function useNow(running: boolean): number {
+  const [now, setNow] = useState(() => Date.now());
+  useEffect(() => {
+    if (!running) return undefined;
+    setNow(Date.now());
+    const timer = setInterval(() => setNow(Date.now()), 1000);
+    return () => clearInterval(timer);
+  }, [running]);
+  return now;
+}
+
+/** The worst a stream can say to the user: nothing, "reconnecting", or a lapsed sign-in. */
+function ConnectionNotice({ streams }: { streams: { status: StreamStatus; lastError: string | null }[] }) {
+  const t = useTranslations('liveSession.connection');
+  if (streams.some((s) => s.lastError === SESSION_EXPIRED)) {
+    return (
+      <Alert color="red" variant="light" icon={<IconAlertTriangle size={16} />} py={6} radius={0}>
+        {t('sessionExpired')}
+      </Alert>
+    );
+  }
+  if (streams.some((s) => s.lastError && s.status !== 'open')) {
+    return (
+      <Alert color="yellow" variant="light" icon={<IconAlertTriangle size={16} />} py={6} radius={0} role="status">
+        {t('reconnecting')}
+      </Alert>
+    );
+  }
+  return null;
+}
+
+function TabPlaceholder({ tab }: { tab: 'postCall' | 'summary' }) {
+  const t = useTranslations('liveSession.placeholders');
+  return (
+    <Center flex={1} pb={80}>
+      {tab === 'postCall' ? (
+        <EmptyState icon={<IconChartBar size={28} stroke={1.5} />} title={t('postCallTitle')}>
+          {t('postCallBody')}
+        </EmptyState>
+      ) : (
+        <EmptyState icon={<IconFileText size={28} stroke={1.5} />} title={t('summaryTitle')}>
+          {t('summaryBody')}
+        </EmptyState>
+      )}
+    </Center>
+  );
+}
+
+/**
+ * Says a finished tip or answer out loud for screen-reader users, once, as it arrives: not the history, and not
+ * each piece of a tip being written.
+ */
+function useAnnouncement(tips: AnchoredTip[], answers: { id: string; hint: string }[]): string {
+  const t = useTranslations('liveSession.dock');
+  const lastTip = tips.at(-1);
+  const lastAnswer = answers.filter((a) => a.hint !== PENDING_ANSWER).at(-1);
+  const seen = useRef({ tip: lastTip?.id, answer: lastAnswer?.id });
+  const [text, setText] = useState('');
+  useEffect(() => {
+    if (lastTip && lastTip.id !== seen.current.tip) {
+      seen.current.tip = lastTip.id;
+      setText(t('newTip', { hint: lastTip.hint }));
+    }
+  }, [lastTip, t]);
+  useEffect(() => {
+    if (lastAnswer && lastAnswer.id !== seen.current.answer) {
+      seen.current.answer = lastAnswer.id;
+      setText(t('newAnswer', { hint: lastAnswer.hint }));
+    }
+  }, [lastAnswer, t]);
+  return text;
+}
+
+function RunningPage({ calendarEventId, organizationId }: { calendarEventId: string; organizationId: string | null }) {
+  const t = useTranslations('liveSession');
+  const navigate = useNavigate();
+  const location = useLocation();
+  const [searchParams, setSearchParams] = useSearchParams();
+
+  const [meeting, dispatch] = useReducer(meetingReducer, location.state, (state: unknown) =>
+    initialMeetingState(readRouteState(state)),
+  );
+
+  useEffect(() => {
+    track('desktop_live_session_started', { calendarEventId });
+  }, [calendarEventId]);
+
+  // --- every source of the meeting's state ---
+  const history = useCoachingHistory(calendarEventId);
+  const onSessionEnded = useCallback(() => dispatch({ type: 'ended', nowMs: Date.now() }), []);
+  const coaching = useLiveCoaching(calendarEventId, { onReconnect: history.refetch, onSessionEnded });
+  const transcript = useLiveTranscript(calendarEventId);
+
+  const context = useQuery({ ...sessionContextOptions(calendarEventId, organizationId), enabled: organizationId !== null });
+  useEffect(() => {
+    if (context.data) dispatch({ type: 'context', context: context.data, nowMs: Date.now() });
+  }, [context.data]);
+
+  const active = useQuery({ ...activeSessionOptions(organizationId), enabled: organizationId !== null });
+  useEffect(() => {
+    if (active.status === 'success' && active.data) {
+      dispatch({ type: 'poll', calendarEventId, response: active.data, nowMs: Date.now() });
+    }
+    // One step per poll result, also when the answer is the same as the last one.
+  }, [active.dataUpdatedAt, active.status, active.data, calendarEventId]);
+
+  const derived = deriveMeeting(meeting, context.isSuccess || context.isError);
+  const sessionTitle = useActiveSessionStore((s) => s.sessionTitle);
+  const title = meeting.meetingTitle ?? sessionTitle ?? t('defaultSessionTitle');
+  const now = useNow(meeting.endedAtMs === null);
+
+  // --- tabs ---
+  const tab = effectiveTab(searchParams.get('tab'), derived.sessionOver);
+  const chooseTab = (next: Tab) =>
+    setSearchParams(
+      (params) => {
+        const out = new URLSearchParams(params);
+        out.set('tab', tabUrlValue(next));
+        return out;
+      },
+      { replace: true, state: location.state },
+    );
+
+  // --- the live tab's state, kept while another tab is shown ---
+  const [contextOpen, setContextOpen] = useState(false);
+  const [anchor, setAnchor] = useState<number | null>(null);
+  const [cursor, setCursor] = useState<TipCursor>(FOLLOW_LATEST);
+  const [jump, setJump] = useState<JumpRequest | null>(null);
+  const [threadOpen, setThreadOpen] = useState(false);
+  const [draft, setDraft] = useState('');
+  const boxRef = useRef<HTMLTextAreaElement>(null);
+  const { ref: dockRef, height: dockHeight } = useElementSize();
+
+  const tips = useMemo(() => liveTips(coaching.turns, history.turns), [coaching.turns, history.turns]);
+  const byAnchor = useMemo(() => tipsByAnchor(tips), [tips]);
+  const position = tipPosition(cursor, tips.length);
+  const currentTip = position.index >= 0 ? tips[position.index] : null;
+
+  const ask = useAskWithPlaceholder({
+    calendarEventId,
+    organizationId,
+    noAnswerText: t('coaching.panel.noResponse'),
+  });
+  const allTurns = useMemo(() => mergeTurns(coaching.turns, history.turns), [coaching.turns, history.turns]);
+  const thread = useMemo(() => questionThread(ask.localTurns, allTurns), [ask.localTurns, allTurns]);
+  const announcement = useAnnouncement(tips, thread);
+
+  const onFocusTip = useCallback((id: string) => setCursor((c) => focusTip(c, tips, id)), [tips]);
+  const onAskAbout = useCallback(
+    (tip: AnchoredTip) => {
+      setCursor((c) => focusTip(c, tips, tip.id));
+      setDraft(t('dock.askAboutPrefill', { hint: tip.hint }).slice(0, 2000));
+      boxRef.current?.focus();
+    },
+    [t, tips],
+  );
+  const send = (text: string) => {
+    const question = text.trim();
+    if (!question) return;
+    setDraft('');
+    setThreadOpen(true);
+    void ask.ask(question);
+  };
+
+  let body;
+  if (tab === 'summary') {
+    body = <TabPlaceholder tab="summary" />;
+  } else if (tab === 'postCall') {
+    body = <TabPlaceholder tab="postCall" />;
+  } else if (!derived.decided) {
+    body = (
+      <Center flex={1}>
+        <Loader size="sm" />
+      </Center>
+    );
+  } else {
+    body = (
+      <Box className={classes.liveTab}>
+        {contextOpen ? (
+          <ContextPanel
+            callType={meeting.callType}
+            methodology={meeting.methodology}
+            buyers={coaching.buyers}
+            onHide={() => setContextOpen(false)}
+          />
+        ) : null}
+        <Box
+          px="md"
+          py={6}
+          style={{ display: 'flex', alignItems: 'center', gap: 8, borderBottom: '1px solid var(--mantine-color-default-border)' }}
+        >
+          <Box component="span" aria-hidden w={6} h={6} bg="primary.5" style={{ borderRadius: '50%' }} />
+          <Box component="span" fz="xs" fw={600} tt="uppercase" c="dimmed" style={{ letterSpacing: 0.6 }}>
+            {t('transcript.railLabel')}
+          </Box>
+          <Box
+            component="span"
+            ml="auto"
+            fz="xs"
+            ff="monospace"
+            c="dimmed"
+            aria-label={t('transcript.tipCount', { count: tips.length })}
+          >
+            {String(tips.length).padStart(2, '0')}
+          </Box>
+        </Box>
+        <TranscriptList
+          chunks={transcript.chunks}
+          status={transcript.status}
+          tipsByAnchor={byAnchor}
+          pendingAnchors={coaching.pendingAnchorSeqs}
+          highlightedTipId={coaching.streamingTip ? null : currentTip?.id ?? null}
+          repSpeakerId={meeting.repSpeakerId}
+          live={derived.live && meeting.endedAtMs === null}
+          dockHeight={dockHeight}
+          anchor={anchor}
+          onAnchorChange={setAnchor}
+          jump={jump}
+          onFocusTip={onFocusTip}
+          onAskAbout={onAskAbout}
+        />
+        <Dock
+          ref={dockRef}
+          streamingTip={coaching.streamingTip}
+          current={currentTip}
+          position={position}
+          onPrevious={() => setCursor((c) => previousTip(c, tips.length))}
+          onNext={() => setCursor((c) => nextTip(c, tips.length))}
+          onJump={(chunkSeq) => setJump({ chunkSeq, nonce: Date.now() })}
+          thread={thread}
+          threadOpen={threadOpen}
+          onToggleThread={() => setThreadOpen((open) => !open)}
+          draft={draft}
+          onDraftChange={setDraft}
+          onSend={send}
+          sending={ask.sending}
+          boxRef={boxRef}
+        />
+      </Box>
+    );
+  }
+
+  return (
+    <Stack h="100%" gap={0}>
+      <TopBar
+        title={title}
+        tab={tab}
+        showLiveTab={derived.decided && !derived.sessionOver}
+        onTab={chooseTab}
+        onBack={() => navigate('/sessions')}
+        status={statusLabel(meeting)}
+        botStatus={meeting.botStatus}
+        elapsed={elapsedText(meeting.startedAt, meeting.endedAtMs, now)}
+        contextChip={
+          tab === 'live' ? (
+            <ContextChip
+              open={contextOpen}
+              onToggle={() => setContextOpen((open) => !open)}
+              callType={meeting.callType}
+              methodology={meeting.methodology}
+            />
+          ) : null
+        }
+      />
+      {tab === 'live' ? <ConnectionNotice streams={[transcript, coaching]} /> : null}
+      {body}
+      <VisuallyHidden role="status" aria-live="polite">
+        {announcement}
+      </VisuallyHidden>
+    </Stack>
+  );
+}
+
+/**
+ * `LiveSessionPage`: one meeting at "/live/:calendarEventId", its live transcript and coaching while the call
+ * runs and its post-call tabs afterwards. The route starts it afresh for another meeting.
+ */
+export function LiveSessionPage() {
+  const { calendarEventId } = useParams();
+  const { accessToken } = useAuth();
+  const organizationId = useAuthStore((s) => s.orgId);
+  if (!calendarEventId || !accessToken) {
+    return (
+      <Center h="100%">
+        <Loader size="sm" />
+      </Center>
+    );
+  }
+  return <RunningPage calendarEventId={calendarEventId} organizationId={organizationId} />;
+}

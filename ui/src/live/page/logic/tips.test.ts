@@ -1,0 +1,65 @@
+import { describe, expect, it } from 'vitest';
+import type { CoachingTurn } from '../../logic/types';
+import { FOLLOW_LATEST, focusTip, liveTips, nextTip, previousTip, tipPosition, tipsByAnchor, type TipCursor } from './tips';
+
+const tip = (id: string, at: string, anchor?: number, over: Partial<CoachingTurn> = {}): CoachingTurn => ({
+  id,
+  hint: `tip ${id}`,
+  source: 'auto',
+  transcriptAnchorSeq: anchor,
+  createdAt: `2026-03-02T10:00:${at}Z`,
+  ...over,
+});
+
+describe('the tips of the live tab', () => {
+  it('merges stream and history by id, oldest first, and leaves out answers, unanchored and empty tips', () => {
+    const live = [tip('auto-g3-9', '30', 9), tip('auto-g2-5', '20', 5), tip('auto-g9-0', '25')];
+    const history = [
+      tip('auto-g2-5', '20', 5, { hint: 'older copy' }),
+      tip('h1', '10', 2),
+      tip('h2', '15', 3, { hint: '  ' }),
+      tip('ask-1', '12', 2, { source: 'ask' }),
+    ];
+    const tips = liveTips(live, history);
+    expect(tips.map((t) => t.id)).toEqual(['h1', 'auto-g2-5', 'auto-g3-9']);
+    expect(tips[1].hint).toBe('tip auto-g2-5');
+  });
+
+  it('shows the newest tip of an anchor shared by several', () => {
+    const tips = liveTips([tip('b', '20', 4), tip('a', '10', 4)], []);
+    expect(tipsByAnchor(tips).get(4)?.id).toBe('b');
+  });
+});
+
+describe('the tip navigator', () => {
+  const tips = [{ id: 'a' }, { id: 'b' }, { id: 'c' }];
+
+  it('steps back from the latest and returns to following it', () => {
+    let cursor: TipCursor = FOLLOW_LATEST;
+    cursor = previousTip(cursor, 3);
+    cursor = previousTip(cursor, 3);
+    expect(tipPosition(cursor, 3)).toMatchObject({ position: 1, total: 3, isLatest: false, canPrevious: false, canNext: true });
+    cursor = previousTip(cursor, 3);
+    expect(tipPosition(cursor, 3).position).toBe(1);
+    cursor = nextTip(cursor, 3);
+    cursor = nextTip(cursor, 3);
+    expect(cursor).toEqual(FOLLOW_LATEST);
+    expect(tipPosition(cursor, 3)).toMatchObject({ position: 3, isLatest: true, canNext: false });
+    // Following, a new tip becomes the current one.
+    expect(tipPosition(cursor, 4).position).toBe(4);
+  });
+
+  it('keeps a chosen tip while new tips arrive and clamps it when the list shrinks', () => {
+    const chosen: TipCursor = { mode: 'chosen', index: 1 };
+    expect(tipPosition(chosen, 10)).toMatchObject({ position: 2, isLatest: false });
+    expect(tipPosition({ mode: 'chosen', index: 7 }, 3)).toMatchObject({ position: 3, isLatest: true });
+    expect(tipPosition(FOLLOW_LATEST, 0)).toMatchObject({ index: -1, position: 0, total: 0, isLatest: true, canPrevious: false, canNext: false });
+  });
+
+  it('focuses a tip by id; the last one means following; an unknown id changes nothing', () => {
+    expect(focusTip(FOLLOW_LATEST, tips, 'a')).toEqual({ mode: 'chosen', index: 0 });
+    expect(focusTip({ mode: 'chosen', index: 0 }, tips, 'c')).toEqual(FOLLOW_LATEST);
+    const cursor: TipCursor = { mode: 'chosen', index: 1 };
+    expect(focusTip(cursor, tips, 'zzz')).toBe(cursor);
+  });
+});

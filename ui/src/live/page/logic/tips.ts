@@ -1,0 +1,81 @@
+import type { CoachingTurn } from '../../logic/types';
+
+/** A tip placed in the transcript: a volunteered tip with an anchor utterance and some text. */
+export interface AnchoredTip extends CoachingTurn {
+  transcriptAnchorSeq: number;
+}
+
+function isAnchoredTip(turn: CoachingTurn): turn is AnchoredTip {
+  return turn.source === 'auto' && typeof turn.transcriptAnchorSeq === 'number' && turn.hint.trim() !== '';
+}
+
+function createdMs(turn: CoachingTurn): number {
+  const ms = turn.createdAt ? Date.parse(turn.createdAt) : NaN;
+  return Number.isFinite(ms) ? ms : 0;
+}
+
+/**
+ * The tips of the live tab: the stream's tips plus the history's tips the stream does not have, oldest first.
+ * Both lists name a tip the same way, so a tip the history and the stream both hold is shown once.
+ */
+export function liveTips(liveTurns: readonly CoachingTurn[], historyTurns: readonly CoachingTurn[]): AnchoredTip[] {
+  const live = liveTurns.filter(isAnchoredTip);
+  const liveIds = new Set(live.map((t) => t.id));
+  const earlier = historyTurns.filter((t) => isAnchoredTip(t) && !liveIds.has(t.id)) as AnchoredTip[];
+  return [...live, ...earlier]
+    .map((tip, order) => ({ tip, order, at: createdMs(tip) }))
+    .sort((a, b) => a.at - b.at || b.order - a.order)
+    .map((x) => x.tip);
+}
+
+/** The newest tip of each anchor: when several tips share an utterance, the newest is shown under it. */
+export function tipsByAnchor(tips: readonly AnchoredTip[]): Map<number, AnchoredTip> {
+  const byAnchor = new Map<number, AnchoredTip>();
+  for (const tip of tips) byAnchor.set(tip.transcriptAnchorSeq, tip);
+  return byAnchor;
+}
+
+/** The dock's tip navigator: follows the latest tip until the user picks one. */
+export type TipCursor = { mode: 'latest' } | { mode: 'chosen'; index: number };
+
+export const FOLLOW_LATEST: TipCursor = { mode: 'latest' };
+
+export interface TipPosition {
+  /** -1 without tips. */
+  index: number;
+  position: number;
+  total: number;
+  isLatest: boolean;
+  canPrevious: boolean;
+  canNext: boolean;
+}
+
+export function tipPosition(cursor: TipCursor, total: number): TipPosition {
+  const last = total - 1;
+  const index = total === 0 ? -1 : cursor.mode === 'latest' ? last : Math.min(Math.max(cursor.index, 0), last);
+  return {
+    index,
+    position: index + 1,
+    total,
+    isLatest: total === 0 || index === last,
+    canPrevious: index > 0,
+    canNext: index >= 0 && index < last,
+  };
+}
+
+export function previousTip(cursor: TipCursor, total: number): TipCursor {
+  const { index } = tipPosition(cursor, total);
+  return { mode: 'chosen', index: Math.max(0, index - 1) };
+}
+
+export function nextTip(cursor: TipCursor, total: number): TipCursor {
+  const { index } = tipPosition(cursor, total);
+  const next = index + 1;
+  return next >= total - 1 ? FOLLOW_LATEST : { mode: 'chosen', index: next };
+}
+
+export function focusTip(cursor: TipCursor, tips: readonly { id: string }[], id: string): TipCursor {
+  const index = tips.findIndex((t) => t.id === id);
+  if (index === -1) return cursor;
+  return index === tips.length - 1 ? FOLLOW_LATEST : { mode: 'chosen', index };
+}

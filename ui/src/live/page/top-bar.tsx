@@ -1,0 +1,99 @@
+import { ActionIcon, Box, Center, Group, SegmentedControl, Text } from '@mantine/core';
+import { IconArrowLeft, IconBolt, IconChartBar, IconFileText } from '@tabler/icons-react';
+import type { ReactNode } from 'react';
+import { useTranslations } from 'use-intl';
+import { LiveDot } from '../../components/live-dot';
+import classes from './live-page.module.css';
+import { statusDot, type StatusLabel, type Tab } from './logic/session-state';
+
+function TabLabel({ icon, children }: { icon: ReactNode; children: ReactNode }) {
+  return (
+    <Center style={{ gap: 6 }}>
+      {icon}
+      <span>{children}</span>
+    </Center>
+  );
+}
+
+function StatusDot({ botStatus }: { botStatus: string | null }) {
+  const dot = statusDot(botStatus);
+  if (dot === 'recording') return <LiveDot color="red" size={6} />;
+  return (
+    <Box
+      component="span"
+      aria-hidden
+      style={{
+        width: 6,
+        height: 6,
+        borderRadius: '50%',
+        flex: 'none',
+        backgroundColor: `var(--mantine-color-${dot === 'joined' ? 'teal' : 'gray'}-5)`,
+      }}
+    />
+  );
+}
+
+export interface TopBarProps {
+  title: string;
+  tab: Tab;
+  showLiveTab: boolean;
+  onTab: (tab: Tab) => void;
+  onBack: () => void;
+  status: StatusLabel;
+  botStatus: string | null;
+  elapsed: string;
+  contextChip: ReactNode;
+}
+
+const STATUS_KEYS: Record<StatusLabel, 'endedLabel' | 'liveLabel' | 'joinedLabel' | 'notRecordingLabel'> = {
+  ended: 'endedLabel',
+  live: 'liveLabel',
+  joined: 'joinedLabel',
+  notRecording: 'notRecordingLabel',
+};
+
+/** Back, the meeting's title, the tabs, and how the call stands. */
+export function TopBar({ title, tab, showLiveTab, onTab, onBack, status, botStatus, elapsed, contextChip }: TopBarProps) {
+  const t = useTranslations('liveSession');
+  const data = [
+    ...(showLiveTab
+      ? [{ value: 'live', label: <TabLabel icon={<IconBolt size={14} />}>{t('tabs.live')}</TabLabel> }]
+      : []),
+    { value: 'postCall', label: <TabLabel icon={<IconChartBar size={14} />}>{t('tabs.postCall')}</TabLabel> },
+    { value: 'summary', label: <TabLabel icon={<IconFileText size={14} />}>{t('tabs.summary')}</TabLabel> },
+  ];
+  return (
+    <header className={classes.topBar}>
+      <Group gap="xs" wrap="nowrap" miw={0}>
+        <ActionIcon variant="subtle" color="gray" aria-label={t('topBar.backAria')} onClick={onBack}>
+          <IconArrowLeft size={18} />
+        </ActionIcon>
+        <Text component="h1" fz="sm" fw={700} tt="uppercase" truncate="end" m={0} miw={0}>
+          {title}
+        </Text>
+        <Text fz="micro" ff="monospace" tt="uppercase" c="dimmed" className={classes.narrowHidden} style={{ flex: 'none' }}>
+          · {t('subheader')}
+        </Text>
+      </Group>
+      <SegmentedControl
+        size="xs"
+        value={tab}
+        onChange={(value) => onTab(value as Tab)}
+        data={data}
+        aria-label={t('tabs.label')}
+      />
+      <Group gap="sm" wrap="nowrap" justify="flex-end">
+        {contextChip}
+        <Group gap={6} wrap="nowrap">
+          <StatusDot botStatus={botStatus} />
+          <Text fz="label" fw={600} className={classes.narrowHidden} data-testid="live-status">
+            {t(`topBar.${STATUS_KEYS[status]}`)}
+          </Text>
+        </Group>
+        <Text fz="label" ff="monospace" aria-label={t('topBar.durationAria')} role="timer">
+          {elapsed}
+        </Text>
+      </Group>
+    </header>
+  );
+}
