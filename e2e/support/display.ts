@@ -1,6 +1,10 @@
 import { execFile } from 'node:child_process';
+import fs from 'node:fs';
+import os from 'node:os';
+import path from 'node:path';
 import { promisify } from 'node:util';
 import { Proc, waitFor } from './processes';
+import { xwdToPng, type Crop } from './xwd-png';
 
 const run = promisify(execFile);
 
@@ -11,10 +15,16 @@ const run = promisify(execFile);
 export class Display {
   private procs: Proc[] = [];
   name = '';
+  /** Where Xvfb keeps its screen as an X window dump, for screenshots of what is outside the pages. */
+  private framebufferDir = fs.mkdtempSync(path.join(os.tmpdir(), 'halvern-fb-'));
 
   static async start(): Promise<Display> {
     const d = new Display();
-    const xvfb = new Proc('Xvfb', ['-displayfd', '1', '-screen', '0', '1600x1000x24', '-nolisten', 'tcp'], process.env);
+    const xvfb = new Proc(
+      'Xvfb',
+      ['-displayfd', '1', '-screen', '0', '1600x1000x24', '-nolisten', 'tcp', '-fbdir', d.framebufferDir],
+      process.env,
+    );
     d.procs.push(xvfb);
     const m = await xvfb.waitForOutput(/^(\d+)\s*$/m, 20_000);
     d.name = `:${m[1]}`;
@@ -104,7 +114,15 @@ export class Display {
     return { x: get('X'), y: get('Y'), width: get('WIDTH'), height: get('HEIGHT') };
   }
 
+  /** Writes the screen (or a part of it) as a PNG: desktop notifications, the tray, several windows at once. */
+  screenshot(file: string, crop?: Crop): void {
+    const xwd = fs.readFileSync(path.join(this.framebufferDir, 'Xvfb_screen0'));
+    fs.mkdirSync(path.dirname(file), { recursive: true });
+    fs.writeFileSync(file, xwdToPng(xwd, crop));
+  }
+
   async stop(): Promise<void> {
     for (const p of this.procs.reverse()) await p.stop();
+    fs.rmSync(this.framebufferDir, { recursive: true, force: true });
   }
 }

@@ -24,7 +24,13 @@
 #include "bridge/facilities/WindowFacility.h"
 #include "commands/WindowCommands.h"
 #include "config/BuildConfig.h"
+#include "core/Clock.h"
 #include "net/NetworkThread.h"
+#include "notification/NotificationCommands.h"
+#include "notification/intents/IntentQueue.h"
+#include "notification/intents/SeenStore.h"
+#include "notification/stream/NotificationService.h"
+#include "notification/toast/NotificationToaster.h"
 #include "platform/PlatformIntegration.h"
 #include "secrets/SecretCommands.h"
 #include "secrets/SecretStore.h"
@@ -36,6 +42,7 @@
 #include <QIcon>
 #include <QProcess>
 #include <QStandardPaths>
+#include <QSystemTrayIcon>
 #include <QWebEnginePage>
 #include <QWebEngineProfile>
 
@@ -179,6 +186,21 @@ void HostApplication::registerSignInAndStreamingCommands()
     registerSecretCommands(m_registry, *m_secrets);
     m_network = std::make_unique<NetworkThread>();
     registerSseCommands(m_registry, *m_events, *m_network);
+    registerNotifications();
+}
+
+void HostApplication::registerNotifications()
+{
+    Clock& clock = Clock::system();
+    m_seenStore = std::make_unique<SeenStore>(m_dataDirectory, clock);
+    m_intents = std::make_unique<IntentQueue>(m_dataDirectory, clock);
+    m_toaster = std::make_unique<NotificationToaster>(NotificationToaster::Services{
+        *m_platform, *m_intents, *m_events, clock, [this] { revealMainWindow(); },
+        [this](const QString& title, const QString& body) { return showTrayMessage(title, body); }});
+    NotificationToaster* toaster = m_toaster.get();
+    m_notifications = std::make_unique<NotificationService>(NotificationService::Services{
+        *m_events, *m_network, *m_seenStore, clock, [toaster](const NotificationEvent& event) { toaster->show(event); }});
+    registerNotificationCommands(m_registry, *m_notifications, *m_intents);
 }
 
 // ---- the application -------------------------------------------------------------------------------------------
@@ -283,6 +305,14 @@ void HostApplication::revealMainWindow()
 {
     if (WebWindow* main = m_windows->find(QStringLiteral("main")))
         main->reveal();
+}
+
+std::optional<QString> HostApplication::showTrayMessage(const QString& title, const QString& body)
+{
+    if (!m_tray || !m_tray->icon() || !QSystemTrayIcon::isSystemTrayAvailable())
+        return QStringLiteral("no system tray is available");
+    m_tray->icon()->showMessage(title, body, QSystemTrayIcon::Information);
+    return std::nullopt;
 }
 
 void HostApplication::handOverReceived(const QStringList& arguments)

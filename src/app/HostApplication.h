@@ -10,6 +10,10 @@
 #include <optional>
 
 class DeepLinkFacility;
+class IntentQueue;
+class NotificationService;
+class NotificationToaster;
+class SeenStore;
 class Dispatcher;
 class EventHub;
 class KeyValueStore;
@@ -58,6 +62,7 @@ private:
     std::optional<QString> registerSingleInstance(Continue& next);
     void registerHostCommands();
     void registerSignInAndStreamingCommands();
+    void registerNotifications();
     std::optional<QString> buildApplication();
     std::optional<QString> createMainWindow();
     std::optional<QString> setup();
@@ -67,6 +72,7 @@ private:
 
     // Lifecycle.
     void revealMainWindow();
+    std::optional<QString> showTrayMessage(const QString& title, const QString& body);
     void handOverReceived(const QStringList& arguments);
     void quit(int status);
     void restart();
@@ -87,6 +93,10 @@ private:
     std::unique_ptr<KeyValueStore> m_store;
     std::unique_ptr<SecretStore> m_secrets;
     std::unique_ptr<NetworkThread> m_network;
+    std::unique_ptr<SeenStore> m_seenStore;
+    std::unique_ptr<IntentQueue> m_intents;
+    std::unique_ptr<NotificationToaster> m_toaster;
+    std::unique_ptr<NotificationService> m_notifications;
     CommandRegistry m_registry;
     std::unique_ptr<Dispatcher> m_dispatcher;
     std::unique_ptr<WindowEventHandler> m_windowEvents;

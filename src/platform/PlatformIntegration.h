@@ -3,6 +3,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -32,4 +33,18 @@ public:
 
     /// A plain desktop notification with a title and one line of text.
     virtual std::optional<QString> showNotification(const QString& title, const QString& body) = 0;
+
+    /// A desktop notification with one button, whose click and dismissal come back through the callbacks (on the
+    /// main thread). `activated` gets the activation argument: none for a click on the body, "open" for the button.
+    struct Toast
+    {
+        QString title;
+        QString body;
+        QString buttonLabel;
+        std::function<void(const std::optional<QString>& argument)> activated;
+        std::function<void(const std::optional<QString>& reason)> dismissed;
+    };
+    /// Shows `toast`. When it cannot be shown, `failed` is called with the reason, at once or later (the system
+    /// may answer asynchronously), on the main thread; it is not called otherwise.
+    virtual void showToast(const Toast& toast, std::function<void(const QString& error)> failed) = 0;
 };

@@ -1,5 +1,7 @@
 #include "platform/linux/LinuxPlatform.h"
 
+#include "config/BuildConfig.h"
+#include "platform/linux/FreedesktopNotifications.h"
 #include "platform/linux/XdgAutostart.h"
 
 #include <QDBusConnection>
@@ -17,6 +19,19 @@ constexpr const char* kCaptureProtectedProperty = "halvernCaptureProtected";
 std::unique_ptr<PlatformIntegration> PlatformIntegration::create()
 {
     return std::make_unique<LinuxPlatform>();
+}
+
+LinuxPlatform::LinuxPlatform() = default;
+LinuxPlatform::~LinuxPlatform() = default;
+
+void LinuxPlatform::showToast(const Toast& toast, std::function<void(const QString& error)> failed)
+{
+    // Made on first use, on the main thread, where the bus signals are then delivered.
+    if (!m_notifications) {
+        m_notifications = std::make_unique<FreedesktopNotifications>(QStringLiteral("Halvern"),
+                                                                     QString::fromLatin1(BuildConfig::identifier));
+    }
+    m_notifications->show(toast, std::move(failed));
 }
 
 std::optional<QString> LinuxPlatform::registerLoginItem(const QString& programPath, const QStringList& arguments)

@@ -2,6 +2,10 @@
 
 #include "platform/PlatformIntegration.h"
 
+#include <memory>
+
+class FreedesktopNotifications;
+
 /// Linux desktops: the login item is an XDG autostart entry, notifications go to org.freedesktop.Notifications.
 /// X11 and Wayland offer no way to keep a window out of screen captures, so capture protection is a stand-in that
 /// remembers the requested state per window and says that it is not supported.
@@ -15,4 +19,11 @@ public:
     bool isCaptureProtected(const QWidget* window) const override;
 
     std::optional<QString> showNotification(const QString& title, const QString& body) override;
+    void showToast(const Toast& toast, std::function<void(const QString& error)> failed) override;
+
+    LinuxPlatform();
+    ~LinuxPlatform() override;
+
+private:
+    std::unique_ptr<FreedesktopNotifications> m_notifications;
 };

@@ -79,3 +79,11 @@ std::optional<QString> WinPlatform::showNotification(const QString& title, const
     // Toasts (with their button and callbacks) come with the notification work; until then say so.
     return QStringLiteral("desktop notifications are not available in this build");
 }
+
+void WinPlatform::showToast(const Toast& toast, std::function<void(const QString& error)> failed)
+{
+    Q_UNUSED(toast)
+    // The WinRT toast (AUMID registration, one button with the argument "open", Activated and Dismissed) is not
+    // built yet; the caller falls back to the tray's plain notification.
+    failed(QStringLiteral("toast notifications are not available in this build"));
+}

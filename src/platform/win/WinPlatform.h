@@ -14,4 +14,5 @@ public:
     bool isCaptureProtected(const QWidget* window) const override;
 
     std::optional<QString> showNotification(const QString& title, const QString& body) override;
+    void showToast(const Toast& toast, std::function<void(const QString& error)> failed) override;
 };

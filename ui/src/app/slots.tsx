@@ -1,8 +1,9 @@
 import type { ReactNode } from 'react';
 import { AnalysisReadyWatcher } from '../live/analysis-ready-watcher';
+import { NotificationBehaviour } from '../notifications/notification-behaviour';
 
 export function NotificationBehaviourSlot() {
-  return null;
+  return <NotificationBehaviour />;
 }
 
 export function AnalysisReadyWatcherSlot({ calendarEventId }: { calendarEventId: string | null }) {

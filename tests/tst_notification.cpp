@@ -1,0 +1,855 @@
+#include "RawHttpServer.h"
+#include "RecordingEventSink.h"
+
+#include "bridge/CommandRegistry.h"
+#include "core/Clock.h"
+#include "net/NetworkThread.h"
+#include "notification/NotificationCommands.h"
+#include "notification/intents/IntentQueue.h"
+#include "notification/intents/SeenStore.h"
+#include "notification/stream/BlockCutter.h"
+#include "notification/stream/NotificationEvent.h"
+#include "notification/stream/NotificationService.h"
+#include "notification/stream/NotificationTask.h"
+#include "notification/toast/NotificationToaster.h"
+#include "notification/toast/ToastContent.h"
+#include "platform/PlatformIntegration.h"
+
+#include <QFile>
+#include <QMutex>
+#include <QPointer>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <memory>
+
+#include <unistd.h>
+
+namespace {
+
+constexpr int kWaitMs = 10000;
+constexpr quint64 kDay = 86'400'000;
+constexpr quint64 kNow = 1'760'000'000'000;
+
+/// Answers a chosen time and keeps every requested wait until the test fires it, so back-off runs at once.
+class FakeClock : public Clock
+{
+public:
+    quint64 now = kNow;
+
+    quint64 nowMs() const override { return now; }
+
+    void singleShot(QObject* context, int ms, std::function<void()> fn) override
+    {
+        QMutexLocker locker(&m_mutex);
+        m_waits.append({QPointer<QObject>(context), ms, std::move(fn)});
+        m_requested.append(ms);
+    }
+
+    /// Every wait asked for so far, in order.
+    QList<int> requested() const
+    {
+        QMutexLocker locker(&m_mutex);
+        return m_requested;
+    }
+    int pending() const
+    {
+        QMutexLocker locker(&m_mutex);
+        return int(m_waits.size());
+    }
+    /// Ends the oldest pending wait (its callback runs on its context's thread).
+    void fire()
+    {
+        QMutexLocker locker(&m_mutex);
+        if (m_waits.isEmpty())
+            return;
+        Wait wait = m_waits.takeFirst();
+        if (wait.context)
+            QMetaObject::invokeMethod(wait.context, std::move(wait.fn), Qt::QueuedConnection);
+    }
+
+private:
+    struct Wait
+    {
+        QPointer<QObject> context;
+        int ms;
+        std::function<void()> fn;
+    };
+    mutable QMutex m_mutex;
+    QList<Wait> m_waits;
+    QList<int> m_requested;
+};
+
+/// Collects what this process writes to standard error while it lives (the diagnostic lines are a contract).
+class StderrCapture
+{
+public:
+    StderrCapture()
+    {
+        m_file.open();
+        std::fflush(stderr);
+        m_saved = dup(2);
+        dup2(m_file.handle(), 2);
+    }
+    ~StderrCapture()
+    {
+        std::fflush(stderr);
+        dup2(m_saved, 2);
+        close(m_saved);
+    }
+    QStringList lines()
+    {
+        std::fflush(stderr);
+        QFile read(m_file.fileName());
+        read.open(QIODevice::ReadOnly);
+        QStringList out;
+        for (const QString& line : QString::fromUtf8(read.readAll()).split(u'\n', Qt::SkipEmptyParts)) {
+            if (line.startsWith(QLatin1String("[notification]")))
+                out.append(line);
+        }
+        return out;
+    }
+
+private:
+    QTemporaryFile m_file;
+    int m_saved = -1;
+};
+
+QByteArray event(const QByteArray& id, const QByteArray& type = "meeting-starting",
+                 const QByteArray& meeting = "evt_1", const QByteArray& title = "Acme")
+{
+    return "event: notification\ndata: {\"notificationId\":\"" + id + "\",\"type\":\"" + type +
+           "\",\"calendarEventId\":\"" + meeting + "\",\"title\":\"" + title + "\"}\n\n";
+}
+
+QString readText(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
+}
+
+void writeText(const QString& path, const QByteArray& bytes)
+{
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    file.write(bytes);
+}
+
+/// A platform whose toasts are recorded; a test can make them fail or click them.
+class FakePlatform : public PlatformIntegration
+{
+public:
+    QList<Toast> toasts;
+    std::optional<QString> toastError;
+
+    std::optional<QString> registerLoginItem(const QString&, const QStringList&) override { return std::nullopt; }
+    bool captureProtectionSupported() const override { return false; }
+    std::optional<QString> setCaptureProtected(QWidget*, bool) override { return std::nullopt; }
+    bool isCaptureProtected(const QWidget*) const override { return false; }
+    std::optional<QString> showNotification(const QString&, const QString&) override { return std::nullopt; }
+    void showToast(const Toast& toast, std::function<void(const QString&)> failed) override
+    {
+        if (toastError)
+            return failed(*toastError);
+        toasts.append(toast);
+    }
+};
+
+} // namespace
+
+class TestNotification : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void init();
+    void cleanup();
+
+    // The stream's text: blocks, data lines and the event record.
+    void blockCutter_data();
+    void blockCutter();
+    void blockCutter_boundsAPendingBlock();
+    void parse_data();
+    void parse();
+    void streamUrl_data();
+    void streamUrl();
+
+    // The seen store and the intent queue.
+    void seenStore_recordKeepsOneCompactRecordAndPrunes();
+    void seenStore_capsAt200();
+    void seenStore_ageBoundary_data();
+    void seenStore_ageBoundary();
+    void notificationFiles_invalidContentReadsAsEmpty_data();
+    void notificationFiles_invalidContentReadsAsEmpty();
+    void seenStore_unwritableDirectoryIsLoggedAndAnswered();
+    void intentQueue_keepsOnePerNotificationAndCapsAt25();
+    void intentQueue_drainAgeBoundaryAndDeletion_data();
+    void intentQueue_drainAgeBoundaryAndDeletion();
+    void intentQueue_drainWithoutFileOrDirectory();
+
+    // Toasts and clicks.
+    void toastContent_data();
+    void toastContent();
+    void click_data();
+    void click();
+    void click_secondForSameNotificationQueuesNothingNewButTellsAgain();
+    void click_withoutDataDirectoryIsDropped();
+    void toastFailure_fallsBackToPlainNotification();
+
+    // The stream task against a real loopback server.
+    void request_urlAndHeadersInOrder();
+    void outcomes_data();
+    void outcomes();
+    void unauthorized_endsTaskWithOneEvent();
+    void backOff_doublesToThirtySecondsAndResetsOnlyWhenTheBodyEnds();
+    void events_meetingIsAnnouncedThenShownOnce();
+    void events_badPayloadAndUnknownTypeAreSkipped();
+    void seen_surviveStreamRestartAndSeedFromStore();
+    void stop_midBodyEmitsNothingMoreAndClosesConnection();
+    void restart_supersedesPreviousTaskSilently();
+    void oversizedBlock_failsTheConnection();
+    void commands_argumentsAndDrainReply();
+
+private:
+    void startService(const QString& baseUrl, const QString& token = QStringLiteral("tok"));
+    QString seenPath() const { return m_dir->filePath(QStringLiteral("seen_notifications.json")); }
+    QString intentsPath() const { return m_dir->filePath(QStringLiteral("pending_intents.json")); }
+    QStringList shownIds() const
+    {
+        QMutexLocker locker(&m_shownMutex);
+        return m_shown;
+    }
+
+    std::unique_ptr<QTemporaryDir> m_dir;
+    std::unique_ptr<FakeClock> m_clock;
+    std::unique_ptr<RawHttpServer> m_server;
+    std::unique_ptr<RecordingEventSink> m_events;
+    std::unique_ptr<NetworkThread> m_network;
+    std::unique_ptr<SeenStore> m_seen;
+    std::unique_ptr<NotificationService> m_service;
+    mutable QMutex m_shownMutex;
+    QStringList m_shown;
+};
+
+void TestNotification::init()
+{
+    m_dir = std::make_unique<QTemporaryDir>();
+    QVERIFY(m_dir->isValid());
+    m_clock = std::make_unique<FakeClock>();
+    m_server = std::make_unique<RawHttpServer>();
+    QVERIFY(m_server->listen());
+    m_events = std::make_unique<RecordingEventSink>();
+    m_network = std::make_unique<NetworkThread>();
+    m_seen = std::make_unique<SeenStore>(m_dir->path(), *m_clock);
+    m_shown.clear();
+    m_service = std::make_unique<NotificationService>(NotificationService::Services{
+        *m_events, *m_network, *m_seen, *m_clock, [this](const NotificationEvent& e) {
+            QMutexLocker locker(&m_shownMutex);
+            m_shown.append(e.notificationId);
+        }});
+}
+
+void TestNotification::cleanup()
+{
+    m_network.reset(); // tasks end on their own thread before the service they report to goes
+    m_service.reset();
+    m_seen.reset();
+    m_events.reset();
+    m_server.reset();
+    m_clock.reset();
+    m_dir.reset();
+}
+
+void TestNotification::startService(const QString& baseUrl, const QString& token)
+{
+    m_service->start(baseUrl, token);
+}
+
+// --- blocks, data lines, the event record ----------------------------------------------------------------------
+
+void TestNotification::blockCutter_data()
+{
+    QTest::addColumn<QList<QByteArray>>("chunks");
+    QTest::addColumn<QStringList>("payloads");
+
+    QTest::newRow("data line after an event line") << QList<QByteArray>{"event: notification\ndata: {}\n\n"}
+                                                   << QStringList{"{}"};
+    QTest::newRow("data without the space is ignored") << QList<QByteArray>{"data:{}\n\n"} << QStringList();
+    QTest::newRow("only the first data line counts") << QList<QByteArray>{"data: a\ndata: b\n\n"} << QStringList{"a"};
+    QTest::newRow("CR LF CR LF is no separator") << QList<QByteArray>{"data: a\r\n\r\ndata: b\r\n\r\n"}
+                                                 << QStringList();
+    QTest::newRow("CR LF lines inside, LF LF after") << QList<QByteArray>{"id: 1\r\ndata: a\r\n\n"}
+                                                     << QStringList{"a"};
+    QTest::newRow("only one CR is removed") << QList<QByteArray>{"data: a\r\r\n\n"} << QStringList{"a\r"};
+    QTest::newRow("comments and blocks without data") << QList<QByteArray>{": keep-alive\n\nevent: x\n\n"}
+                                                      << QStringList();
+    QTest::newRow("separator split across chunks") << QList<QByteArray>{"data: a\n", "\ndata: b\n\n"}
+                                                   << QStringList{"a", "b"};
+    QTest::newRow("character split across chunks") << QList<QByteArray>{"data: \xc3", "\xa9\n\n"}
+                                                   << QStringList{QStringLiteral("\u00e9")};
+    QTest::newRow("invalid UTF-8 becomes U+FFFD") << QList<QByteArray>{"data: \xff-\xe2\x82\n\n"}
+                                                  << QStringList{QStringLiteral("\ufffd-\ufffd")};
+    QTest::newRow("unfinished block waits") << QList<QByteArray>{"data: a\n"} << QStringList();
+    QTest::newRow("empty data") << QList<QByteArray>{"data: \n\n"} << QStringList{QString()};
+}
+
+void TestNotification::blockCutter()
+{
+    QFETCH(QList<QByteArray>, chunks);
+    QFETCH(QStringList, payloads);
+    BlockCutter cutter;
+    QStringList out;
+    for (const QByteArray& chunk : chunks)
+        QCOMPARE(cutter.feed(chunk, out), BlockCutter::Status::Ok);
+    QCOMPARE(out, payloads);
+}
+
+void TestNotification::blockCutter_boundsAPendingBlock()
+{
+    BlockCutter cutter(1000);
+    QStringList out;
+    QCOMPARE(cutter.feed(QByteArray(600, 'x') + "\n\n" + QByteArray(900, 'y'), out), BlockCutter::Status::Ok);
+    QCOMPARE(cutter.pendingBytes(), 900);
+    // 10 MB without a blank line: refused at the bound, and the buffer is let go.
+    QCOMPARE(cutter.feed(QByteArray(10 * 1024 * 1024, 'z'), out), BlockCutter::Status::Overflow);
+    QCOMPARE(cutter.pendingBytes(), 0);
+}
+
+void TestNotification::parse_data()
+{
+    QTest::addColumn<QString>("json");
+    QTest::addColumn<QString>("error"); // empty: parsed
+
+    const QString ok;
+    QTest::newRow("four strings, others ignored, white space around")
+        << QStringLiteral(" \n{\"notificationId\":\"n\",\"type\":\"t\",\"calendarEventId\":\"c\",\"title\":\"T\","
+                          "\"extra\":[1,{\"a\":null}],\"n\":-1.5e3}\t")
+        << ok;
+    QTest::newRow("missing title") << QStringLiteral(R"({"notificationId":"n","type":"t","calendarEventId":"c"})")
+                                   << QStringLiteral("missing field `title`");
+    QTest::newRow("duplicate key")
+        << QStringLiteral(R"({"notificationId":"n","type":"t","type":"u","calendarEventId":"c","title":"T"})")
+        << QStringLiteral("duplicate field `type`");
+    QTest::newRow("number for a string")
+        << QStringLiteral(R"({"notificationId":5,"type":"t","calendarEventId":"c","title":"T"})")
+        << QStringLiteral("invalid type: number, expected a string for `notificationId`");
+    QTest::newRow("null for a string")
+        << QStringLiteral(R"({"notificationId":"n","type":"t","calendarEventId":"c","title":null})")
+        << QStringLiteral("invalid type: null, expected a string for `title`");
+    QTest::newRow("array, not an object") << QStringLiteral("[]")
+                                          << QStringLiteral("invalid type: sequence, expected a notification object");
+    QTest::newRow("something after the object")
+        << QStringLiteral(R"({"notificationId":"n","type":"t","calendarEventId":"c","title":"T"} x)")
+        << QStringLiteral("trailing characters at column 68");
+    QTest::newRow("cut off") << QStringLiteral(R"({"notificationId":"n")")
+                             << QStringLiteral("EOF while parsing an object at column 21");
+    QTest::newRow("empty") << QString() << QStringLiteral("EOF while parsing a value at column 1");
+    QTest::newRow("deep nesting in an ignored key") << QStringLiteral("{\"x\":") + QString(5000, u'[')
+                                                    << QStringLiteral("recursion limit exceeded at column 71");
+}
+
+void TestNotification::parse()
+{
+    QFETCH(QString, json);
+    QFETCH(QString, error);
+    const auto parsed = NotificationEvent::parse(json);
+    if (error.isEmpty()) {
+        QVERIFY2(std::holds_alternative<NotificationEvent>(parsed), qPrintable(std::get<QString>(parsed)));
+        const auto& e = std::get<NotificationEvent>(parsed);
+        QCOMPARE(QStringList({e.notificationId, e.type, e.calendarEventId, e.title}),
+                 QStringList({"n", "t", "c", "T"}));
+    } else {
+        QVERIFY(std::holds_alternative<QString>(parsed));
+        QCOMPARE(std::get<QString>(parsed), error);
+    }
+}
+
+void TestNotification::streamUrl_data()
+{
+    QTest::addColumn<QString>("base");
+    QTest::newRow("no slash") << QStringLiteral("https://api.example.com/v1");
+    QTest::newRow("one slash") << QStringLiteral("https://api.example.com/v1/");
+    QTest::newRow("several slashes") << QStringLiteral("https://api.example.com/v1///");
+}
+
+void TestNotification::streamUrl()
+{
+    QFETCH(QString, base);
+    QCOMPARE(NotificationService::streamUrl(base), QStringLiteral("https://api.example.com/v1/notifications/stream"));
+}
+
+// --- the seen store and the intent queue ---------------------------------------------------------------------------
+
+void TestNotification::seenStore_recordKeepsOneCompactRecordAndPrunes()
+{
+    writeText(seenPath(), SeenStore::toJson({{"old", kNow - kDay - 1}, {"a", kNow - 5}}));
+    QVERIFY(!m_seen->record(QStringLiteral("a")));
+    // Already there: no duplicate, and the file is rewritten anyway without the expired record.
+    QCOMPARE(readText(seenPath()), QStringLiteral(R"([{"notification_id":"a","seen_at_ms":1759999999995}])"));
+    m_clock->now += 7;
+    QVERIFY(!m_seen->record(QStringLiteral("b\"<")));
+    QCOMPARE(readText(seenPath()), QStringLiteral(R"([{"notification_id":"a","seen_at_ms":1759999999995},)"
+                                                  R"({"notification_id":"b\"<","seen_at_ms":1760000000007}])"));
+}
+
+void TestNotification::seenStore_capsAt200()
+{
+    for (int i = 1; i <= 201; ++i) {
+        m_clock->now = kNow + quint64(i);
+        QVERIFY(!m_seen->record(QStringLiteral("n%1").arg(i)));
+    }
+    const QList<SeenStore::Record> records = SeenStore::readRecords(seenPath());
+    QCOMPARE(records.size(), 200);
+    QCOMPARE(records.first().notificationId, QStringLiteral("n2")); // the oldest went
+    QCOMPARE(records.last().notificationId, QStringLiteral("n201"));
+}
+
+void TestNotification::seenStore_ageBoundary_data()
+{
+    QTest::addColumn<qint64>("age");
+    QTest::addColumn<bool>("kept");
+    QTest::newRow("exactly 24 h") << qint64(kDay) << true;
+    QTest::newRow("24 h and 1 ms") << qint64(kDay + 1) << false;
+    QTest::newRow("from the future counts as new") << qint64(-60000) << true;
+}
+
+void TestNotification::seenStore_ageBoundary()
+{
+    QFETCH(qint64, age);
+    QFETCH(bool, kept);
+    writeText(seenPath(), SeenStore::toJson({{"x", quint64(qint64(kNow) - age)}}));
+    QCOMPARE(m_seen->loadSeenIds(kDay).contains(QStringLiteral("x")), kept);
+    QVERIFY(!m_seen->record(QStringLiteral("y")));
+    QCOMPARE(SeenStore::readRecords(seenPath()).size(), kept ? 2 : 1);
+}
+
+void TestNotification::notificationFiles_invalidContentReadsAsEmpty_data()
+{
+    QTest::addColumn<QByteArray>("seen");
+    QTest::addColumn<QByteArray>("intents");
+    const QByteArray goodIntent = R"({"notificationId":"n","action":"open-widget","calendarEventId":"c",)"
+                                  R"("clickedAtMs":1759999999000})";
+    QTest::newRow("not JSON") << QByteArray("[{") << QByteArray("garbage");
+    QTest::newRow("object, not array") << QByteArray("{}") << QByteArray("{}");
+    QTest::newRow("one record lacks a key")
+        << QByteArray(R"([{"notification_id":"a","seen_at_ms":1},{"notification_id":"b"}])")
+        << "[" + goodIntent + R"(,{"notificationId":"m","action":"open-widget","clickedAtMs":1}])";
+    QTest::newRow("wrong types") << QByteArray(R"([{"notification_id":7,"seen_at_ms":1}])")
+                                 << QByteArray(R"([{"notificationId":"n","action":"open-widget",)"
+                                               R"("calendarEventId":"c","clickedAtMs":"1"}])");
+    QTest::newRow("negative or fractional time, unknown action")
+        << QByteArray(R"([{"notification_id":"a","seen_at_ms":-1}])")
+        << QByteArray(R"([{"notificationId":"n","action":"open","calendarEventId":"c","clickedAtMs":1.5}])");
+}
+
+void TestNotification::notificationFiles_invalidContentReadsAsEmpty()
+{
+    QFETCH(QByteArray, seen);
+    QFETCH(QByteArray, intents);
+    writeText(seenPath(), seen);
+    writeText(intentsPath(), intents);
+    QCOMPARE(m_seen->loadSeenIds(kDay), QStringList());
+    IntentQueue queue(m_dir->path(), *m_clock);
+    QCOMPARE(queue.drain().size(), 0);
+    QVERIFY(!QFile::exists(intentsPath())); // a malformed queue is deleted by the drain
+    QVERIFY(!m_seen->record(QStringLiteral("z"))); // and a malformed seen store replaced by the next write
+    QCOMPARE(m_seen->loadSeenIds(kDay), QStringList{"z"});
+}
+
+void TestNotification::seenStore_unwritableDirectoryIsLoggedAndAnswered()
+{
+    writeText(m_dir->filePath(QStringLiteral("file")), "x");
+    SeenStore store(m_dir->filePath(QStringLiteral("file/sub")), *m_clock); // a file where a directory should be
+    StderrCapture capture;
+    const std::optional<QString> error = store.record(QStringLiteral("n1"));
+    QVERIFY(error);
+    QCOMPARE(capture.lines(), QStringList{QStringLiteral("[notification] failed to persist seen id n1: ") + *error});
+}
+
+void TestNotification::intentQueue_keepsOnePerNotificationAndCapsAt25()
+{
+    IntentQueue queue(m_dir->path(), *m_clock);
+    using A = NotificationIntent::Action;
+    QVERIFY(!queue.enqueue({"n0", A::OpenAnalysis, "c\"0", kNow}));
+    QCOMPARE(readText(intentsPath()), QStringLiteral(R"([{"notificationId":"n0","action":"open-analysis",)"
+                                                     R"("calendarEventId":"c\"0","clickedAtMs":1760000000000}])"));
+    QVERIFY(!queue.enqueue({"n0", A::OpenWidget, "other", kNow + 1}));
+    QCOMPARE(IntentQueue::readIntents(intentsPath()).size(), 1);
+    for (int i = 1; i <= 25; ++i)
+        QVERIFY(!queue.enqueue({QStringLiteral("n%1").arg(i), A::OpenWidget, "c", kNow}));
+    const QList<NotificationIntent> drained = queue.drain();
+    QCOMPARE(drained.size(), 25);
+    QCOMPARE(drained.first().notificationId, QStringLiteral("n1")); // the 26th pushed out the oldest
+    QCOMPARE(drained.last().notificationId, QStringLiteral("n25"));
+}
+
+void TestNotification::intentQueue_drainAgeBoundaryAndDeletion_data()
+{
+    QTest::addColumn<quint64>("age");
+    QTest::addColumn<int>("returned");
+    QTest::newRow("exactly 15 min") << quint64(900'000) << 1;
+    QTest::newRow("15 min and 1 ms") << quint64(900'001) << 0;
+}
+
+void TestNotification::intentQueue_drainAgeBoundaryAndDeletion()
+{
+    QFETCH(quint64, age);
+    QFETCH(int, returned);
+    IntentQueue queue(m_dir->path(), *m_clock);
+    QVERIFY(!queue.enqueue({"n", NotificationIntent::Action::OpenWidget, "c", kNow}));
+    m_clock->now = kNow + age;
+    QCOMPARE(queue.drain().size(), returned);
+    QVERIFY(!QFile::exists(intentsPath()));
+    QCOMPARE(queue.drain().size(), 0); // handed out to one drain only
+}
+
+void TestNotification::intentQueue_drainWithoutFileOrDirectory()
+{
+    QCOMPARE(IntentQueue(m_dir->path(), *m_clock).drain().size(), 0);
+    IntentQueue nowhere(QString(), *m_clock);
+    QCOMPARE(nowhere.drain().size(), 0);
+    QVERIFY(nowhere.enqueue({"n", NotificationIntent::Action::OpenWidget, "c", kNow}));
+}
+
+// --- toasts and clicks -------------------------------------------------------------------------------------------
+
+void TestNotification::toastContent_data()
+{
+    QTest::addColumn<QString>("type");
+    QTest::addColumn<QString>("title");
+    QTest::addColumn<QStringList>("texts");
+    QTest::newRow("meeting") << QStringLiteral("meeting-starting") << QStringLiteral(" Acme <b>sync</b> ")
+                             << QStringList{"Meeting:  Acme <b>sync</b> ",
+                                            "Want Orin to coach you on \" Acme <b>sync</b> \"?", "Join Meeting",
+                                            "open-widget"};
+    QTest::newRow("meeting with an empty title")
+        << QStringLiteral("meeting-starting") << QString()
+        << QStringList{"Meeting: ", "Want Orin to coach you on \"\"?", "Join Meeting", "open-widget"};
+    QTest::newRow("analysis") << QStringLiteral("post-call-analysis-ready") << QStringLiteral("Acme")
+                              << QStringList{"Call analysis ready", "Your coaching report for \"Acme\" is ready.",
+                                             "View Call Analysis", "open-analysis"};
+}
+
+void TestNotification::toastContent()
+{
+    QFETCH(QString, type);
+    QFETCH(QString, title);
+    QFETCH(QStringList, texts);
+    const ToastContent c = ToastContent::forEvent({QStringLiteral("n"), type, QStringLiteral("c"), title});
+    QCOMPARE(QStringList({c.title, c.body, c.buttonLabel, NotificationIntent::actionName(c.action)}), texts);
+}
+
+void TestNotification::click_data()
+{
+    QTest::addColumn<QString>("type");
+    QTest::addColumn<std::optional<QString>>("argument");
+    QTest::addColumn<QString>("logLine");
+    QTest::addColumn<QString>("queued"); // action name, or empty when nothing is queued
+    QTest::addColumn<int>("raised");
+    const std::optional<QString> body;
+    QTest::newRow("body of a meeting") << "meeting-starting" << body << "response=ClickedBody id=n1" << "open-widget"
+                                       << 0;
+    QTest::newRow("empty argument is the body")
+        << "meeting-starting" << std::optional<QString>(QString()) << "response=ClickedBody id=n1" << "open-widget"
+        << 0;
+    QTest::newRow("button of an analysis") << "post-call-analysis-ready" << std::optional<QString>("open")
+                                           << "response=ClickedButton id=n1" << "open-analysis" << 1;
+    QTest::newRow("unknown argument") << "post-call-analysis-ready" << std::optional<QString>("snooze")
+                                      << "response=Unrecognised id=n1" << QString() << 0;
+}
+
+void TestNotification::click()
+{
+    QFETCH(QString, type);
+    QFETCH(std::optional<QString>, argument);
+    QFETCH(QString, logLine);
+    QFETCH(QString, queued);
+    QFETCH(int, raised);
+    FakePlatform platform;
+    IntentQueue queue(m_dir->path(), *m_clock);
+    int raises = 0;
+    NotificationToaster toaster({platform, queue, *m_events, *m_clock, [&raises] { ++raises; }, {}});
+    toaster.show({QStringLiteral("n1"), type, QStringLiteral("evt_9"), QStringLiteral("Acme")});
+    QTRY_COMPARE(platform.toasts.size(), 1);
+
+    StderrCapture capture;
+    platform.toasts.first().activated(argument);
+    QCOMPARE(capture.lines(), QStringList{QStringLiteral("[notification] ") + logLine});
+    const QList<NotificationIntent> intents = IntentQueue::readIntents(intentsPath());
+    QCOMPARE(intents.size(), queued.isEmpty() ? 0 : 1);
+    if (!queued.isEmpty()) {
+        QCOMPARE(NotificationIntent::actionName(intents.first().action), queued);
+        QCOMPARE(intents.first().calendarEventId, QStringLiteral("evt_9"));
+        QCOMPARE(intents.first().clickedAtMs, kNow);
+    }
+    QCOMPARE(raises, raised);
+    QCOMPARE(m_events->count(QStringLiteral("notification:intent-available")), queued.isEmpty() ? 0 : 1);
+}
+
+void TestNotification::click_secondForSameNotificationQueuesNothingNewButTellsAgain()
+{
+    FakePlatform platform;
+    IntentQueue queue(m_dir->path(), *m_clock);
+    int raises = 0;
+    NotificationToaster toaster({platform, queue, *m_events, *m_clock, [&raises] { ++raises; }, {}});
+    toaster.activated("n1", "evt_1", NotificationIntent::Action::OpenAnalysis, std::nullopt);
+    m_clock->now += 1000;
+    toaster.activated("n1", "evt_1", NotificationIntent::Action::OpenAnalysis, QStringLiteral("open"));
+    const QList<NotificationIntent> intents = queue.drain();
+    QCOMPARE(intents.size(), 1);
+    QCOMPARE(intents.first().clickedAtMs, kNow);
+    QCOMPARE(raises, 2);
+    QCOMPARE(m_events->count(QStringLiteral("notification:intent-available")), 2);
+}
+
+void TestNotification::click_withoutDataDirectoryIsDropped()
+{
+    FakePlatform platform;
+    IntentQueue nowhere(QString(), *m_clock);
+    int raises = 0;
+    NotificationToaster toaster({platform, nowhere, *m_events, *m_clock, [&raises] { ++raises; }, {}});
+    StderrCapture capture;
+    toaster.activated("n1", "evt_1", NotificationIntent::Action::OpenAnalysis, std::nullopt);
+    QCOMPARE(capture.lines(), QStringList({"[notification] response=ClickedBody id=n1",
+                                           "[notification] no app data dir — dropping intent"}));
+    QCOMPARE(raises, 0);
+    QCOMPARE(m_events->count(), 0);
+}
+
+void TestNotification::toastFailure_fallsBackToPlainNotification()
+{
+    FakePlatform platform;
+    platform.toastError = QStringLiteral("no daemon");
+    IntentQueue queue(m_dir->path(), *m_clock);
+    QStringList plain;
+    std::optional<QString> plainError;
+    NotificationToaster toaster({platform, queue, *m_events, *m_clock, {}, [&](const QString& t, const QString& b) {
+                                     plain << t << b;
+                                     return plainError;
+                                 }});
+    StderrCapture capture;
+    toaster.show({"n1", "post-call-analysis-ready", "evt_1", "Acme"});
+    QTRY_COMPARE(plain, QStringList({"Call analysis ready", "Your coaching report for \"Acme\" is ready."}));
+    plainError = QStringLiteral("no tray");
+    toaster.show({"n2", "meeting-starting", "evt_1", "Acme"});
+    QTRY_COMPARE(capture.lines().size(), 3);
+    QCOMPARE(capture.lines(), QStringList({"[notification] Windows toast failed: no daemon",
+                                           "[notification] Windows toast failed: no daemon",
+                                           "[notification] plugin fallback failed: no tray"}));
+}
+
+// --- the stream task ---------------------------------------------------------------------------------------------
+
+void TestNotification::request_urlAndHeadersInOrder()
+{
+    m_server->respondWith(RawResponse().send(RawResponse::eventStreamHead()).waitFor(QStringLiteral("never")));
+    startService(m_server->url(QStringLiteral("/api//")).toString(), QStringLiteral("abc.def"));
+    QTRY_COMPARE_WITH_TIMEOUT(m_server->requests().size(), 1, kWaitMs);
+    const QByteArray head = m_server->requests().first();
+    QVERIFY2(head.startsWith("GET /api/notifications/stream HTTP/1.1\r\n"), head.constData());
+    QCOMPARE(RawHttpServer::headerValue(head, "Authorization"), QByteArray("Bearer abc.def"));
+    QCOMPARE(RawHttpServer::headerValue(head, "Accept"), QByteArray("text/event-stream"));
+    QCOMPARE(RawHttpServer::headerValue(head, "Cache-Control"), QByteArray("no-cache"));
+    QVERIFY(RawHttpServer::headerValue(head, "Last-Event-ID").isNull());
+    const QList<QByteArray> names = RawHttpServer::headerNames(head);
+    const qsizetype auth = names.indexOf("Authorization");
+    QVERIFY(auth >= 0 && names.indexOf("Accept") == auth + 1 && names.indexOf("Cache-Control") == auth + 2);
+    QTRY_COMPARE_WITH_TIMEOUT(m_events->lines(), QStringList{"notification:stream:open null"}, kWaitMs);
+}
+
+void TestNotification::outcomes_data()
+{
+    QTest::addColumn<RawResponse>("response");
+    QTest::addColumn<QString>("detail");
+    QTest::newRow("503") << RawResponse().send(RawResponse::head(503, "Busy", {"Content-Length: 0"})).close()
+                         << QStringLiteral("status 503 Service Unavailable");
+    QTest::newRow("status without a standard reason")
+        << RawResponse().send(RawResponse::head(599, "Odd", {"Content-Length: 0"})).close()
+        << QStringLiteral("status 599 <unknown status code>");
+    QTest::newRow("body breaks off") << RawResponse()
+                                            .send(RawResponse::head(200, "OK", {"Transfer-Encoding: chunked"}) +
+                                                  RawResponse::chunk(": hi\n\n"))
+                                            .pause(50)
+                                            .abort()
+                                     << QString();
+}
+
+void TestNotification::outcomes()
+{
+    QFETCH(RawResponse, response);
+    QFETCH(QString, detail);
+    m_server->respondWith(response);
+    StderrCapture capture;
+    startService(m_server->url(QString()).toString());
+    QTRY_COMPARE_WITH_TIMEOUT(m_clock->pending(), 1, kWaitMs);
+    const QList<RecordingEventSink::Entry> errors = m_events->entries(QStringLiteral("notification:stream:error"));
+    QCOMPARE(errors.size(), 1);
+    const QJsonObject payload = QJsonDocument::fromJson(errors.first().payload.toUtf8()).object();
+    QCOMPARE(errors.first().payload.left(20), QStringLiteral(R"({"kind":"transport",)"));
+    if (!detail.isEmpty())
+        QCOMPARE(payload.value("detail").toString(), detail);
+    QVERIFY(!payload.value("detail").toString().isEmpty());
+    QCOMPARE(capture.lines(),
+             QStringList{QStringLiteral("[notification] stream error: ") + payload.value("detail").toString()});
+    QCOMPARE(m_clock->requested(), QList<int>{1000});
+}
+
+void TestNotification::unauthorized_endsTaskWithOneEvent()
+{
+    m_server->respondWith(RawResponse().send(RawResponse::head(401, "Unauthorized", {"Content-Length: 0"})).close());
+    StderrCapture capture;
+    startService(m_server->url(QString()).toString());
+    QTRY_COMPARE_WITH_TIMEOUT(m_events->count(), 1, kWaitMs);
+    QCOMPARE(m_events->lines(), QStringList{R"(notification:stream:error {"kind":"unauthorized",)"
+                                            R"("detail":"stream returned 401"})"});
+    QCOMPARE(capture.lines(), QStringList{"[notification] stream unauthorized — awaiting new token"});
+    QTest::qWait(200);
+    QCOMPARE(m_clock->pending(), 0); // no retry until the next start
+    QCOMPARE(m_server->acceptedConnections(), 1);
+}
+
+void TestNotification::backOff_doublesToThirtySecondsAndResetsOnlyWhenTheBodyEnds()
+{
+    int connection = 0;
+    m_server->setHandler([&connection](const QByteArray&) {
+        ++connection;
+        // Seven refusals, one stream that opens and ends normally, then refusals again.
+        if (connection == 8)
+            return RawResponse().send(RawResponse::eventStreamHead() + ": hi\n\n").close();
+        return RawResponse().send(RawResponse::head(503, "Busy", {"Content-Length: 0"})).close();
+    });
+    startService(m_server->url(QString()).toString());
+    for (int attempt = 1; attempt <= 8; ++attempt) {
+        QTRY_COMPARE_WITH_TIMEOUT(m_clock->pending(), 1, kWaitMs);
+        m_clock->fire();
+        QTRY_COMPARE_WITH_TIMEOUT(m_server->acceptedConnections(), attempt + 1, kWaitMs);
+    }
+    QTRY_COMPARE_WITH_TIMEOUT(m_clock->pending(), 1, kWaitMs);
+    QCOMPARE(m_clock->requested(), QList<int>({1000, 2000, 4000, 8000, 16000, 30000, 30000, 1000, 2000}));
+    QCOMPARE(m_events->count(QStringLiteral("notification:stream:open")), 1);
+}
+
+void TestNotification::events_meetingIsAnnouncedThenShownOnce()
+{
+    m_server->respondWith(RawResponse()
+                              .send(RawResponse::eventStreamHead())
+                              .sendPieces({event("n1").left(30), event("n1").mid(30) + event("n1"),
+                                           event("n2", "post-call-analysis-ready", "evt_2")})
+                              .waitFor(QStringLiteral("never")));
+    startService(m_server->url(QString()).toString());
+    QTRY_COMPARE_WITH_TIMEOUT(shownIds(), QStringList({"n1", "n2"}), kWaitMs);
+    QCOMPARE(m_events->lines(), QStringList({"notification:stream:open null",
+                                             R"(notification:meeting-starting {"calendarEventId":"evt_1"})"}));
+    QCOMPARE(m_seen->loadSeenIds(kDay), QStringList({"n1", "n2"}));
+}
+
+void TestNotification::events_badPayloadAndUnknownTypeAreSkipped()
+{
+    m_server->respondWith(RawResponse()
+                              .send(RawResponse::eventStreamHead() + "data: {\"notificationId\":\"x\"}\n\n" +
+                                    event("u1", "calendar-sync") + event("u1") + event("n1"))
+                              .waitFor(QStringLiteral("never")));
+    StderrCapture capture;
+    startService(m_server->url(QString()).toString());
+    QTRY_COMPARE_WITH_TIMEOUT(shownIds(), QStringList{"n1"}, kWaitMs);
+    QCOMPARE(capture.lines(), QStringList({"[notification] bad event payload: missing field `type`",
+                                           "[notification] unknown type 'calendar-sync' — ignoring"}));
+    // The unknown type's id stays taken in memory (the meeting with the same id is dropped) but is not persisted.
+    QCOMPARE(m_seen->loadSeenIds(kDay), QStringList{"n1"});
+}
+
+void TestNotification::seen_surviveStreamRestartAndSeedFromStore()
+{
+    writeText(seenPath(), SeenStore::toJson({{"stored", kNow - kDay}, {"expired", kNow - kDay - 1}}));
+    m_server->respondWith(RawResponse()
+                              .send(RawResponse::eventStreamHead() + event("stored") + event("expired") + event("n1"))
+                              .waitFor(QStringLiteral("never")));
+    startService(m_server->url(QString()).toString());
+    QTRY_COMPARE_WITH_TIMEOUT(shownIds(), QStringList({"expired", "n1"}), kWaitMs);
+    startService(m_server->url(QString()).toString(), QStringLiteral("new-token"));
+    QTRY_COMPARE_WITH_TIMEOUT(m_server->acceptedConnections(), 2, kWaitMs);
+    QTRY_COMPARE_WITH_TIMEOUT(m_events->count(QStringLiteral("notification:stream:open")), 2, kWaitMs);
+    QTest::qWait(200);
+    QCOMPARE(shownIds(), QStringList({"expired", "n1"}));
+}
+
+void TestNotification::stop_midBodyEmitsNothingMoreAndClosesConnection()
+{
+    m_server->respondWith(RawResponse()
+                              .send(RawResponse::eventStreamHead() + event("n1"))
+                              .waitFor(QStringLiteral("more"))
+                              .send(event("n2")));
+    QSignalSpy disconnected(m_server.get(), &RawHttpServer::clientDisconnected);
+    startService(m_server->url(QString()).toString());
+    QTRY_COMPARE_WITH_TIMEOUT(shownIds(), QStringList{"n1"}, kWaitMs);
+    const int eventsBefore = m_events->count();
+    m_service->stop();
+    QVERIFY(disconnected.wait(kWaitMs));
+    m_server->openGate(QStringLiteral("more"));
+    QTest::qWait(200);
+    QCOMPARE(shownIds(), QStringList{"n1"});
+    QCOMPARE(m_events->count(), eventsBefore);
+    QCOMPARE(m_clock->pending(), 0);
+}
+
+void TestNotification::restart_supersedesPreviousTaskSilently()
+{
+    int connection = 0;
+    m_server->setHandler([&connection](const QByteArray&) {
+        ++connection;
+        if (connection == 1)
+            return RawResponse().send(RawResponse::head(503, "Busy", {"Content-Length: 0"})).close();
+        return RawResponse().send(RawResponse::eventStreamHead()).waitFor(QStringLiteral("never"));
+    });
+    startService(m_server->url(QString()).toString(), QStringLiteral("old"));
+    QTRY_COMPARE_WITH_TIMEOUT(m_clock->pending(), 1, kWaitMs); // the old task waits to reconnect
+    startService(m_server->url(QString()).toString(), QStringLiteral("new"));
+    QTRY_COMPARE_WITH_TIMEOUT(m_events->count(QStringLiteral("notification:stream:open")), 1, kWaitMs);
+    m_clock->fire(); // the old task's wait ends: it must not connect again
+    QTest::qWait(200);
+    QCOMPARE(m_server->acceptedConnections(), 2);
+    QCOMPARE(RawHttpServer::headerValue(m_server->requests().last(), "Authorization"), QByteArray("Bearer new"));
+}
+
+void TestNotification::oversizedBlock_failsTheConnection()
+{
+    m_server->respondWith(RawResponse()
+                              .send(RawResponse::eventStreamHead() + "data: " +
+                                    QByteArray(BlockCutter::defaultMaxPendingBytes + 10, 'x'))
+                              .waitFor(QStringLiteral("never")));
+    startService(m_server->url(QString()).toString());
+    QTRY_COMPARE_WITH_TIMEOUT(m_events->count(QStringLiteral("notification:stream:error")), 1, kWaitMs);
+    QCOMPARE(m_events->entries(QStringLiteral("notification:stream:error")).first().payload,
+             QStringLiteral(R"({"kind":"transport","detail":"event block exceeds 1048576 bytes without a blank line"})"));
+    QTRY_COMPARE_WITH_TIMEOUT(m_clock->pending(), 1, kWaitMs);
+}
+
+void TestNotification::commands_argumentsAndDrainReply()
+{
+    CommandRegistry registry;
+    IntentQueue queue(m_dir->path(), *m_clock);
+    registerNotificationCommands(registry, *m_service, queue);
+    auto call = [&registry](const QString& name, const QJsonObject& args) {
+        CommandReply reply;
+        (*registry.find(name))({name, QStringLiteral("main"), args}, [&reply](const CommandReply& r) { reply = r; });
+        return reply;
+    };
+    const CommandReply missing = call(QStringLiteral("start_notification_stream"), {{"baseUrl", "http://x"}});
+    QVERIFY(!missing.ok);
+    QCOMPARE(missing.error, QStringLiteral("invalid args `token` for command `start_notification_stream`: command "
+                                           "start_notification_stream missing required key token"));
+    QCOMPARE(m_service->generation(), quint64(0));
+
+    QVERIFY(!queue.enqueue({"n1", NotificationIntent::Action::OpenAnalysis, "evt_1", kNow}));
+    const CommandReply drained = call(QStringLiteral("drain_notification_intents"), {});
+    QVERIFY(drained.ok);
+    QCOMPARE(drained.value.toArray(),
+             QJsonArray{QJsonObject{{"notificationId", "n1"}, {"action", "open-analysis"},
+                                    {"calendarEventId", "evt_1"}, {"clickedAtMs", double(kNow)}}});
+    QCOMPARE(call(QStringLiteral("drain_notification_intents"), {}).value.toArray(), QJsonArray());
+    QVERIFY(call(QStringLiteral("stop_notification_stream"), {}).ok);
+    QCOMPARE(m_service->generation(), quint64(1));
+}
+
+QTEST_MAIN(TestNotification)
+#include "tst_notification.moc"
