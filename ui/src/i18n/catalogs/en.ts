@@ -10,6 +10,8 @@ export const en = {
     subtitle: 'Sign in to start live coaching',
     /** The button that opens the system browser for sign-in. */
     signIn: 'Sign in with Halvern',
+    /** One line at the top of the app while the system's credential store is failing: the sign-in is not saved. */
+    tokensNotKept: "Your sign-in can't be saved on this computer right now, so you'll need to sign in again after Halvern restarts.",
   },
   sidebar: {
     /** Caption above the current workspace in the navigation column (shown in capitals). */

@@ -6,6 +6,7 @@ export const it: Translation = {
     welcomeBack: 'Ti diamo il bentornato',
     subtitle: 'Accedi per iniziare il coaching dal vivo',
     signIn: 'Accedi con Halvern',
+    tokensNotKept: "Al momento non è possibile salvare l'accesso su questo computer: dovrai accedere di nuovo quando Halvern verrà riavviato.",
   },
   sidebar: {
     workspace: 'Area di lavoro',

@@ -6,6 +6,7 @@ export const pt: Translation = {
     welcomeBack: 'Que bom ver você de novo',
     subtitle: 'Entre para começar o coaching ao vivo',
     signIn: 'Entrar com Halvern',
+    tokensNotKept: 'No momento não é possível salvar seu login neste computador, então você precisará entrar novamente quando o Halvern reiniciar.',
   },
   sidebar: {
     workspace: 'Espaço de trabalho',
