@@ -4,6 +4,7 @@ import { useEffect, useState } from 'react';
 import { Outlet, useLocation } from 'react-router-dom';
 import { useTranslations } from 'use-intl';
 import { useUserAndWorkspaceBootstrap } from '../auth/bootstrap';
+import { TokensNotKeptNotice } from '../auth/tokens-not-kept-notice';
 import { loadAutoOpenWidget } from '../components/auto-open-widget-store';
 import classes from './app-layout.module.css';
 import { Logo, Navbar } from './navbar';
@@ -82,6 +83,7 @@ export function AppLayout() {
         </nav>
         {narrow && opened ? <div className={classes.overlay} onClick={() => setOpened(false)} aria-hidden /> : null}
         <main className={classes.main}>
+          <TokensNotKeptNotice />
           <UpdateSlot liveSessionActive={activeSession !== null} />
           <div className={classes.page}>
             <Outlet />

@@ -97,20 +97,57 @@ describe('session record without a credential store', () => {
   });
 });
 
-describe('session record with a credential store that never answers', () => {
-  it('falls back to the file after the time-out instead of hanging sign-in', async () => {
+describe('session record with a credential store that fails', () => {
+  it('keeps tokens in memory, never in the file, and moves them into the store once it answers', async () => {
     const host = installFakeHost();
     for (const op of ['secrets|get', 'secrets|set', 'secrets|delete']) host.handle(op, () => new Promise(() => {}));
-    const records = new SessionRecordStore(() => FILE, 20);
+    const records = new SessionRecordStore(() => FILE, 20, 50);
+    const changes = vi.fn();
+    records.subscribeTokenPersistence(changes);
 
-    await records.update({ deviceToken: 'device-plain', userId: 'u1' });
-    expect(savedSession(host)).toMatchObject({ deviceToken: 'device-plain', userId: 'u1' });
+    await records.update({ deviceToken: 'device-secret', userId: 'u1' });
+    await records.update({ cachedAccessToken: 'access-secret' });
+    expect(savedSession(host)).toMatchObject({ deviceToken: null, cachedAccessToken: null, userId: 'u1' });
+    expect(JSON.stringify(host.savedFiles.get(FILE))).not.toContain('secret"');
+    expect(await records.read()).toMatchObject({ deviceToken: 'device-secret', cachedAccessToken: 'access-secret' });
+    expect(records.tokenPersistence).toBe('this-run');
     expect(warn).toHaveBeenCalledWith(
-      '[auth] no credential store; tokens kept in the session file',
+      '[auth] the credential store failed; tokens kept in memory for this run',
       'credential store did not answer within 20 ms',
     );
-    host.seedFile(FILE, { session: { deviceToken: { secretRef: `${FILE}:deviceToken` }, userId: 'u1' } });
-    expect(await records.read()).toMatchObject({ deviceToken: null, userId: 'u1' });
+
+    // The store comes back: the retry puts both tokens there and the file gets their references.
+    host.forget('secrets|set').handle('secrets|set', (a) => {
+      host.secrets.set(String(a.key), String(a.value));
+      return null;
+    });
+    await vi.waitFor(() => expect(records.tokenPersistence).toBe('kept'));
+    await vi.waitFor(() =>
+      expect(savedSession(host)).toMatchObject({
+        deviceToken: { secretRef: `${FILE}:deviceToken` },
+        cachedAccessToken: { secretRef: `${FILE}:cachedAccessToken` },
+      }),
+    );
+    expect([...host.secrets.values()].sort()).toEqual(['access-secret', 'device-secret']);
+    expect(changes).toHaveBeenCalled();
+  });
+
+  it.each([
+    ['an older host without the commands', 'Command secrets|set not found', 'kept'],
+    ['no Secret Service on the bus', 'no credential store available: no session bus', 'kept'],
+    ['a locked store', 'credential store refused access: locked', 'this-run'],
+    ['a store error', 'credential store error: the keyring daemon crashed', 'this-run'],
+  ] as const)('with %s the file gets the plain token only when no store exists', async (_why, text, persistence) => {
+    const host = installFakeHost();
+    host.handle('secrets|set', () => {
+      throw new Error(text);
+    });
+    const records = new SessionRecordStore(() => FILE, 1_000, 60_000);
+    await records.update({ deviceToken: 'device-secret' });
+    expect(savedSession(host).deviceToken).toBe(persistence === 'kept' ? 'device-secret' : null);
+    expect(records.tokenPersistence).toBe(persistence);
+    expect((await records.read()).deviceToken).toBe('device-secret');
+    records.forgetCredentialStoreState();
   });
 });
 

@@ -1,5 +1,5 @@
 import { hostConfig } from '../host/environment';
-import { errorText } from '../host/host-error';
+import { errorText, isCommandNotFound } from '../host/host-error';
 import { deleteSecret, getSecret, setSecret } from '../host/secrets';
 import { loadStore } from '../host/store';
 import { sessionFileName } from './logic/session-file-name';
@@ -9,10 +9,13 @@ import { defaultSessionRecord, type SessionRecord } from './types';
  * The session record, kept by the host's key-value store under "session" in "session-<host>.json".
  *
  * The two token fields are credentials. While the host offers a credential store they live there, and the file
- * holds only a reference `{ "secretRef": "<key>" }` in their place. Without one (no Secret Service, or an older
- * host) they fall back to plain values in the file, with a console warning, so the user still stays signed in.
- * Plain values written that way, or by an earlier version, are read as they are and moved into the credential
- * store at the next write once it is available.
+ * holds only a reference `{ "secretRef": "<key>" }` in their place. Only when there is no credential store at all
+ * (no Secret Service on the session bus, or an older host without the commands) do they fall back to plain values
+ * in the owner-only file, with a console warning, so the user still stays signed in. A store that exists but is
+ * slow, locked or failing never gets that fallback: the tokens stay in this page's memory for the run, writes are
+ * retried, and `tokenPersistence` says that a restart will need a new sign-in. Plain values written by the
+ * fallback, or by an earlier version, are read as they are and moved into the credential store at the next write
+ * once it is available.
  *
  * Every operation is a read-merge-write of the whole record; within the page they run one after another, so
  * concurrent updates never lose each other's fields.
@@ -32,6 +35,20 @@ type StoredRecord = Partial<Omit<SessionRecord, TokenField>> & Partial<Record<To
 function isSecretRef(value: unknown): value is SecretRef {
   return typeof value === 'object' && value !== null && typeof (value as SecretRef).secretRef === 'string';
 }
+
+/** The host's answer when there is no credential store to ask, as opposed to one that failed this time. */
+function isCredentialStoreAbsent(error: unknown): boolean {
+  return isCommandNotFound(error) || errorText(error).startsWith('no credential store available');
+}
+
+/**
+ * Whether the tokens of this page survive a restart: 'kept' (credential store, or the owner-only file when there
+ * is no store), or 'this-run' (the store failed; they live in memory only until it answers again).
+ */
+export type TokenPersistence = 'kept' | 'this-run';
+
+/** How long to wait before asking a failing credential store again. */
+export const CREDENTIAL_STORE_RETRY_MS = 30_000;
 
 function stringOrNull(value: unknown): string | null {
   return typeof value === 'string' ? value : null;
@@ -81,26 +98,49 @@ interface Snapshot {
 export class SessionRecordStore {
   private readonly fileName: () => string;
   private queue: Promise<unknown> = Promise.resolve();
-  /** Learnt from the first credential-store write of this page; 'absent' stops further attempts. */
-  private credentialStore: 'unknown' | 'available' | 'absent' = 'unknown';
+  /**
+   * Learnt from credential-store writes of this page: 'absent' (no store exists) stops further attempts and allows
+   * the file fallback; 'failing' (a store that timed out or refused) keeps tokens in memory and retries.
+   */
+  private credentialStore: 'unknown' | 'available' | 'absent' | 'failing' = 'unknown';
+  /** Tokens the failing store has not taken yet; they win over what the file holds. */
+  private memoryTokens: Partial<Record<TokenField, string>> = {};
+  private retryTimer: ReturnType<typeof setTimeout> | null = null;
+  private persistenceListeners = new Set<() => void>();
 
   private readonly timeoutMs: number;
+  private readonly retryMs: number;
 
-  constructor(fileName: () => string, timeoutMs = CREDENTIAL_STORE_TIMEOUT_MS) {
+  constructor(fileName: () => string, timeoutMs = CREDENTIAL_STORE_TIMEOUT_MS, retryMs = CREDENTIAL_STORE_RETRY_MS) {
     this.fileName = fileName;
     this.timeoutMs = timeoutMs;
+    this.retryMs = retryMs;
   }
 
   /** Ask the credential store again at the next write (a test switching hosts; a page reload does it anyway). */
   forgetCredentialStoreState(): void {
     this.credentialStore = 'unknown';
+    this.memoryTokens = {};
+    if (this.retryTimer !== null) clearTimeout(this.retryTimer);
+    this.retryTimer = null;
+    this.notifyPersistence();
+  }
+
+  get tokenPersistence(): TokenPersistence {
+    return Object.keys(this.memoryTokens).length > 0 ? 'this-run' : 'kept';
+  }
+
+  /** Calls `listener` whenever `tokenPersistence` may have changed; answers the unsubscribe function. */
+  subscribeTokenPersistence(listener: () => void): () => void {
+    this.persistenceListeners.add(listener);
+    return () => this.persistenceListeners.delete(listener);
   }
 
   read(): Promise<SessionRecord> {
     return this.serial(async () => {
       const snapshot = await this.load();
       const hasPlainToken = TOKEN_FIELDS.some((f) => typeof snapshot.stored[f] === 'string');
-      if (hasPlainToken && this.credentialStore !== 'absent') {
+      if (hasPlainToken && this.credentialStore !== 'absent' && this.credentialStore !== 'failing') {
         // Move plain tokens into the credential store behind this read, not before it: a slow credential
         // store must not delay start-up, and later record operations still wait for the move.
         void this.serial(async () => {
@@ -142,7 +182,10 @@ export class SessionRecordStore {
     const [deviceToken, cachedAccessToken] = await Promise.all(
       TOKEN_FIELDS.map((field) => this.revealToken(field, stored[field])),
     );
-    const tokens: Record<TokenField, string | null> = { deviceToken, cachedAccessToken };
+    const tokens: Record<TokenField, string | null> = {
+      deviceToken: this.memoryTokens.deviceToken ?? deviceToken,
+      cachedAccessToken: this.memoryTokens.cachedAccessToken ?? cachedAccessToken,
+    };
     return { record: normalise(stored, tokens), stored };
   }
 
@@ -169,17 +212,21 @@ export class SessionRecordStore {
     for (const field of TOKEN_FIELDS) {
       const before = previous.stored[field] ?? null;
       const value = next[field];
+      const inMemory = this.memoryTokens[field];
       if (explicit.has(field) && value === null) {
         out[field] = null;
+        this.forgetMemoryToken(field);
         if (isSecretRef(before)) {
           await withTimeout(deleteSecret(before.secretRef), this.timeoutMs).catch((error: unknown) =>
             console.warn(`[auth] could not remove ${field} from the credential store:`, errorText(error)),
           );
         }
       } else if (explicit.has(field) && value !== null && value !== previous.record[field]) {
-        out[field] = await this.protect(field, value);
+        out[field] = await this.protect(field, value, before);
+      } else if (inMemory !== undefined) {
+        out[field] = await this.protect(field, inMemory, before);
       } else if (typeof before === 'string' && this.credentialStore !== 'absent') {
-        out[field] = await this.protect(field, before);
+        out[field] = await this.protect(field, before, before);
       } else {
         out[field] = before;
       }
@@ -189,18 +236,60 @@ export class SessionRecordStore {
     await store.save();
   }
 
-  private async protect(field: TokenField, value: string): Promise<StoredToken> {
+  /**
+   * Put `value` into the credential store and answer what the file holds for it: the reference; the plain value
+   * only when no store exists; and when the store failed, nothing new: the token stays in memory, a reference
+   * the file had stays (it may still be readable after a restart), a plain value never goes in.
+   */
+  private async protect(field: TokenField, value: string, before: StoredToken): Promise<StoredToken> {
     if (this.credentialStore === 'absent') return value;
     const key = `${this.fileName()}:${field}`;
     try {
       await withTimeout(setSecret(key, value), this.timeoutMs);
       this.credentialStore = 'available';
+      this.forgetMemoryToken(field);
       return { secretRef: key };
     } catch (error) {
-      this.credentialStore = 'absent';
-      console.warn('[auth] no credential store; tokens kept in the session file', errorText(error));
-      return value;
+      if (isCredentialStoreAbsent(error)) {
+        this.credentialStore = 'absent';
+        this.forgetMemoryToken(field);
+        console.warn('[auth] no credential store; tokens kept in the session file', errorText(error));
+        return value;
+      }
+      if (this.credentialStore !== 'failing') {
+        console.warn('[auth] the credential store failed; tokens kept in memory for this run', errorText(error));
+      }
+      this.credentialStore = 'failing';
+      this.memoryTokens[field] = value;
+      this.notifyPersistence();
+      this.scheduleRetry();
+      return isSecretRef(before) ? before : null;
     }
+  }
+
+  private forgetMemoryToken(field: TokenField): void {
+    if (this.memoryTokens[field] === undefined) return;
+    delete this.memoryTokens[field];
+    this.notifyPersistence();
+  }
+
+  private notifyPersistence(): void {
+    for (const listener of this.persistenceListeners) listener();
+  }
+
+  /** Ask the failing store again later, through an ordinary write of the record, while tokens wait in memory. */
+  private scheduleRetry(): void {
+    if (this.retryTimer !== null) return;
+    this.retryTimer = setTimeout(() => {
+      this.retryTimer = null;
+      if (this.tokenPersistence === 'kept') return;
+      void this.serial(async () => {
+        const snapshot = await this.load();
+        await this.write(snapshot.record, snapshot, new Set());
+      }).catch((error: unknown) =>
+        console.warn('[auth] could not write the session record:', errorText(error)),
+      );
+    }, this.retryMs);
   }
 }
 

@@ -12,6 +12,8 @@ export const en = {
     signIn: 'Sign in with Halvern',
     /** Accessible name of the spinner shown while start-up decides whether the user is signed in. */
     checkingSignIn: 'Checking your sign-in…',
+    /** One line at the top of the app while the system's credential store is failing: the sign-in is not saved. */
+    tokensNotKept: "Your sign-in can't be saved on this computer right now, so you'll need to sign in again after Halvern restarts.",
   },
   sidebar: {
     /** Caption above the current workspace in the navigation column (shown in capitals). */

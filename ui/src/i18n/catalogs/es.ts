@@ -7,6 +7,7 @@ export const es: Translation = {
     subtitle: 'Inicia sesión para empezar el coaching en vivo',
     signIn: 'Iniciar sesión con Halvern',
     checkingSignIn: 'Comprobando tu sesión…',
+    tokensNotKept: 'Ahora mismo no se puede guardar tu inicio de sesión en este equipo: tendrás que volver a iniciar sesión cuando Halvern se reinicie.',
   },
   sidebar: {
     workspace: 'Espacio de trabajo',

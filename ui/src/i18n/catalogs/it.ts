@@ -7,6 +7,7 @@ export const it: Translation = {
     subtitle: 'Accedi per iniziare il coaching dal vivo',
     signIn: 'Accedi con Halvern',
     checkingSignIn: 'Verifica dell’accesso…',
+    tokensNotKept: "Al momento non è possibile salvare l'accesso su questo computer: dovrai accedere di nuovo quando Halvern verrà riavviato.",
   },
   sidebar: {
     workspace: 'Area di lavoro',

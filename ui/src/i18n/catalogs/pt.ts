@@ -7,6 +7,7 @@ export const pt: Translation = {
     subtitle: 'Entre para começar o coaching ao vivo',
     signIn: 'Entrar com Halvern',
     checkingSignIn: 'Verificando seu acesso…',
+    tokensNotKept: 'No momento não é possível salvar seu login neste computador, então você precisará entrar novamente quando o Halvern reiniciar.',
   },
   sidebar: {
     workspace: 'Espaço de trabalho',
