@@ -2,7 +2,8 @@ import { Fragment, type ReactNode } from 'react';
 import { Navigate, Route, Routes, useParams } from 'react-router-dom';
 import { SignInPage } from '../auth/sign-in-page';
 import { AppLayout } from './app-layout';
-import { LiveSessionPagePlaceholder, SessionsPagePlaceholder, WidgetPagePlaceholder } from './placeholder-pages';
+import { SessionsPage } from '../sessions/sessions-page';
+import { LiveSessionPagePlaceholder, WidgetPagePlaceholder } from './placeholder-pages';
 import { ProtectedShell } from './protected-shell';
 
 /** Starts its screen afresh whenever the meeting id in the route changes, as if it had been closed and reopened. */
@@ -30,7 +31,7 @@ export function AppRoutes() {
       <Route element={<ProtectedShell />}>
         <Route element={<AppLayout />}>
           <Route index element={<Navigate to="/sessions" replace />} />
-          <Route path="/sessions" element={<SessionsPagePlaceholder />} />
+          <Route path="/sessions" element={<SessionsPage />} />
           <Route
             path="/live/:calendarEventId"
             element={

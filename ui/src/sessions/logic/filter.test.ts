@@ -34,7 +34,7 @@ describe('statusChoices', () => {
 });
 
 describe('filterRows', () => {
-  it.each([
+  it.each<[string, Partial<Filters>, string[]]>([
     ['nothing chosen keeps everything', {}, ['ended-1', 'cancelled', 'live', 'ahead', 'no-start', 'bad-start', 'future-state']],
     ['a status keeps only that state', { status: 'ended' }, ['ended-1', 'no-start', 'bad-start']],
     ['an unknown state can be chosen by its name', { status: 'teleported' }, ['future-state']],
