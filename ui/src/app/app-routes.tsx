@@ -3,7 +3,8 @@ import { Navigate, Route, Routes, useParams } from 'react-router-dom';
 import { SignInPage } from '../auth/sign-in-page';
 import { AppLayout } from './app-layout';
 import { LiveSessionPage } from '../live/page/live-session-page';
-import { SessionsPagePlaceholder, WidgetPagePlaceholder } from './placeholder-pages';
+import { SessionsPage } from '../sessions/sessions-page';
+import { WidgetPagePlaceholder } from './placeholder-pages';
 import { ProtectedShell } from './protected-shell';
 
 /** Starts its screen afresh whenever the meeting id in the route changes, as if it had been closed and reopened. */
@@ -31,7 +32,7 @@ export function AppRoutes() {
       <Route element={<ProtectedShell />}>
         <Route element={<AppLayout />}>
           <Route index element={<Navigate to="/sessions" replace />} />
-          <Route path="/sessions" element={<SessionsPagePlaceholder />} />
+          <Route path="/sessions" element={<SessionsPage />} />
           <Route
             path="/live/:calendarEventId"
             element={

@@ -1,3 +1,4 @@
+import { historyEl } from './history/el';
 import type { Translation } from './translation';
 
 /** Greek. */
@@ -50,6 +51,7 @@ export const el: Translation = {
     minutesUsage:
       '{remaining, plural, one {Απομένει # από {allocated} λεπτά} other {Απομένουν # από {allocated} λεπτά}}',
   },
+  history: historyEl,
   updater: {
     checkForUpdates: 'Έλεγχος για ενημερώσεις',
     upToDate: 'Έχετε την πιο πρόσφατη έκδοση',

@@ -1,3 +1,5 @@
+import { historyEn } from './history/en';
+
 /**
  * The English catalog: the reference for every other language (same keys) and the fallback for any key a
  * language lacks. ICU message syntax; keys are grouped by screen.
@@ -87,6 +89,7 @@ export const en = {
     /** Under the e-mail otherwise; {allocated} is the month's allowance. */
     minutesUsage: '{remaining} of {allocated} min left',
   },
+  history: historyEn,
   updater: {
     checkForUpdates: 'Check for updates',
     upToDate: "You're on the latest version",

@@ -1,3 +1,4 @@
+import { historyEs } from './history/es';
 import type { Translation } from './translation';
 
 /** Spanish. */
@@ -49,6 +50,7 @@ export const es: Translation = {
     minutesLeft: '{remaining, plural, one {Queda # min} other {Quedan # min}}',
     minutesUsage: '{remaining, plural, one {Queda # de {allocated} min} other {Quedan # de {allocated} min}}',
   },
+  history: historyEs,
   updater: {
     checkForUpdates: 'Buscar actualizaciones',
     upToDate: 'Tienes la versión más reciente',

@@ -1,3 +1,4 @@
+import { historyIt } from './history/it';
 import type { Translation } from './translation';
 
 /** Italian. */
@@ -49,6 +50,7 @@ export const it: Translation = {
     minutesLeft: '{remaining, plural, one {# min rimasto} other {# min rimasti}}',
     minutesUsage: '{remaining, plural, one {# di {allocated} min rimasto} other {# di {allocated} min rimasti}}',
   },
+  history: historyIt,
   updater: {
     checkForUpdates: 'Verifica aggiornamenti',
     upToDate: "Hai l'ultima versione",

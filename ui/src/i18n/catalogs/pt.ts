@@ -1,3 +1,4 @@
+import { historyPt } from './history/pt';
 import type { Translation } from './translation';
 
 /** Portuguese (Brazil). */
@@ -49,6 +50,7 @@ export const pt: Translation = {
     minutesLeft: '{remaining, plural, one {# min restante} other {# min restantes}}',
     minutesUsage: '{remaining, plural, one {# de {allocated} min restante} other {# de {allocated} min restantes}}',
   },
+  history: historyPt,
   updater: {
     checkForUpdates: 'Verificar atualizações',
     upToDate: 'Você está na versão mais recente',

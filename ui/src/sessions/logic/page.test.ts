@@ -1,0 +1,41 @@
+import { describe, expect, it } from 'vitest';
+import { local, localMs, meeting } from './fixtures';
+import { pageOf } from './page';
+import { prepareRows } from './rows';
+import { sortAndGroup } from './sort';
+
+const NOW = localMs(2026, 3, 15, 12, 0);
+
+/** n past meetings on `day` (March), sorted latest first. */
+function days(...spec: [day: number, count: number][]) {
+  const rows = spec.flatMap(([day, count]) =>
+    Array.from({ length: count }, (_, i) => meeting({ botId: `d${day}-${i}`, startAt: local(2026, 3, day, 10, i) })),
+  );
+  return sortAndGroup(prepareRows(rows), { key: 'time', direction: 'desc' }, NOW);
+}
+
+const layout = (items: ReturnType<typeof pageOf>['items']) =>
+  items.map((i) => (i.kind === 'heading' ? `[${i.row.group?.kind}]` : i.row.row.botId));
+
+describe('pageOf', () => {
+  it('counts the rows shown and caps a page that no longer exists', () => {
+    const rows = days([14, 25]);
+    expect(pageOf(rows, 2, 10)).toMatchObject({ page: 2, pageCount: 3, start: 11, end: 20, total: 25 });
+    expect(pageOf(rows, 9, 10)).toMatchObject({ page: 3, start: 21, end: 25 });
+    expect(pageOf([], 4, 20)).toMatchObject({ page: 1, pageCount: 1, start: 0, end: 0, total: 0, items: [] });
+  });
+
+  it('opens each group with a heading, the first row of a page included', () => {
+    // Yesterday (3 rows), two days ago (2 rows), then older ones under "Past".
+    const rows = days([14, 3], [13, 2], [10, 2]);
+    expect(layout(pageOf(rows, 1, 4).items)).toEqual([
+      '[yesterday]', 'd14-2', 'd14-1', 'd14-0', '[day]', 'd13-1',
+    ]);
+    expect(layout(pageOf(rows, 2, 4).items)).toEqual(['[day]', 'd13-0', '[past]', 'd10-1', 'd10-0']);
+  });
+
+  it('shows no heading on a page that holds a single group', () => {
+    const rows = days([14, 3], [13, 2]);
+    expect(layout(pageOf(rows, 1, 3).items)).toEqual(['d14-2', 'd14-1', 'd14-0']);
+  });
+});

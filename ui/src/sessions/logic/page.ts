@@ -1,0 +1,46 @@
+import type { DisplayRow } from './sort';
+
+export const PAGE_SIZES = [10, 20, 50] as const;
+export type PageSize = (typeof PAGE_SIZES)[number];
+
+export interface Page {
+  /** The page actually shown: the one asked for, capped at the last page (1 when there is nothing). */
+  page: number;
+  pageCount: number;
+  /** 1-based position of the first and last row shown; 0 and 0 when there is nothing. */
+  start: number;
+  end: number;
+  total: number;
+  /** The page's rows, each with a group heading before it where a new group begins. */
+  items: PageItem[];
+}
+
+export type PageItem = { kind: 'heading'; row: DisplayRow } | { kind: 'row'; row: DisplayRow };
+
+/**
+ * One page of the sorted rows. A heading goes before each row whose group differs from the row above (the page's
+ * first row always opens its group), and only when the page shows more than one group: a lone heading says nothing.
+ */
+export function pageOf(rows: readonly DisplayRow[], requestedPage: number, size: number): Page {
+  const total = rows.length;
+  const pageCount = Math.max(1, Math.ceil(total / size));
+  const page = Math.min(Math.max(1, Math.floor(requestedPage) || 1), pageCount);
+  const slice = rows.slice((page - 1) * size, page * size);
+
+  const groups = new Set(slice.map((r) => r.groupKey).filter((k) => k !== null));
+  const items: PageItem[] = [];
+  let previous: string | null | undefined;
+  for (const row of slice) {
+    if (groups.size > 1 && row.groupKey !== null && row.groupKey !== previous) items.push({ kind: 'heading', row });
+    items.push({ kind: 'row', row });
+    previous = row.groupKey;
+  }
+  return {
+    page,
+    pageCount,
+    start: total === 0 ? 0 : (page - 1) * size + 1,
+    end: (page - 1) * size + slice.length,
+    total,
+    items,
+  };
+}

@@ -1,0 +1,45 @@
+import type { MeetingRow } from '../../api/types';
+
+export const DAY_MS = 86_400_000;
+/** A meeting without a known end counts as over this long after its start. */
+export const ASSUMED_LENGTH_MS = 4 * 60 * 60 * 1000;
+
+/**
+ * A history row with what every derivation needs read once: parsing 5,000 dates on each keystroke or comparison
+ * is what would make a large history stall, so the list parses a response once and keeps the result.
+ */
+export interface PreparedRow {
+  row: MeetingRow;
+  /** `startAt` in ms, or null when missing or unparseable. */
+  startMs: number | null;
+  /** `endAt` in ms, or null when missing or unparseable. */
+  endMs: number | null;
+  /** The trimmed title, or null when there is none (the screen shows its "Untitled Meeting"). */
+  title: string | null;
+  /** The title as search and name sorting see it: trimmed, lower-cased, "" when missing. */
+  titleKey: string;
+}
+
+function parseInstant(value: unknown): number | null {
+  if (typeof value !== 'string' || value === '') return null;
+  const ms = Date.parse(value);
+  return Number.isFinite(ms) ? ms : null;
+}
+
+/** Reads a response's rows once; anything malformed in a row degrades to "missing", never to an exception. */
+export function prepareRows(rows: readonly MeetingRow[] | null | undefined): PreparedRow[] {
+  if (!Array.isArray(rows)) return [];
+  const out: PreparedRow[] = [];
+  for (const row of rows) {
+    if (!row || typeof row !== 'object') continue;
+    const rawTitle = typeof row.title === 'string' ? row.title.trim() : '';
+    out.push({
+      row,
+      startMs: parseInstant(row.startAt),
+      endMs: parseInstant(row.endAt),
+      title: rawTitle === '' ? null : rawTitle,
+      titleKey: rawTitle.toLowerCase(),
+    });
+  }
+  return out;
+}

@@ -1,0 +1,114 @@
+import type { PreparedRow } from './rows';
+
+export type SortKey = 'time' | 'name';
+export type SortDirection = 'asc' | 'desc';
+
+export interface Sort {
+  key: SortKey;
+  direction: SortDirection;
+}
+
+/** A group label: a fixed word, or a day shown as weekday, month and day. */
+export type GroupLabel =
+  | { kind: 'today' }
+  | { kind: 'tomorrow' }
+  | { kind: 'yesterday' }
+  | { kind: 'past' }
+  | { kind: 'day'; startMs: number };
+
+export interface DisplayRow extends PreparedRow {
+  section: 'upcoming' | 'past';
+  group: GroupLabel | null;
+  /** Equal for rows of one group, so a page can tell where a group begins. */
+  groupKey: string | null;
+}
+
+function startOfLocalDay(ms: number): number {
+  const d = new Date(ms);
+  return new Date(d.getFullYear(), d.getMonth(), d.getDate()).getTime();
+}
+
+/**
+ * Local calendar days from today to the day of `ms`: 1 for tomorrow, -1 for yesterday. Rounded, because a day
+ * that crosses a daylight-saving change is 23 or 25 hours long.
+ */
+export function dayDifference(ms: number, nowMs: number): number {
+  return Math.round((startOfLocalDay(ms) - startOfLocalDay(nowMs)) / 86_400_000);
+}
+
+const collator = new Intl.Collator(undefined, { sensitivity: 'base' });
+
+function byTitle(a: PreparedRow, b: PreparedRow): number {
+  return collator.compare(a.titleKey, b.titleKey);
+}
+
+function labelKey(label: GroupLabel | null): string | null {
+  if (!label) return null;
+  return label.kind === 'day' ? `day:${startOfLocalDay(label.startMs)}` : label.kind;
+}
+
+function withGroup(row: PreparedRow, section: DisplayRow['section'], group: GroupLabel | null): DisplayRow {
+  return { ...row, section, group, groupKey: labelKey(group) };
+}
+
+function upcomingLabel(startMs: number, nowMs: number): GroupLabel {
+  const diff = dayDifference(startMs, nowMs);
+  if (diff === 0) return { kind: 'today' };
+  if (diff === 1) return { kind: 'tomorrow' };
+  return { kind: 'day', startMs };
+}
+
+/**
+ * Splits the filtered rows into upcoming (a start at or after now) and past (everything else, including rows
+ * without a usable start), orders each part, labels the groups, and returns upcoming followed by past.
+ */
+export function sortAndGroup(rows: readonly PreparedRow[], sort: Sort, nowMs: number): DisplayRow[] {
+  const upcoming: PreparedRow[] = [];
+  const past: PreparedRow[] = [];
+  for (const row of rows) (row.startMs !== null && row.startMs >= nowMs ? upcoming : past).push(row);
+
+  if (sort.key === 'name') {
+    // Upcoming by calendar day first: the next meetings stay on top, alphabetical within a day.
+    const days = new Map<PreparedRow, number>();
+    for (const row of upcoming) days.set(row, startOfLocalDay(row.startMs as number));
+    upcoming.sort((a, b) => (days.get(a) as number) - (days.get(b) as number) || byTitle(a, b));
+    past.sort(byTitle);
+    return [...upcoming.map((r) => withGroup(r, 'upcoming', null)), ...past.map((r) => withGroup(r, 'past', null))];
+  }
+
+  // A missing start sorts as the epoch.
+  const sign = sort.direction === 'desc' ? -1 : 1;
+  const byStart = (a: PreparedRow, b: PreparedRow) => sign * ((a.startMs ?? 0) - (b.startMs ?? 0));
+  upcoming.sort(byStart);
+  past.sort(byStart);
+
+  // The two most recent earlier days get their own heading; everything older, and anything earlier today, is "Past".
+  const pastDays = new Set<number>();
+  for (const row of past) {
+    if (row.startMs === null) continue;
+    const diff = dayDifference(row.startMs, nowMs);
+    if (diff < 0) pastDays.add(diff);
+  }
+  const recent = new Set([...pastDays].sort((a, b) => b - a).slice(0, 2));
+  const pastLabel = (row: PreparedRow): GroupLabel => {
+    if (row.startMs === null) return { kind: 'past' };
+    const diff = dayDifference(row.startMs, nowMs);
+    if (!recent.has(diff)) return { kind: 'past' };
+    return diff === -1 ? { kind: 'yesterday' } : { kind: 'day', startMs: row.startMs };
+  };
+
+  return [
+    ...upcoming.map((r) => withGroup(r, 'upcoming', upcomingLabel(r.startMs as number, nowMs))),
+    ...past.map((r) => withGroup(r, 'past', pastLabel(r))),
+  ];
+}
+
+/**
+ * What a click on a column heading does: another key starts latest first; "Date" again flips the direction;
+ * "Meeting" again changes nothing.
+ */
+export function nextSort(current: Sort, clicked: SortKey): Sort {
+  if (clicked !== current.key) return { key: clicked, direction: 'desc' };
+  if (clicked === 'time') return { key: 'time', direction: current.direction === 'desc' ? 'asc' : 'desc' };
+  return current;
+}

@@ -1,0 +1,270 @@
+import { Avatar, Badge, Button, Checkbox, Group, Stack, Table, Text, Tooltip, UnstyledButton } from '@mantine/core';
+import { IconChevronDown, IconChevronUp, IconExternalLink, IconSelector } from '@tabler/icons-react';
+import { memo, type ReactNode } from 'react';
+import { useTranslations } from 'use-intl';
+import { avatarColour, avatarLetter } from './logic/avatar';
+import { formatDate, formatGroupDay, formatTime } from './logic/format';
+import type { PageItem } from './logic/page';
+import type { HeaderCheckbox } from './logic/selection';
+import type { DisplayRow, GroupLabel, Sort, SortKey } from './logic/sort';
+import { isLiveStatus, statusLook } from './logic/status';
+import classes from './meetings-table.module.css';
+import { PlatformSource } from './platform-source';
+import { StatusPill } from './status-pill';
+
+export interface RowActions {
+  /** Open the live page (or its analysis tab) for the row. */
+  onOpen: (row: DisplayRow, analysis: boolean) => void;
+  onOpenWidget: (calendarEventId: string) => void;
+  onToggle: (botId: string) => void;
+}
+
+function GroupHeading({ label }: { label: GroupLabel }) {
+  const t = useTranslations('history.grouping');
+  const text =
+    label.kind === 'today'
+      ? t('today')
+      : label.kind === 'tomorrow'
+        ? t('tomorrow')
+        : label.kind === 'yesterday'
+          ? t('yesterday')
+          : label.kind === 'past'
+            ? t('pastSection')
+            : formatGroupDay(label.startMs);
+  return (
+    <Table.Tr className={classes.heading}>
+      <Table.Td colSpan={6}>
+        <Text fz="xs" fw={600} c="dimmed" tt="uppercase" lts={0.4}>
+          {text}
+        </Text>
+      </Table.Td>
+    </Table.Tr>
+  );
+}
+
+function SortHeader({
+  label,
+  column,
+  sort,
+  onSort,
+}: {
+  label: string;
+  column: SortKey;
+  sort: Sort;
+  onSort: (key: SortKey) => void;
+}) {
+  const t = useTranslations('history.columns');
+  const active = sort.key === column;
+  // Sorting by name always reads as ascending, whatever direction the time sort had.
+  const ascending = column === 'name' || sort.direction === 'asc';
+  const Icon = !active ? IconSelector : ascending ? IconChevronUp : IconChevronDown;
+  return (
+    <Table.Th aria-sort={active ? (ascending ? 'ascending' : 'descending') : 'none'}>
+      <Tooltip label={t('clickToSort')} withArrow openDelay={300}>
+        <UnstyledButton className={classes.sortButton} onClick={() => onSort(column)}>
+          <Group gap={4} wrap="nowrap">
+            <span>{label}</span>
+            <Icon size={14} stroke={1.8} aria-hidden style={{ opacity: active ? 1 : 0.45 }} />
+          </Group>
+        </UnstyledButton>
+      </Tooltip>
+    </Table.Th>
+  );
+}
+
+interface RowProps extends RowActions {
+  row: DisplayRow;
+  selectable: boolean;
+  selected: boolean;
+  opening: boolean;
+  untitled: string;
+}
+
+/** One meeting. Memoised: a poll that changes nothing, or a click on another row, does not redraw it. */
+const MeetingRowView = memo(function MeetingRowView({
+  row,
+  selectable,
+  selected,
+  opening,
+  untitled,
+  onOpen,
+  onOpenWidget,
+  onToggle,
+}: RowProps) {
+  const t = useTranslations('history');
+  const meeting = row.row;
+  const title = row.title ?? untitled;
+  const look = statusLook(meeting.botStatus);
+  const live = isLiveStatus(meeting.botStatus);
+  const id = typeof meeting.calendarEventId === 'string' && meeting.calendarEventId !== '' ? meeting.calendarEventId : null;
+
+  let date: ReactNode = (
+    <Text fz="sm" c="dimmed">
+      —
+    </Text>
+  );
+  if (row.startMs !== null) {
+    date =
+      row.section === 'upcoming' ? (
+        <Text fz="sm">{formatTime(row.startMs)}</Text>
+      ) : (
+        <Stack gap={0}>
+          <Text fz="sm">{formatDate(row.startMs)}</Text>
+          <Text fz="xs" c="dimmed">
+            {formatTime(row.startMs)}
+          </Text>
+        </Stack>
+      );
+  }
+
+  return (
+    <Table.Tr className={classes.row} data-look={look.row} data-selected={selected || undefined}>
+      <Table.Td w={40}>
+        <Checkbox
+          size="xs"
+          checked={selected}
+          disabled={!selectable}
+          onChange={() => onToggle(meeting.botId)}
+          aria-label={t('columns.selectRow', { title })}
+        />
+      </Table.Td>
+      <Table.Td>
+        <Group gap="sm" wrap="nowrap" miw={0}>
+          <Avatar size={28} radius="sm" color={avatarColour(title)} variant="light" fw={600} fz="sm" aria-hidden>
+            {avatarLetter(title)}
+          </Avatar>
+          <Text fz="sm" fw={500} truncate="end" title={title} c={row.title === null ? 'dimmed' : undefined}>
+            {title}
+          </Text>
+        </Group>
+      </Table.Td>
+      <Table.Td>
+        <Group gap={6} wrap="nowrap">
+          <StatusPill status={meeting.botStatus} cancelledReason={meeting.cancelledReason} />
+          {meeting.hasRecording === true && id !== null ? (
+            <Badge
+              component="button"
+              type="button"
+              className={classes.recording}
+              variant="light"
+              color="gray"
+              radius="xl"
+              tt="none"
+              fw={500}
+              onClick={() => onOpen(row, true)}
+            >
+              {t('recordingAvailable')}
+            </Badge>
+          ) : null}
+        </Group>
+      </Table.Td>
+      <Table.Td>{date}</Table.Td>
+      <Table.Td>
+        <PlatformSource platform={meeting.meetingPlatform} />
+      </Table.Td>
+      <Table.Td>
+        {meeting.canView === true && id !== null ? (
+          <Group gap={6} wrap="nowrap" justify="flex-end">
+            <Button
+              size="compact-sm"
+              variant={live ? 'filled' : 'light'}
+              color={live ? 'teal' : 'primary'}
+              onClick={() => onOpen(row, false)}
+            >
+              {live ? t('actions.openLive') : t('actions.viewSession')}
+            </Button>
+            <Tooltip label={t('actions.widgetTooltip')} withArrow>
+              <Button
+                size="compact-sm"
+                variant="default"
+                loading={opening}
+                leftSection={<IconExternalLink size={14} stroke={1.8} aria-hidden />}
+                aria-label={t('actions.widgetTooltip')}
+                onClick={() => onOpenWidget(id)}
+              >
+                {t('actions.widget')}
+              </Button>
+            </Tooltip>
+          </Group>
+        ) : null}
+      </Table.Td>
+    </Table.Tr>
+  );
+});
+
+export interface MeetingsTableProps extends RowActions {
+  items: PageItem[];
+  sort: Sort;
+  onSort: (key: SortKey) => void;
+  header: HeaderCheckbox;
+  onToggleAll: () => void;
+  isSelected: (botId: string) => boolean;
+  isSelectable: (row: DisplayRow) => boolean;
+  openingId: string | null;
+}
+
+/** The page of meetings: sticky, sortable header, group headings, one line per meeting. */
+export function MeetingsTable({
+  items,
+  sort,
+  onSort,
+  header,
+  onToggleAll,
+  isSelected,
+  isSelectable,
+  openingId,
+  ...actions
+}: MeetingsTableProps) {
+  const t = useTranslations('history');
+  const untitled = t('untitledMeeting');
+  return (
+    <Table striped highlightOnHover stickyHeader miw={520} verticalSpacing={8} className={classes.table}>
+      <Table.Thead>
+        <Table.Tr>
+          <Table.Th w={40}>
+            <Checkbox
+              size="xs"
+              checked={header.checked}
+              indeterminate={header.indeterminate}
+              disabled={header.disabled}
+              onChange={onToggleAll}
+              aria-label={t('columns.selectPage')}
+            />
+          </Table.Th>
+          <SortHeader label={t('columns.meeting')} column="name" sort={sort} onSort={onSort} />
+          <Table.Th>{t('columns.status')}</Table.Th>
+          <SortHeader label={t('columns.date')} column="time" sort={sort} onSort={onSort} />
+          <Table.Th>{t('columns.source')}</Table.Th>
+          <Table.Th ta="right">{t('columns.actions')}</Table.Th>
+        </Table.Tr>
+      </Table.Thead>
+      <Table.Tbody>
+        {items.length === 0 ? (
+          <Table.Tr>
+            <Table.Td colSpan={6}>
+              <Text fz="sm" c="dimmed" ta="center" py="lg">
+                {t('noMatches')}
+              </Text>
+            </Table.Td>
+          </Table.Tr>
+        ) : (
+          items.map((item) =>
+            item.kind === 'heading' && item.row.group ? (
+              <GroupHeading key={`h:${item.row.row.botId}`} label={item.row.group} />
+            ) : (
+              <MeetingRowView
+                key={item.row.row.botId}
+                row={item.row}
+                selectable={isSelectable(item.row)}
+                selected={isSelected(item.row.row.botId)}
+                opening={openingId !== null && openingId === item.row.row.calendarEventId}
+                untitled={untitled}
+                {...actions}
+              />
+            ),
+          )
+        )}
+      </Table.Tbody>
+    </Table>
+  );
+}

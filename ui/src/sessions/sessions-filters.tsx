@@ -1,0 +1,111 @@
+import { Box, Button, Group, Menu, Text, TextInput } from '@mantine/core';
+import { IconCalendar, IconCheck, IconChevronDown, IconFilter, IconSearch } from '@tabler/icons-react';
+import { useTranslations } from 'use-intl';
+import { DATE_RANGES, type DateRange, type StatusChoice } from './logic/filter';
+import { isKnownStatus, statusLook } from './logic/status';
+
+function useStatusName() {
+  const t = useTranslations('history');
+  return (value: string) => (value === 'all' ? t('filter.all') : isKnownStatus(value) ? t(`status.${value}`) : value);
+}
+
+const DATE_KEYS = { all: 'dateAll', '24h': 'date24h', '7d': 'date7d', '30d': 'date30d' } as const;
+
+function Dot({ colour }: { colour: string }) {
+  return (
+    <Box
+      component="span"
+      aria-hidden
+      style={{ width: 8, height: 8, borderRadius: '50%', background: `var(--mantine-color-${colour}-6)`, flex: 'none' }}
+    />
+  );
+}
+
+/** Status (with counts), title search and date range, in that order. */
+export function SessionsFilters({
+  choices,
+  status,
+  onStatus,
+  search,
+  onSearch,
+  dateRange,
+  onDateRange,
+}: {
+  choices: StatusChoice[];
+  status: string;
+  onStatus: (value: string) => void;
+  search: string;
+  onSearch: (value: string) => void;
+  dateRange: DateRange;
+  onDateRange: (value: DateRange) => void;
+}) {
+  const t = useTranslations('history.filter');
+  const statusName = useStatusName();
+  const trigger = (active: boolean) =>
+    ({
+      size: 'sm',
+      variant: active ? 'light' : 'default',
+      color: active ? 'primary' : undefined,
+      rightSection: <IconChevronDown size={14} stroke={1.8} aria-hidden />,
+    }) as const;
+
+  return (
+    <Group gap="xs" wrap="wrap">
+      <Menu position="bottom-start" shadow="md" width={230}>
+        <Menu.Target>
+          <Button {...trigger(status !== 'all')} leftSection={<IconFilter size={15} stroke={1.8} aria-hidden />}>
+            {t('statusTrigger')}&nbsp;{statusName(status)}
+          </Button>
+        </Menu.Target>
+        <Menu.Dropdown>
+          {choices.map((choice) => (
+            <Menu.Item
+              key={choice.value}
+              onClick={() => onStatus(choice.value)}
+              leftSection={choice.value === 'all' ? <Dot colour="primary" /> : <Dot colour={statusLook(choice.value).colour} />}
+              rightSection={
+                <Group gap={6} wrap="nowrap">
+                  <Text fz="xs" c="dimmed">
+                    {choice.count}
+                  </Text>
+                  {choice.value === status ? <IconCheck size={14} stroke={2} aria-hidden /> : null}
+                </Group>
+              }
+              aria-current={choice.value === status ? 'true' : undefined}
+            >
+              {statusName(choice.value)}
+            </Menu.Item>
+          ))}
+        </Menu.Dropdown>
+      </Menu>
+      <TextInput
+        size="sm"
+        w={140}
+        value={search}
+        onChange={(e) => onSearch(e.currentTarget.value)}
+        placeholder={t('searchPlaceholder')}
+        aria-label={t('searchLabel')}
+        leftSection={<IconSearch size={15} stroke={1.8} aria-hidden />}
+      />
+      <Menu position="bottom-start" shadow="md" width={200}>
+        <Menu.Target>
+          <Button {...trigger(dateRange !== 'all')} leftSection={<IconCalendar size={15} stroke={1.8} aria-hidden />}>
+            {t('dateTrigger')}&nbsp;{t(DATE_KEYS[dateRange])}
+          </Button>
+        </Menu.Target>
+        <Menu.Dropdown>
+          {DATE_RANGES.map((range) => (
+            <Menu.Item
+              key={range}
+              onClick={() => onDateRange(range)}
+              rightSection={range === dateRange ? <IconCheck size={14} stroke={2} aria-hidden /> : null}
+              aria-current={range === dateRange ? 'true' : undefined}
+            >
+              {t(DATE_KEYS[range])}
+            </Menu.Item>
+          ))}
+        </Menu.Dropdown>
+      </Menu>
+    </Group>
+  );
+}

@@ -1,0 +1,263 @@
+import { MantineProvider } from '@mantine/core';
+import { Notifications } from '@mantine/notifications';
+import { QueryClientProvider } from '@tanstack/react-query';
+import { act, fireEvent, render, screen, waitFor, within } from '@testing-library/react';
+import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
+import { MemoryRouter, Route, Routes, useLocation } from 'react-router-dom';
+import type { MeetingRow } from '../api/types';
+import { theme } from '../app/theme/theme';
+import { authStore } from '../auth/auth-store';
+import { activeSessionStore } from '../components/active-session-store';
+import { installFakeHost, uninstallFakeHost, type FakeHost } from '../host/testing/fake-host';
+import { I18nProvider } from '../i18n/i18n-provider';
+import { json, stubFetch, text, type FetchCall } from '../testing/fetch';
+import { testQueryClient } from '../testing/render';
+import { meeting } from './logic/fixtures';
+import { SessionsPage } from './sessions-page';
+
+const HOUR = 3_600_000;
+const ago = (ms: number) => new Date(Date.now() - ms).toISOString();
+
+const ROWS: MeetingRow[] = [
+  meeting({ botId: 'b-live', botStatus: 'recording', title: 'Renewal — Soylent', startAt: ago(0.2 * HOUR) }),
+  meeting({ botId: 'b-next', botStatus: 'scheduled', title: 'Demo — Pied Piper', startAt: ago(-3 * HOUR) }),
+  meeting({
+    botId: 'b-globex',
+    title: 'Product demo — Globex',
+    startAt: ago(26 * HOUR),
+    endAt: ago(25 * HOUR),
+    hasRecording: true,
+  }),
+  meeting({ botId: 'b-initech', title: 'Follow-up — Initech', startAt: ago(76 * HOUR), endAt: ago(75 * HOUR) }),
+  meeting({
+    botId: 'b-wayne',
+    botStatus: 'cancelled',
+    cancelledReason: 'org_disabled',
+    title: 'QBR — Wayne',
+    startAt: ago(240 * HOUR),
+  }),
+  meeting({ botId: 'b-odd', botStatus: 'teleported' as never, title: null, startAt: 'not a date', meetingPlatform: 'webex' }),
+];
+
+let host: FakeHost;
+let calls: FetchCall[];
+let history: () => Response;
+let remove: (body: unknown) => Response;
+let credits: unknown;
+
+function LocationProbe() {
+  const location = useLocation();
+  return (
+    <output data-testid="location" data-state={JSON.stringify(location.state)}>
+      {location.pathname + location.search}
+    </output>
+  );
+}
+
+function renderPage() {
+  const queryClient = testQueryClient();
+  render(
+    <QueryClientProvider client={queryClient}>
+      <MantineProvider theme={theme} env="test">
+        <Notifications />
+        <I18nProvider initialLanguage="en">
+          <MemoryRouter initialEntries={['/sessions']}>
+            <Routes>
+              <Route path="/sessions" element={<SessionsPage />} />
+              <Route path="*" element={null} />
+            </Routes>
+            <LocationProbe />
+          </MemoryRouter>
+        </I18nProvider>
+      </MantineProvider>
+    </QueryClientProvider>,
+  );
+  return queryClient;
+}
+
+const location = () => screen.getByTestId('location');
+const rowOf = (title: string) => screen.getByText(title).closest('tr') as HTMLElement;
+const deleteCalls = () => calls.filter((c) => c.url.endsWith('/live-session/history/delete'));
+
+beforeEach(() => {
+  vi.spyOn(console, 'warn').mockImplementation(() => {});
+  sessionStorage.clear();
+  localStorage.clear();
+  host = installFakeHost({ windows: ['main'] });
+  host.handle('open_widget_window', () => null);
+  authStore.reset();
+  authStore.setAccessToken('token');
+  authStore.setWorkspaces([{ organizationId: 'org-1', name: 'Northwind', slug: null, roleTitle: 'Member' }], 'org-1');
+  authStore.setBootstrapped();
+  activeSessionStore.set({ activeCalendarEventId: null, sessionTitle: null });
+  history = () => json({ sessions: ROWS });
+  remove = () => json({ deleted: 1, skipped: 1 });
+  credits = { eligible: true, reasons: [], isOrgAdmin: false };
+  calls = stubFetch((call) => {
+    const path = new URL(call.url).pathname;
+    if (path === '/live-session/history') return history();
+    if (path === '/live-session/history/delete') return remove(JSON.parse(call.body ?? 'null'));
+    if (path === '/live-session/credits') return json(credits);
+    if (path === '/live-session/active')
+      return json({ active: { calendarEventId: 'evt_b-live', meetingTitle: null, botStatus: 'recording' } });
+    return text('not here', 404);
+  });
+});
+
+afterEach(() => {
+  uninstallFakeHost();
+  vi.unstubAllGlobals();
+  vi.restoreAllMocks();
+  vi.useRealTimers();
+});
+
+// A full table in jsdom renders slowly on a busy machine; the default 5 s is too tight for it.
+describe('SessionsPage', { timeout: 30_000 }, () => {
+  it('lists every meeting with its state, counts each state and records the live meeting', async () => {
+    renderPage();
+    expect(await screen.findByText('Product demo — Globex')).toBeInTheDocument();
+    expect(screen.getByText('6 total')).toBeInTheDocument();
+    expect(screen.getByText('Showing 1 to 6 of 6 results')).toBeInTheDocument();
+    // A cancellation because the team turned live sessions off says so; an unknown state shows its own name.
+    expect(within(rowOf('QBR — Wayne')).getByText('Turned off')).toBeInTheDocument();
+    expect(within(rowOf('Untitled Meeting')).getByText('teleported')).toBeInTheDocument();
+    expect(within(rowOf('Untitled Meeting')).getByText('webex')).toBeInTheDocument();
+
+    fireEvent.click(screen.getByRole('button', { name: /Status:/ }));
+    const items = (await screen.findAllByRole('menuitem')).map((i) => i.textContent);
+    expect(items).toEqual(['All6', 'Live1', 'Scheduled1', 'Completed2', 'Cancelled1', 'teleported1']);
+
+    await waitFor(() =>
+      expect(activeSessionStore.get()).toEqual({ activeCalendarEventId: 'evt_b-live', sessionTitle: 'Live session' }),
+    );
+  });
+
+  it('narrows by status and search, and a new search clears the selection', async () => {
+    renderPage();
+    await screen.findByText('Product demo — Globex');
+    fireEvent.click(screen.getByRole('checkbox', { name: 'Select Product demo — Globex' }));
+    expect(screen.getByText('1 selected')).toBeInTheDocument();
+
+    fireEvent.change(screen.getByRole('textbox', { name: 'Search meetings by title' }), { target: { value: 'DEMO' } });
+    await waitFor(() => expect(screen.getByText('Showing 1 to 2 of 2 results')).toBeInTheDocument());
+    expect(screen.queryByText('1 selected')).not.toBeInTheDocument();
+
+    fireEvent.click(screen.getByRole('button', { name: /Status:/ }));
+    fireEvent.click(await screen.findByRole('menuitem', { name: /Scheduled/ }));
+    await waitFor(() => expect(screen.getByText('Showing 1 to 1 of 1 results')).toBeInTheDocument());
+    expect(screen.getByText('Demo — Pied Piper')).toBeInTheDocument();
+  });
+
+  it('offers selection only for meetings that are over', async () => {
+    renderPage();
+    await screen.findByText('Product demo — Globex');
+    expect(screen.getByRole('checkbox', { name: 'Select Renewal — Soylent' })).toBeDisabled();
+    expect(screen.getByRole('checkbox', { name: 'Select Demo — Pied Piper' })).toBeDisabled();
+    expect(screen.getByRole('checkbox', { name: 'Select Untitled Meeting' })).toBeDisabled();
+    fireEvent.click(screen.getByRole('checkbox', { name: 'Select the meetings on this page' }));
+    expect(screen.getByText('3 selected')).toBeInTheDocument();
+  });
+
+  it('deletes the selected past meetings, reports what was skipped and reads the list again', async () => {
+    renderPage();
+    await screen.findByText('Product demo — Globex');
+    fireEvent.click(screen.getByRole('checkbox', { name: 'Select Product demo — Globex' }));
+    fireEvent.click(screen.getByRole('checkbox', { name: 'Select Follow-up — Initech' }));
+    fireEvent.click(screen.getByRole('button', { name: 'Delete' }));
+
+    const dialog = await screen.findByRole('dialog', { name: 'Delete meetings?' });
+    expect(within(dialog).getByText('2 meetings will be removed from your history.')).toBeInTheDocument();
+    const historyReads = calls.filter((c) => c.url.includes('/live-session/history?')).length;
+    fireEvent.click(within(dialog).getByRole('button', { name: 'Delete permanently' }));
+
+    expect(await screen.findByText('1 deleted, 1 could not be deleted')).toBeInTheDocument();
+    expect(deleteCalls().map((c) => JSON.parse(c.body ?? ''))).toEqual([
+      { organizationId: 'org-1', botIds: ['b-globex', 'b-initech'] },
+    ]);
+    await waitFor(() => expect(screen.queryByRole('dialog')).not.toBeInTheDocument());
+    expect(screen.queryByText(/selected$/)).not.toBeInTheDocument();
+    await waitFor(() =>
+      expect(calls.filter((c) => c.url.includes('/live-session/history?')).length).toBeGreaterThan(historyReads),
+    );
+  });
+
+  it('keeps the dialog and the selection when the delete fails', async () => {
+    remove = () => text('boom', 500);
+    renderPage();
+    await screen.findByText('Product demo — Globex');
+    fireEvent.click(screen.getByRole('checkbox', { name: 'Select Product demo — Globex' }));
+    fireEvent.click(screen.getByRole('button', { name: 'Delete' }));
+    const dialog = await screen.findByRole('dialog', { name: 'Delete meetings?' });
+    fireEvent.click(within(dialog).getByRole('button', { name: 'Delete permanently' }));
+
+    expect(await screen.findByText('Could not delete meetings. Nothing was changed.')).toBeInTheDocument();
+    expect(screen.getByRole('dialog', { name: 'Delete meetings?' })).toBeInTheDocument();
+    expect(screen.getByText('1 selected')).toBeInTheDocument();
+  });
+
+  it('never sends a meeting that turned live after it was selected', async () => {
+    const queryClient = renderPage();
+    await screen.findByText('Product demo — Globex');
+    fireEvent.click(screen.getByRole('checkbox', { name: 'Select Product demo — Globex' }));
+    fireEvent.click(screen.getByRole('checkbox', { name: 'Select Follow-up — Initech' }));
+    fireEvent.click(screen.getByRole('button', { name: 'Delete' }));
+    const dialog = await screen.findByRole('dialog', { name: 'Delete meetings?' });
+
+    // The next poll says the bot went back into the Initech meeting while the dialog was open.
+    history = () =>
+      json({ sessions: ROWS.map((r) => (r.botId === 'b-initech' ? { ...r, botStatus: 'recording' } : r)) });
+    await act(() => queryClient.refetchQueries({ queryKey: ['live-session', 'history'] }));
+    expect(within(dialog).getByText('1 meeting will be removed from your history.')).toBeInTheDocument();
+    fireEvent.click(within(dialog).getByRole('button', { name: 'Delete permanently' }));
+    await waitFor(() => expect(deleteCalls()).toHaveLength(1));
+    expect(JSON.parse(deleteCalls()[0].body ?? '')).toEqual({ organizationId: 'org-1', botIds: ['b-globex'] });
+  });
+
+  it.each([
+    ['a failed read shows the failure', () => text('upstream down', 500), /API 500: \/live-session\/history\?organizationId=org-1 — upstream down/],
+    ['an empty history', () => json({ sessions: [] }), /No meetings yet/],
+    ['a response without sessions', () => json({}), /No meetings yet/],
+  ])('%s', async (_why, response, expected) => {
+    history = response;
+    renderPage();
+    expect(await screen.findByText(expected)).toBeInTheDocument();
+    expect(screen.queryByRole('table')).not.toBeInTheDocument();
+  });
+
+  it.each([
+    ['Open Live', 'Renewal — Soylent', '/live/evt_b-live', 'recording'],
+    ['View', 'Follow-up — Initech', '/live/evt_b-initech', 'ended'],
+    ['Recording', 'Product demo — Globex', '/live/evt_b-globex?tab=analysis', 'ended'],
+  ])('"%s" on %s opens %s with the row for the live page', async (button, title, path, botStatus) => {
+    renderPage();
+    await screen.findByText(title);
+    fireEvent.click(within(rowOf(title)).getByRole('button', { name: button }));
+    expect(location()).toHaveTextContent(path);
+    expect(JSON.parse(location().dataset.state ?? '')).toMatchObject({ botStatus, title });
+  });
+
+  it('marks the widget button busy until the widget says it is ready', async () => {
+    localStorage.setItem('widget-expanded-size', JSON.stringify({ w: 500, h: 300, manualH: true }));
+    renderPage();
+    await screen.findByText('Renewal — Soylent');
+    const button = within(rowOf('Renewal — Soylent')).getByRole('button', { name: 'Open in floating widget' });
+    fireEvent.click(button);
+    await waitFor(() =>
+      expect(host.callsTo('open_widget_window')).toEqual([{ calendarEventId: 'evt_b-live', width: 500, height: 300 }]),
+    );
+    expect(button).toHaveAttribute('data-loading', 'true');
+    act(() => host.emit('widget:ready', null));
+    await waitFor(() => expect(button).not.toHaveAttribute('data-loading'));
+  });
+
+  it('explains why coaching is unavailable until dismissed for the workspace', async () => {
+    credits = { eligible: false, reasons: ['no_team_config', 'no_calendar_connection'], isOrgAdmin: false };
+    renderPage();
+    expect(await screen.findByText('Coaching unavailable')).toBeInTheDocument();
+    expect(screen.getByText(/Ask your organization admin/)).toBeInTheDocument();
+    expect(screen.getByText(/Connect your calendar/)).toBeInTheDocument();
+    fireEvent.click(screen.getByRole('button', { name: 'Dismiss' }));
+    expect(screen.queryByText('Coaching unavailable')).not.toBeInTheDocument();
+    expect(sessionStorage.getItem('coachingBlockedAlert:org-1')).toBe('1');
+  });
+});
