@@ -7,6 +7,7 @@
 #include "SignInPage.h"
 #include "SseStream.h"
 
+#include <cerrno>
 #include <chrono>
 #include <cstdio>
 
@@ -121,6 +122,13 @@ DemoService::DemoService(const ServiceOptions &options)
     m_server.new_task_queue = [threads] { return new httplib::ThreadPool(static_cast<size_t>(threads)); };
     m_server.set_keep_alive_max_count(1000);
     m_server.set_payload_max_length(1024 * 1024);
+    // The HTTP library's default also sets SO_REUSEPORT, which lets a second service bind a port that one already
+    // listens on and split its traffic. Keep only SO_REUSEADDR: a restart may rebind a port whose old connections
+    // linger in TIME_WAIT, but a port that a live listener holds is refused (EADDRINUSE).
+    m_server.set_socket_options([](socket_t sock) {
+        int yes = 1;
+        setsockopt(sock, SOL_SOCKET, SO_REUSEADDR, reinterpret_cast<const void *>(&yes), sizeof(yes));
+    });
 
     m_server.set_pre_routing_handler([this](const httplib::Request &request, httplib::Response &response) {
         if (request.method != "OPTIONS")
@@ -173,10 +181,12 @@ DemoService::~DemoService()
 
 int DemoService::bind()
 {
+    errno = 0;
     if (m_options.port == 0)
         m_port = m_server.bind_to_any_port(m_options.bindAddress);
     else
         m_port = m_server.bind_to_port(m_options.bindAddress, m_options.port) ? m_options.port : -1;
+    m_bindError = m_port < 0 ? errno : 0;
     return m_port;
 }
 

@@ -26,6 +26,8 @@ public:
 
     // Binds the listening socket; returns the port (useful with port 0) or -1.
     int bind();
+    /// The system's error number of the last failed bind() (EADDRINUSE: another program holds the port).
+    int bindError() const { return m_bindError; }
     // Serves until shutdown(); returns false when serving failed.
     bool run();
     // Ends every open stream cleanly, then stops the server. Safe to call from any thread, more than once.
@@ -67,6 +69,7 @@ private:
     DemoState m_state;
     httplib::Server m_server;
     int m_port = -1;
+    int m_bindError = 0;
 
     std::atomic<bool> m_stopping{false};
     std::mutex m_streamsMutex;

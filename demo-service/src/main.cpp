@@ -1,8 +1,10 @@
 #include "DemoService.h"
 #include "ServiceOptions.h"
 
+#include <cerrno>
 #include <csignal>
 #include <cstdio>
+#include <cstring>
 #include <pthread.h>
 #include <thread>
 
@@ -33,8 +35,15 @@ int main(int argc, char **argv)
     DemoService service(*options);
     int port = service.bind();
     if (port < 0) {
-        std::fprintf(stderr, "halvern-demo-service: cannot listen on %s:%d\n", options->bindAddress.c_str(),
-                     options->port);
+        if (service.bindError() == EADDRINUSE) {
+            std::fprintf(stderr,
+                         "halvern-demo-service: port %d on %s is already in use by another program.\n"
+                         "Stop that program, or start the service on another port with --port N.\n",
+                         options->port, options->bindAddress.c_str());
+            return 2;
+        }
+        std::fprintf(stderr, "halvern-demo-service: cannot listen on %s:%d: %s\n", options->bindAddress.c_str(),
+                     options->port, std::strerror(service.bindError()));
         return 1;
     }
     std::printf("listening on http://%s:%d\n", options->bindAddress.c_str(), port);

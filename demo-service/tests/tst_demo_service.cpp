@@ -61,6 +61,7 @@ private slots:
     void badRequestsAnswerWithAMessage_data();
     void badRequestsAnswerWithAMessage();
     void terminationEndsOpenStreamsCleanly();
+    void secondServiceOnABusyPortIsRefused();
 
 private:
     std::unique_ptr<DemoService> m_service;
@@ -329,6 +330,27 @@ void TestDemoService::terminationEndsOpenStreamsCleanly()
     QVERIFY(process.waitForFinished(5000));
     QCOMPARE(process.exitStatus(), QProcess::NormalExit);
     QCOMPARE(process.exitCode(), 0);
+}
+
+// Two services on one port used to split the traffic between them without a word (the HTTP library's default
+// SO_REUSEPORT); the second must refuse to start and say why.
+void TestDemoService::secondServiceOnABusyPortIsRefused()
+{
+    const QString port = QString::number(m_port);
+    QProcess second;
+    second.start(DEMO_SERVICE_BINARY, {"--port", port, "--quiet"});
+    QVERIFY(second.waitForStarted());
+    if (!second.waitForFinished(5000)) {
+        second.kill();
+        second.waitForFinished();
+        QFAIL("a second service started on a port the first one listens on");
+    }
+    QCOMPARE(second.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(second.exitCode(), 2);
+    const QString message = QString::fromUtf8(second.readAllStandardError());
+    QVERIFY2(message.contains(QStringLiteral("port %1 on 127.0.0.1 is already in use").arg(port)), qPrintable(message));
+    QVERIFY2(message.contains(QStringLiteral("--port N")), qPrintable(message));
+    QCOMPARE(m_client->get("/healthz").status, 200);
 }
 
 QTEST_GUILESS_MAIN(TestDemoService)

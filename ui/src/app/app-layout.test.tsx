@@ -97,12 +97,22 @@ describe('AppLayout', () => {
     expect(console.warn).toHaveBeenCalledWith('Could not unminimize/focus window:', expect.anything());
   });
 
-  it('toggling a window in the screen-sharing menu saves the whole settings record and applies it', async () => {
+  async function openScreenSharingMenu() {
     renderFrame('/sessions');
     await waitFor(() => expect(captureCalls()).toHaveLength(2));
     fireEvent.click(screen.getByRole('button', { name: 'Account and preferences' }));
     fireEvent.click(await screen.findByRole('menuitem', { name: /Screen sharing/ }));
-    fireEvent.click(await screen.findByRole('menuitem', { name: 'App window' }));
+  }
+
+  it('toggling a window in the screen-sharing menu saves the whole settings record and applies it', async () => {
+    uninstallFakeHost();
+    host = installFakeHost({ windows: ['main'], captureProtectionSupported: true });
+    await openScreenSharingMenu();
+    const app = await screen.findByRole('menuitem', { name: /App window/ });
+    // Both windows start hidden; the entry says so in words (and so in its accessible name), not only with a switch.
+    expect(app).toHaveAccessibleName('App window Hidden from screen sharing');
+    expect(app).toBeEnabled();
+    fireEvent.click(app);
 
     await waitFor(() => expect(captureCalls()).toHaveLength(3));
     expect(captureCalls()[2]).toEqual({ label: 'main', protected: false });
@@ -115,9 +125,24 @@ describe('AppLayout', () => {
         pendingUpdateVersion: null,
       },
     });
-    // The host reports it cannot hide windows: the menu says so instead of claiming they are hidden.
+    expect(app).toHaveAccessibleName('App window Visible when you share your screen');
+  });
+
+  it('offers no screen-sharing switch where the system cannot hide windows, and saves nothing', async () => {
+    await openScreenSharingMenu();
+    const app = await screen.findByRole('menuitem', { name: /App window/ });
+    const widget = screen.getByRole('menuitem', { name: /Coaching widget/ });
+    for (const entry of [app, widget]) {
+      expect(entry).toBeDisabled();
+      expect(entry).toHaveTextContent('Not available');
+    }
     expect(screen.getByText("This system can't hide windows from screen sharing.")).toBeInTheDocument();
     expect(screen.queryByText('Hidden from sharing')).not.toBeInTheDocument();
+
+    fireEvent.click(app);
+    await act(() => Promise.resolve());
+    expect(captureCalls()).toHaveLength(2);
+    expect(host.savedFiles.get('settings.json')).toBeUndefined();
   });
 
   it('switches every text to the chosen language at once and remembers it', async () => {
@@ -128,5 +153,30 @@ describe('AppLayout', () => {
 
     expect(await screen.findByRole('link', { name: 'Συσκέψεις' })).toBeInTheDocument();
     expect(localStorage.getItem('halvern-lang')).toBe('el');
+  });
+
+  it('in a narrow window the drawer takes the keyboard in and Escape hands it back to the burger', async () => {
+    vi.spyOn(window, 'matchMedia').mockImplementation(
+      (query: string) =>
+        ({
+          matches: query === '(max-width: 767px)',
+          media: query,
+          addEventListener: () => {},
+          removeEventListener: () => {},
+          addListener: () => {},
+          removeListener: () => {},
+        }) as unknown as MediaQueryList,
+    );
+    renderFrame('/sessions');
+    const burger = await screen.findByRole('button', { name: 'Toggle sidebar' });
+    expect(burger).toHaveAttribute('aria-expanded', 'false');
+    fireEvent.click(burger);
+
+    const close = await screen.findByRole('button', { name: 'Close sidebar' });
+    await waitFor(() => expect(close).toHaveFocus());
+    expect(screen.queryByRole('button', { name: /Collapse sidebar/ })).not.toBeInTheDocument();
+    fireEvent.keyDown(close, { key: 'Escape' });
+    await waitFor(() => expect(burger).toHaveAttribute('aria-expanded', 'false'));
+    expect(burger).toHaveFocus();
   });
 });

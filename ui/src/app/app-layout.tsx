@@ -1,6 +1,6 @@
 import { Burger } from '@mantine/core';
 import { useMediaQuery } from '@mantine/hooks';
-import { useEffect, useState } from 'react';
+import { useEffect, useRef, useState } from 'react';
 import { Outlet, useLocation } from 'react-router-dom';
 import { useTranslations } from 'use-intl';
 import { useUserAndWorkspaceBootstrap } from '../auth/bootstrap';
@@ -32,6 +32,8 @@ export function AppLayout() {
     useMediaQuery(NARROW_QUERY, window.matchMedia(NARROW_QUERY).matches, { getInitialValueInEffect: false }) ?? false;
   const [collapsed, toggleCollapsed] = useSidebarCollapsed();
   const [opened, setOpened] = useState(false);
+  const navRef = useRef<HTMLElement>(null);
+  const burgerRef = useRef<HTMLButtonElement>(null);
 
   useUserAndWorkspaceBootstrap();
   useNavigateToLive();
@@ -48,6 +50,20 @@ export function AppLayout() {
     if (!narrow) setOpened(false);
   }, [narrow]);
 
+  // Keyboard users land in the open drawer, leave it with Escape, and find themselves back on the burger.
+  const drawerOpen = narrow && opened;
+  useEffect(() => {
+    if (!drawerOpen) return;
+    navRef.current?.querySelector<HTMLElement>('[data-drawer-close]')?.focus();
+    const onKey = (event: KeyboardEvent) => {
+      if (event.key !== 'Escape') return;
+      setOpened(false);
+      burgerRef.current?.focus();
+    };
+    document.addEventListener('keydown', onKey);
+    return () => document.removeEventListener('keydown', onKey);
+  }, [drawerOpen]);
+
   const onToggleCollapsed = () => {
     toggleCollapsed();
     setOpened(false);
@@ -60,12 +76,20 @@ export function AppLayout() {
     <div className={classes.shell}>
       {narrow ? (
         <header className={classes.header}>
-          <Burger size="sm" opened={opened} onClick={() => setOpened((o) => !o)} aria-label={t('toggleSidebar')} />
+          <Burger
+            ref={burgerRef}
+            size="sm"
+            opened={opened}
+            onClick={() => setOpened((o) => !o)}
+            aria-label={t('toggleSidebar')}
+            aria-expanded={opened}
+          />
           <Logo collapsed={false} height={24} />
         </header>
       ) : null}
       <div className={classes.body}>
         <nav
+          ref={navRef}
           className={classes.navbar}
           data-narrow={narrow || undefined}
           data-open={opened || undefined}

@@ -37,7 +37,7 @@ export function Navbar({ collapsed, narrow, onToggleCollapsed, onClose, activeSe
   const onSessions = useMatch('/sessions') !== null;
 
   const toggle = narrow ? (
-    <ActionIcon variant="subtle" color="gray" size="lg" onClick={onClose} aria-label={t('closeSidebar')}>
+    <ActionIcon variant="subtle" color="gray" size="lg" onClick={onClose} aria-label={t('closeSidebar')} data-drawer-close>
       <IconX size={18} stroke={1.6} />
     </ActionIcon>
   ) : (

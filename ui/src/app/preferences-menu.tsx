@@ -104,13 +104,53 @@ function LanguageItem({ onChosen }: { onChosen: () => void }) {
   );
 }
 
+/**
+ * One window's entry in the screen-sharing sub-menu. Where the system can hide windows, the switch is on when the
+ * window is visible and the second line says in words which it is. Where it cannot, the entry is disabled and
+ * shows that the choice is not available, so nothing toggles or saves a preference that would change nothing.
+ */
+function ScreenSharingWindowItem({ label, protect, supported, onToggle }: {
+  label: string;
+  protect: boolean;
+  supported: boolean;
+  onToggle: () => void;
+}) {
+  const t = useTranslations('user');
+  if (!supported) {
+    return (
+      <Menu.Item
+        disabled
+        rightSection={
+          <Text fz="micro" c="dimmed">
+            {t('screenSharingNotAvailable')}
+          </Text>
+        }
+      >
+        <Text fz="sm">{label}</Text>
+      </Menu.Item>
+    );
+  }
+  return (
+    <Menu.Item
+      closeMenuOnClick={false}
+      rightSection={<StateSwitch checked={!protect} />}
+      onClick={onToggle}
+    >
+      <TwoLineLabel
+        label={label}
+        detail={protect ? t('screenSharingHiddenDetail') : t('screenSharingVisibleDetail')}
+      />
+    </Menu.Item>
+  );
+}
+
 function ScreenSharingItem() {
   const t = useTranslations('user');
   const protection = useScreenCapture();
   const supported = hostPlatform().captureProtectionSupported;
   return (
     <SubMenu
-      width={250}
+      width={270}
       trigger={
         <SubMenuTrigger
           icon={<IconScreenShare {...ICON} />}
@@ -120,20 +160,18 @@ function ScreenSharingItem() {
       }
     >
       <Menu.Label>{t('screenSharing')}</Menu.Label>
-      <Menu.Item
-        closeMenuOnClick={false}
-        rightSection={<StateSwitch checked={!protection.main} />}
-        onClick={() => void toggleScreenCapture('main')}
-      >
-        <Text fz="sm">{t('screenSharingApp')}</Text>
-      </Menu.Item>
-      <Menu.Item
-        closeMenuOnClick={false}
-        rightSection={<StateSwitch checked={!protection.widget} />}
-        onClick={() => void toggleScreenCapture('widget')}
-      >
-        <Text fz="sm">{t('screenSharingWidget')}</Text>
-      </Menu.Item>
+      <ScreenSharingWindowItem
+        label={t('screenSharingApp')}
+        protect={protection.main}
+        supported={supported}
+        onToggle={() => void toggleScreenCapture('main')}
+      />
+      <ScreenSharingWindowItem
+        label={t('screenSharingWidget')}
+        protect={protection.widget}
+        supported={supported}
+        onToggle={() => void toggleScreenCapture('widget')}
+      />
       {supported ? null : (
         <Group gap={6} wrap="nowrap" align="flex-start" px="sm" pt={6} pb={6} role="note">
           <IconInfoCircle size={14} stroke={1.6} style={{ flex: 'none', marginTop: 1 }} color="var(--mantine-color-dimmed)" />

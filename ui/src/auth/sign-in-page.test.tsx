@@ -19,6 +19,7 @@ beforeEach(() => {
   sessionRecords.forgetCredentialStoreState();
   host = installFakeHost({ config: { webAppBaseUrl: 'https://app.halvern.test/' } });
   authStore.reset();
+  host.handle('start_oauth_server', () => 5123).handle('opener|open_url', () => null);
   stubFetch(() => json({}));
   vi.mocked(reloadPage).mockClear();
 });
@@ -29,21 +30,28 @@ afterEach(() => {
   vi.restoreAllMocks();
 });
 
+const LINK = 'https://app.halvern.test/auth/desktop?port=5123';
+
 async function pressSignIn() {
   renderWithProviders(<SignInPage />, { route: '/auth' });
   fireEvent.click(await screen.findByRole('button', { name: 'Sign in with Halvern' }));
-  await waitFor(() => expect(host.callsTo('start_desktop_auth')).toHaveLength(1));
+  await waitFor(() => expect(host.callsTo('start_oauth_server')).toHaveLength(1));
 }
 
 describe('SignInPage', () => {
-  it('shows the sign-in screen in a 440 × 640 window and opens the browser at the desktop sign-in page', async () => {
+  it('sizes the window, opens the browser at the listener’s page and says it is waiting for the browser', async () => {
     await pressSignIn();
-    expect(screen.getByText('Welcome back')).toBeInTheDocument();
-    expect(screen.getByText('Sign in to start live coaching')).toBeInTheDocument();
     expect(host.callsTo('window|set_size')).toEqual([{ width: 440, height: 640 }]);
     expect(host.callsTo('window|set_resizable')).toEqual([{ value: true }]);
     expect(host.callsTo('window|set_always_on_top')).toEqual([{ value: false }]);
-    expect(host.callsTo('start_desktop_auth')).toEqual([{ bridgeUrl: 'https://app.halvern.test/auth/desktop' }]);
+    await waitFor(() => expect(host.callsTo('opener|open_url')).toEqual([{ url: LINK }]));
+
+    expect(await screen.findByText('Continue in your browser')).toBeInTheDocument();
+    expect(screen.getByText('Waiting for your browser…')).toBeInTheDocument();
+    expect(screen.getByRole('textbox', { name: 'Sign-in page address' })).toHaveValue(LINK);
+    expect(screen.getByRole('link', { name: 'Open the sign-in page yourself' })).toHaveAttribute('href', LINK);
+    // The pressed button is gone; the keyboard lands on the way back.
+    expect(screen.getByRole('button', { name: 'Cancel' })).toHaveFocus();
   });
 
   it('gives the window back its earlier size when the screen goes away after sign-in', async () => {
@@ -61,38 +69,82 @@ describe('SignInPage', () => {
 
   it('stores the callback’s device token and user id, then reloads', async () => {
     await pressSignIn();
-    host.emit('oauth://url', 'http://127.0.0.1:5555/?device_token=dev-1&user_id=user-9');
+    await screen.findByText('Continue in your browser');
+    host.emit('oauth://url', 'http://127.0.0.1:5123/?device_token=dev-1&user_id=user-9');
     await waitFor(() => expect(reloadPage).toHaveBeenCalledTimes(1));
+    expect(screen.getByText('Signing you in…')).toBeInTheDocument();
     expect(await readSessionRecord()).toMatchObject({ deviceToken: 'dev-1', deviceTokenApiUrl: API, userId: 'user-9' });
     expect(host.listenerCount('oauth://url')).toBe(0);
   });
 
   it.each([
-    ['no user id', 'http://127.0.0.1:5555/?device_token=dev-1'],
-    ['no device token', 'http://127.0.0.1:5555/?user_id=user-9'],
+    ['no user id', 'http://127.0.0.1:5123/?device_token=dev-1'],
+    ['no device token', 'http://127.0.0.1:5123/?user_id=user-9'],
     ['not a URL', 'garbage'],
-  ])('ignores a callback with %s and stays on the screen', async (_why, url) => {
+  ])('refuses a callback with %s, says so and offers the button again', async (_why, url) => {
     await pressSignIn();
+    await screen.findByText('Continue in your browser');
     host.emit('oauth://url', url);
-    await waitFor(() => expect(warn).toHaveBeenCalledWith('[auth] missing token or userId — aborting'));
+    expect(await screen.findByRole('alert')).toHaveTextContent('The browser came back without your sign-in details.');
+    expect(warn).toHaveBeenCalledWith('[auth] missing token or userId — aborting');
     expect(reloadPage).not.toHaveBeenCalled();
     expect(await readSessionRecord()).toMatchObject({ deviceToken: null, userId: null });
     expect(screen.getByRole('button', { name: 'Sign in with Halvern' })).toBeEnabled();
   });
 
-  it('drops the subscription when the browser cannot be opened', async () => {
-    host.handle('start_desktop_auth', () => {
-      throw new Error('no browser');
+  it('says why when the listener cannot be opened, and opens no browser', async () => {
+    host.handle('start_oauth_server', () => {
+      throw new Error('Address family not supported');
     });
     await pressSignIn();
-    await waitFor(() => expect(host.listenerCount('oauth://url')).toBe(0));
-    expect(warn).toHaveBeenCalledWith('[auth] failed to open system browser:', 'no browser');
+    expect(await screen.findByRole('alert')).toHaveTextContent(
+      "Halvern couldn't get ready for the sign-in (Address family not supported). Please try again.",
+    );
+    expect(host.listenerCount('oauth://url')).toBe(0);
+    expect(host.callsTo('opener|open_url')).toEqual([]);
+    expect(screen.getByRole('button', { name: 'Sign in with Halvern' })).toBeEnabled();
   });
 
-  it('keeps one subscription across repeated presses', async () => {
+  it('keeps waiting with the link to open by hand when the browser cannot be started', async () => {
+    host.handle('opener|open_url', () => {
+      throw new Error('could not start the browser firefox');
+    });
     await pressSignIn();
-    fireEvent.click(screen.getByRole('button', { name: 'Sign in with Halvern' }));
-    await waitFor(() => expect(host.callsTo('start_desktop_auth')).toHaveLength(2));
+    expect(await screen.findByRole('alert')).toHaveTextContent("Your browser didn't open (could not start the browser firefox).");
+    expect(screen.getByText('Open the sign-in page in a browser on this computer to continue.')).toBeInTheDocument();
+    expect(screen.getByRole('textbox', { name: 'Sign-in page address' })).toHaveValue(LINK);
+
+    // The page opened by hand still completes the sign-in.
+    host.emit('oauth://url', 'http://127.0.0.1:5123/?device_token=dev-1&user_id=user-9');
+    await waitFor(() => expect(reloadPage).toHaveBeenCalledTimes(1));
+  });
+
+  it('cancel goes back to the button and ignores a late callback; pressing again listens once', async () => {
+    await pressSignIn();
+    fireEvent.click(await screen.findByRole('button', { name: 'Cancel' }));
+    const button = await screen.findByRole('button', { name: 'Sign in with Halvern' });
+    await waitFor(() => expect(button).toHaveFocus());
+    expect(host.listenerCount('oauth://url')).toBe(0);
+    host.emit('oauth://url', 'http://127.0.0.1:5123/?device_token=dev-1&user_id=user-9');
+    expect(reloadPage).not.toHaveBeenCalled();
+
+    fireEvent.click(button);
+    await waitFor(() => expect(host.callsTo('start_oauth_server')).toHaveLength(2));
+    await screen.findByText('Continue in your browser');
     expect(host.listenerCount('oauth://url')).toBe(1);
+  });
+
+  it.each([
+    ['the clipboard takes it', true, 'Copied'],
+    ['the page may not write the clipboard', false, 'The link is selected: press Ctrl+C to copy it.'],
+  ])('copies the link when %s', async (_why, clipboardWorks, shown) => {
+    const writeText = vi.fn(() => (clipboardWorks ? Promise.resolve() : Promise.reject(new Error('denied'))));
+    vi.stubGlobal('navigator', { ...navigator, clipboard: { writeText } });
+    document.execCommand = vi.fn(() => false);
+    await pressSignIn();
+    fireEvent.click(await screen.findByRole('button', { name: 'Copy link' }));
+    expect(await screen.findByText(shown)).toBeInTheDocument();
+    expect(writeText).toHaveBeenCalledWith(LINK);
+    if (!clipboardWorks) expect(screen.getByRole('textbox', { name: 'Sign-in page address' })).toHaveFocus();
   });
 });

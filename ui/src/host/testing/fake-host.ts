@@ -12,6 +12,8 @@ export interface FakeHostOptions {
   windows?: WindowLabel[];
   /** False: the host has no credential store and answers `secrets|*` with "Command … not found". */
   credentialStore?: boolean;
+  /** True: the platform can keep windows out of screen capture (as on Windows). */
+  captureProtectionSupported?: boolean;
 }
 
 export interface FakeCall {
@@ -184,7 +186,7 @@ export function installFakeHost(options: FakeHostOptions = {}): FakeHost {
       analyticsKey: '',
       ...options.config,
     },
-    platform: { os: 'linux', captureProtectionSupported: false },
+    platform: { os: 'linux', captureProtectionSupported: options.captureProtectionSupported ?? false },
     bridge: new Promise(() => {}),
   } satisfies HalvernGlobal;
   return host;

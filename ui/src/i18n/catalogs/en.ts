@@ -16,6 +16,36 @@ export const en = {
     checkingSignIn: 'Checking your sign-in…',
     /** One line at the top of the app while the system's credential store is failing: the sign-in is not saved. */
     tokensNotKept: "Your sign-in can't be saved on this computer right now, so you'll need to sign in again after Halvern restarts.",
+    /** Sign-in screen title while the browser has the sign-in page. */
+    waitingTitle: 'Continue in your browser',
+    /** Line under that title. */
+    waitingSubtitle: 'We opened the Halvern sign-in page in your browser. Finish there, then come back here.',
+    /** Line under that title when no browser could be started. */
+    waitingSubtitleNoBrowser: 'Open the sign-in page in a browser on this computer to continue.',
+    /** Shown with a small spinner while the sign-in page is open in the browser. */
+    browserOpened: 'Waiting for your browser…',
+    /** The browser could not be started; {detail} is the system's reason. */
+    browserFailed: "Your browser didn't open ({detail}).",
+    /** Link that opens the sign-in page again; the address is shown under it to copy. */
+    openYourself: 'Open the sign-in page yourself',
+    /** Accessible name of the read-only field holding the sign-in page's address. */
+    signInLink: 'Sign-in page address',
+    /** Button that copies the sign-in page's address. */
+    copyLink: 'Copy link',
+    /** The copy button right after copying. */
+    copied: 'Copied',
+    /** When the page may not copy by itself: the address is selected for the user. */
+    copyManually: 'The link is selected: press Ctrl+C to copy it.',
+    /** Stops waiting for the browser and goes back to the sign-in button. */
+    cancel: 'Cancel',
+    /** Shown while the sign-in that came back from the browser is being stored. */
+    finishing: 'Signing you in…',
+    /** The program could not prepare to receive the sign-in; {detail} is the system's reason. */
+    listenerFailed: "Halvern couldn't get ready for the sign-in ({detail}). Please try again.",
+    /** The browser came back without the user id or device token. */
+    callbackIncomplete: 'The browser came back without your sign-in details. Please try again.',
+    /** The sign-in could not be stored. */
+    saveFailed: "Your sign-in couldn't be saved on this computer. Please try again.",
   },
   sidebar: {
     /** Caption above the current workspace in the navigation column (shown in capitals). */
@@ -68,6 +98,12 @@ export const en = {
     screenSharingUnsupported: 'Always visible on this system',
     /** Note under the screen-sharing switches on such a system. */
     screenSharingUnsupportedNote: "This system can't hide windows from screen sharing.",
+    /** Right side of a disabled screen-sharing entry on a system that cannot hide windows. */
+    screenSharingNotAvailable: 'Not available',
+    /** Second line of a screen-sharing entry whose window is hidden from screen sharing. */
+    screenSharingHiddenDetail: 'Hidden from screen sharing',
+    /** Second line of a screen-sharing entry whose window shows when the user shares the screen. */
+    screenSharingVisibleDetail: 'Visible when you share your screen',
     /** Entry with a switch: open the widget by itself when a meeting starts. */
     autoOpenWidget: 'Auto-open widget',
     /** Second line while auto-open is on. */
