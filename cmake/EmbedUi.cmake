@@ -1,7 +1,11 @@
 # Builds ui/ with npm and compiles ui/dist into the program as the resource bundle "ui" (served on app://).
 # The file list of dist/ is only known after the npm build, so the .qrc is written by a script at build time
-# and rcc runs after it.
+# and rcc runs after it. The compiled bundle is one object library, so every program that embeds it shares it.
 function(halvern_embed_ui target)
+  if(TARGET halvern_ui_resources)
+    target_link_libraries(${target} PRIVATE halvern_ui_resources)
+    return()
+  endif()
   set(ui_dir ${CMAKE_SOURCE_DIR}/ui)
   set(dist_dir ${CMAKE_BINARY_DIR}/ui-dist)
   set(stamp ${CMAKE_BINARY_DIR}/ui-build.stamp)
@@ -26,5 +30,7 @@ function(halvern_embed_ui target)
     DEPENDS ${stamp} ${CMAKE_SOURCE_DIR}/cmake/WriteUiQrc.cmake
     COMMENT "Embedding the web UI"
     VERBATIM)
-  target_sources(${target} PRIVATE ${qrc_cpp})
+  add_library(halvern_ui_resources OBJECT ${qrc_cpp})
+  target_link_libraries(halvern_ui_resources PRIVATE Qt6::Core)
+  target_link_libraries(${target} PRIVATE halvern_ui_resources)
 endfunction()

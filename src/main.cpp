@@ -4,6 +4,13 @@
 
 #include <QApplication>
 
+#include <optional>
+
+// The version this program reports; a build may give one executable another (the update test payload).
+#ifndef HALVERN_APP_VERSION
+#define HALVERN_APP_VERSION BuildConfig::version
+#endif
+
 int main(int argc, char* argv[])
 {
 #ifndef HALVERN_NO_EMBEDDED_UI
@@ -12,14 +19,22 @@ int main(int argc, char* argv[])
     // The engine must know the app:// scheme before the application object exists.
     AppSchemeHandler::registerScheme();
     QApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
-    QApplication application(argc, argv);
-    QApplication::setApplicationVersion(QString::fromLatin1(BuildConfig::version));
-    QApplication::setDesktopFileName(QStringLiteral("com.halvern.app"));
-
+    int status = 0;
+    std::optional<Relaunch> relaunch;
+    {
+        QApplication application(argc, argv);
+        QApplication::setApplicationVersion(QString::fromLatin1(HALVERN_APP_VERSION));
+        QApplication::setDesktopFileName(QStringLiteral("com.halvern.app"));
 #ifdef HALVERN_NO_EMBEDDED_UI
-    HostApplication host(false);
+        HostApplication host(false);
 #else
-    HostApplication host(true);
+        HostApplication host(true);
 #endif
-    return host.run();
+        status = host.run();
+        relaunch = host.relaunchRequest();
+    }
+    // A restart (after an update): the application and its engine are gone, so the new process starts clean.
+    if (relaunch)
+        relaunch->start();
+    return status;
 }

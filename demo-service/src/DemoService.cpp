@@ -117,6 +117,7 @@ void cutBodyInHalf(httplib::Response &response)
 DemoService::DemoService(const ServiceOptions &options)
     : m_options(options)
     , m_state(options)
+    , m_updates(options.updateDirectory)
 {
     int threads = options.threads;
     m_server.new_task_queue = [threads] { return new httplib::ThreadPool(static_cast<size_t>(threads)); };
@@ -169,6 +170,7 @@ DemoService::DemoService(const ServiceOptions &options)
     registerServiceRoutes();
     registerMeetingRoutes();
     registerControlRoutes();
+    registerUpdateRoutes();
 }
 
 DemoService::~DemoService()
@@ -673,11 +675,13 @@ void DemoService::registerControlRoutes()
                       "POST /__control/fail", "GET /__control/faults", "DELETE /__control/faults",
                       "POST /__control/recording", "POST /__control/credits", "POST /__control/usage",
                       "POST /__control/history/clear", "GET /__control/requests", "GET /__control/asks",
-                      "GET /__control/shares", "GET /__control/analytics"}}};
+                      "GET /__control/shares", "GET /__control/analytics", "GET /__control/update",
+                      "POST /__control/update"}}};
     });
     get("/state", [this](const httplib::Request &) { return m_state.summary(); });
     post("/reset", [this](const json &) {
         m_state.reset();
+        m_updates.reset();
         return json{{"reset", true}};
     });
 
@@ -758,4 +762,65 @@ void DemoService::registerControlRoutes()
     get("/analytics", [this, sinceOf](const httplib::Request &request) {
         return m_state.journal().list(Journal::Kind::Analytics, sinceOf(request), std::nullopt, std::nullopt);
     });
+}
+
+// --- updates for the program's updater --------------------------------------------------------------------------
+
+void DemoService::registerUpdateRoutes()
+{
+    route("GET", "/updates/manifest.json", Access::Public,
+          [this](const httplib::Request &request, httplib::Response &response, RouteContext &) {
+              UpdateChannel::Manifest manifest = m_updates.manifest(baseUrl(request));
+              response.set_header("Cache-Control", "no-store");
+              response.status = 200;
+              response.set_content(manifest.body, manifest.contentType);
+          });
+
+    route("GET", "/updates/payload", Access::Public,
+          [this](const httplib::Request &, httplib::Response &response, RouteContext &) {
+              UpdateChannel::Payload payload = m_updates.payload();
+              auto bytes = payload.bytes;
+              response.status = 200;
+              switch (payload.mode) {
+              case UpdateChannel::Mode::Half:
+                  // The length promises the whole file; the connection ends after half of it.
+                  response.set_content_provider(bytes->size(), "application/octet-stream",
+                                                [bytes](size_t offset, size_t, httplib::DataSink &sink) {
+                                                    const size_t half = bytes->size() / 2;
+                                                    if (offset < half)
+                                                        sink.write(bytes->data() + offset, half - offset);
+                                                    return false;
+                                                });
+                  break;
+              case UpdateChannel::Mode::Slow: {
+                  // About forty pieces with a pause before each, so a progress display has something to show.
+                  const size_t piece = std::max<size_t>(bytes->size() / 40, 1);
+                  const int delay = payload.pieceDelayMs;
+                  response.set_content_provider(bytes->size(), "application/octet-stream",
+                                                [this, bytes, piece, delay](size_t offset, size_t,
+                                                                            httplib::DataSink &sink) {
+                                                    if (!sleepUnlessStopping(delay))
+                                                        return false;
+                                                    return sink.write(bytes->data() + offset,
+                                                                      std::min(piece, bytes->size() - offset));
+                                                });
+                  break;
+              }
+              default:
+                  response.set_content_provider(bytes->size(), "application/octet-stream",
+                                                [bytes](size_t offset, size_t length, httplib::DataSink &sink) {
+                                                    return sink.write(bytes->data() + offset,
+                                                                      std::min<size_t>(length, 1 << 20));
+                                                });
+              }
+          });
+
+    route("POST", "/__control/update", Access::Control,
+          [this](const httplib::Request &request, httplib::Response &response, RouteContext &) {
+              sendJson(response, 200, m_updates.configure(JsonBody::parseObject(request.body.empty() ? "{}" : request.body)));
+          });
+    route("GET", "/__control/update", Access::Control,
+          [this](const httplib::Request &, httplib::Response &response, RouteContext &) {
+              sendJson(response, 200, m_updates.describe());
+          });
 }

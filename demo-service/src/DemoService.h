@@ -3,6 +3,7 @@
 #include "DemoState.h"
 #include "FaultInjector.h"
 #include "ServiceOptions.h"
+#include "UpdateChannel.h"
 
 #include <httplib.h>
 #include <nlohmann/json.hpp>
@@ -57,6 +58,7 @@ private:
     void registerServiceRoutes();
     void registerMeetingRoutes();
     void registerControlRoutes();
+    void registerUpdateRoutes();
 
     std::string authenticate(const httplib::Request &request, bool allowQueryToken) const;
     void applyCors(const httplib::Request &request, httplib::Response &response) const;
@@ -67,6 +69,7 @@ private:
 
     const ServiceOptions m_options;
     DemoState m_state;
+    UpdateChannel m_updates;
     httplib::Server m_server;
     int m_port = -1;
     int m_bindError = 0;

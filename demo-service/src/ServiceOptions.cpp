@@ -51,6 +51,7 @@ std::string ServiceOptions::usage()
            "  --allow-origin <origin>    another origin allowed by CORS (app://localhost always is)\n"
            "  --threads <n>              HTTP worker threads; each open stream holds one (default 64)\n"
            "  --recording <file>         WAV of the scripted call (16-bit mono) to serve as its recording\n"
+           "  --update-dir <dir>         the update payload and its signatures to offer the program\n"
            "  --quiet                    no request log on standard error\n"
            "  --help                     this text\n";
 }
@@ -76,6 +77,7 @@ std::optional<ServiceOptions> ServiceOptions::parse(int argc, char **argv, std::
         {"--autostart-call", [&](const std::string &v) { return toInt(v, 0, 86400, &options.autoStartCallSeconds); }},
         {"--allow-origin", [&](const std::string &v) { options.allowedOrigins.push_back(v); return !v.empty(); }},
         {"--recording", [&](const std::string &v) { options.recordingPath = v; return !v.empty(); }},
+        {"--update-dir", [&](const std::string &v) { options.updateDirectory = v; return !v.empty(); }},
         {"--threads", [&](const std::string &v) { return toInt(v, 8, 1024, &options.threads); }},
     };
 

@@ -21,6 +21,7 @@ struct ServiceOptions
     int threads = 64;
     bool quiet = false;
     std::string recordingPath; // spoken recording of the scripted call; empty or unreadable: synthesised audio
+    std::string updateDirectory; // the update payload and its signatures (made at build time); empty: none
 
     // Parses argv. On --help or an error, returns nullopt with the text to print in `message` (and `exitCode`).
     static std::optional<ServiceOptions> parse(int argc, char **argv, std::string *message, int *exitCode);

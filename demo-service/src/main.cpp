@@ -18,6 +18,10 @@ int main(int argc, char **argv)
         return exitCode;
     }
 
+#ifdef HALVERN_DEMO_UPDATE_DIR
+    if (options->updateDirectory.empty())
+        options->updateDirectory = HALVERN_DEMO_UPDATE_DIR;
+#endif
 #ifdef HALVERN_DEMO_RECORDING
     if (options->recordingPath.empty())
         options->recordingPath = HALVERN_DEMO_RECORDING;

@@ -36,6 +36,8 @@
 #include "secrets/SecretStore.h"
 #include "sse_relay/SseCommands.h"
 #include "store/KeyValueStore.h"
+#include "updater/UpdateInstaller.h"
+#include "updater/Updater.h"
 
 #include <QApplication>
 #include <QDir>
@@ -51,6 +53,7 @@
 HostApplication::HostApplication(bool requireEmbeddedUi)
     : m_requireEmbeddedUi(requireEmbeddedUi)
     , m_arguments(QCoreApplication::arguments())
+    , m_executable(QCoreApplication::applicationFilePath())
 {
     // The application icon lives in this library's resources; a static library needs them pulled in by hand.
     Q_INIT_RESOURCE(app);
@@ -81,6 +84,8 @@ int HostApplication::run()
         return fatal(QStringLiteral("error while running halvern"), *error);
     if (next == Continue::HandedOver)
         return 0;
+    if (takeBackFailedUpdate())
+        return 0;
 
     QString threadError;
     QString contextError;
@@ -94,6 +99,9 @@ int HostApplication::run()
 
     if (const auto error = buildApplication())
         return fatal(QStringLiteral("error while running halvern"), *error);
+    // An updated program that got this far works: the previous one is no longer needed.
+    if (m_confirmUpdate)
+        UpdateInstaller::confirmStarted(m_executable);
 
     // A termination signal ends the program as "Quit" does, so nothing pending is lost.
     UnixSignals unixSignals;
@@ -147,6 +155,24 @@ std::optional<QString> HostApplication::registerFacilities(Continue& next)
                 [this, window] { m_platform->setCaptureProtected(window, m_platform->isCaptureProtected(window)); });
     });
     return std::nullopt;
+}
+
+bool HostApplication::takeBackFailedUpdate()
+{
+    // Only the instance holding the single-instance lock decides, or a second start would count as a failed one.
+    switch (UpdateInstaller::atStart(m_executable, QCoreApplication::applicationVersion())) {
+    case UpdateInstaller::StartOutcome::Normal:
+        return false;
+    case UpdateInstaller::StartOutcome::FirstStartOfUpdate:
+        m_confirmUpdate = true;
+        return false;
+    case UpdateInstaller::StartOutcome::RolledBack:
+        std::fprintf(stderr, "[updater] the updated program did not start; the previous version is back\n");
+        std::fflush(stderr);
+        m_relaunch = true;
+        return true;
+    }
+    return false;
 }
 
 std::optional<QString> HostApplication::registerSingleInstance(Continue& next)
@@ -253,8 +279,14 @@ std::optional<QString> HostApplication::createMainWindow()
 
 std::optional<QString> HostApplication::setup()
 {
-    // 1. Updates (the check answers honestly until an update source exists).
-    UpdaterFacility::registerCommands(m_registry, m_context.config.updateManifestUrl);
+    // 1. Updates, from the configured manifest and checked against the configured key.
+    UpdaterSettings updates;
+    updates.manifestUrl = m_context.config.updateManifestUrl;
+    updates.publicKey = m_context.config.updatePublicKey;
+    updates.currentVersion = QCoreApplication::applicationVersion();
+    updates.executable = m_executable;
+    m_updater = std::make_unique<Updater>(updates);
+    UpdaterFacility::registerCommands(m_registry, *m_updater, *m_events);
     // 2. Restart and exit for the page.
     ProcessFacility::registerCommands(
         m_registry, [this] { restart(); }, [this](int status) { quit(status); });
@@ -328,11 +360,17 @@ void HostApplication::quit(int status)
 
 void HostApplication::restart()
 {
-    // Let go of the single-instance lock first, or the new process would hand over to this one and end.
-    m_singleInstance->release();
-    if (!QProcess::startDetached(QCoreApplication::applicationFilePath(), m_arguments.mid(1), QDir::currentPath()))
-        std::fprintf(stderr, "[process] could not start the program again\n");
+    // The new process starts only after this one has ended its event loop and let go of the single-instance lock
+    // and the engine (main() starts it), so it neither hands over to us nor waits for us.
+    m_relaunch = true;
     quit(0);
+}
+
+std::optional<Relaunch> HostApplication::relaunchRequest() const
+{
+    if (!m_relaunch)
+        return std::nullopt;
+    return Relaunch{m_executable, m_arguments.mid(1), QDir::currentPath()};
 }
 
 void HostApplication::shutDown()
@@ -343,6 +381,7 @@ void HostApplication::shutDown()
     if (m_windows)
         m_windows->closeAll();
     m_tray.reset();
+    m_updater.reset();
     delete m_profile;
     m_secrets.reset();
     // Relayed streams end on their own thread before the event hub they report to goes.

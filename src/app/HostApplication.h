@@ -2,6 +2,7 @@
 
 #include "app/AppContext.h"
 #include "bridge/CommandRegistry.h"
+#include "updater/Relaunch.h"
 
 #include <QObject>
 #include <QStringList>
@@ -25,6 +26,7 @@ class QWebEngineProfile;
 class SecretStore;
 class SingleInstance;
 class Tray;
+class Updater;
 class WindowEventHandler;
 class WindowRegistry;
 class AppSchemeHandler;
@@ -50,6 +52,11 @@ public:
 
     static constexpr int fatalExitStatus = 101;
 
+    /// Set when the program should start again once this process has let go of everything (after an update):
+    /// the program file with this start's arguments. Start it after the application object is gone, so the new
+    /// process finds the single-instance lock and the engine's resources free.
+    std::optional<Relaunch> relaunchRequest() const;
+
 private:
     enum class Continue
     {
@@ -69,6 +76,7 @@ private:
     void registerLoginItem();
     void applyHiddenStart();
     void suppressContextMenu();
+    bool takeBackFailedUpdate();
 
     // Lifecycle.
     void revealMainWindow();
@@ -82,6 +90,9 @@ private:
 
     bool m_requireEmbeddedUi;
     QStringList m_arguments;
+    QString m_executable;
+    bool m_relaunch = false;
+    bool m_confirmUpdate = false;
     QString m_dataDirectory;
     AppContext m_context;
 
@@ -105,4 +116,5 @@ private:
     AppSchemeHandler* m_schemeHandler = nullptr;
     std::unique_ptr<WindowRegistry> m_windows;
     std::unique_ptr<Tray> m_tray;
+    std::unique_ptr<Updater> m_updater;
 };

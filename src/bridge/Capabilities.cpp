@@ -29,6 +29,8 @@ const QSet<QString> kBothWindows = {
     QStringLiteral("event|emit_to"),
     // opener: open-URL only
     QStringLiteral("opener|open_url"),
+    // resource release (update handles)
+    QStringLiteral("resources|close"),
     // the whole key-value store facility
     QStringLiteral("store|get"),
     QStringLiteral("store|set"),

@@ -4,6 +4,8 @@
 #include "bridge/facilities/SyncHandler.h"
 #include "config/BuildConfig.h"
 
+#include <QCoreApplication>
+
 namespace AppInfoFacility {
 
 void registerCommands(CommandRegistry& registry)
@@ -13,7 +15,12 @@ void registerCommands(CommandRegistry& registry)
             [text = QString::fromUtf8(value)](const CommandCall&) { return CommandReply::success(text); });
     };
     registry.add(QStringLiteral("app|name"), constant(BuildConfig::productName));
-    registry.add(QStringLiteral("app|version"), constant(BuildConfig::version));
+    // The program's own version (set by main from its build); the library's when there is no program around it.
+    registry.add(QStringLiteral("app|version"), syncHandler([](const CommandCall&) {
+                     const QString version = QCoreApplication::applicationVersion();
+                     return CommandReply::success(version.isEmpty() ? QString::fromUtf8(BuildConfig::version)
+                                                                    : version);
+                 }));
     registry.add(QStringLiteral("app|identifier"), constant(BuildConfig::identifier));
 }
 

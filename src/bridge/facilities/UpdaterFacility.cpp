@@ -1,21 +1,102 @@
 #include "bridge/facilities/UpdaterFacility.h"
 
+#include "bridge/ArgReader.h"
 #include "bridge/CommandRegistry.h"
+#include "bridge/EventSink.h"
 #include "bridge/facilities/SyncHandler.h"
+#include "updater/Updater.h"
+
+#include <QJsonObject>
 
 namespace UpdaterFacility {
 
-QString noSourceError()
+namespace {
+
+bool readRid(ArgReader& args, int& rid)
 {
-    return QStringLiteral("no update source is configured");
+    qint64 value = 0;
+    if (!args.requireInt(QStringLiteral("rid"), value))
+        return false;
+    rid = int(value);
+    return true;
 }
 
-void registerCommands(CommandRegistry& registry, const QString& manifestUrl)
+Updater::ProgressEvent progressTo(EventSink& events, int rid)
 {
-    registry.add(QStringLiteral("updater|check"), syncHandler([manifestUrl](const CommandCall&) {
-                     if (manifestUrl.trimmed().isEmpty())
-                         return CommandReply::failure(noSourceError());
-                     return CommandReply::failure(QStringLiteral("this build cannot check for updates yet"));
+    return [&events, rid](const QString& event, const QJsonValue& data) {
+        events.emitEvent(QString::fromLatin1(downloadEvent),
+                         QJsonObject{{QStringLiteral("rid"), rid}, {QStringLiteral("event"), event},
+                                     {QStringLiteral("data"), data}});
+    };
+}
+
+CommandReply replyOf(const std::optional<QString>& error)
+{
+    return error ? CommandReply::failure(*error) : CommandReply::success();
+}
+
+} // namespace
+
+void registerCommands(CommandRegistry& registry, Updater& updater, EventSink& events)
+{
+    registry.add(QStringLiteral("updater|check"), [&updater](const CommandCall&, Responder respond) {
+        updater.check([respond](const Updater::CheckResult& result) {
+            if (!result.error.isEmpty())
+                return respond(CommandReply::failure(result.error));
+            if (!result.offer)
+                return respond(CommandReply::success());
+            const UpdateOffer& o = *result.offer;
+            respond(CommandReply::success(QJsonObject{
+                {QStringLiteral("rid"), o.rid},
+                {QStringLiteral("version"), o.version},
+                {QStringLiteral("currentVersion"), o.currentVersion},
+                {QStringLiteral("date"), o.date.isEmpty() ? QJsonValue() : QJsonValue(o.date)},
+                {QStringLiteral("body"), o.body.isEmpty() ? QJsonValue() : QJsonValue(o.body)},
+            }));
+        });
+    });
+
+    registry.add(QStringLiteral("updater|download"), [&updater, &events](const CommandCall& call, Responder respond) {
+        ArgReader args(call);
+        int rid = 0;
+        if (!readRid(args, rid))
+            return respond(args.failure());
+        updater.download(rid, progressTo(events, rid),
+                         [respond](const std::optional<QString>& error) { respond(replyOf(error)); });
+    });
+
+    registry.add(QStringLiteral("updater|install"), [&updater](const CommandCall& call, Responder respond) {
+        ArgReader args(call);
+        int rid = 0;
+        if (!readRid(args, rid))
+            return respond(args.failure());
+        updater.install(rid, [respond](const std::optional<QString>& error) { respond(replyOf(error)); });
+    });
+
+    registry.add(QStringLiteral("updater|download_and_install"),
+                 [&updater, &events](const CommandCall& call, Responder respond) {
+                     ArgReader args(call);
+                     int rid = 0;
+                     if (!readRid(args, rid))
+                         return respond(args.failure());
+                     updater.download(rid, progressTo(events, rid),
+                                      [&updater, rid, respond](const std::optional<QString>& error) {
+                                          if (error)
+                                              return respond(CommandReply::failure(*error));
+                                          updater.install(rid, [respond](const std::optional<QString>& e) {
+                                              respond(replyOf(e));
+                                          });
+                                      });
+                 });
+
+    registry.add(QStringLiteral("resources|close"), syncHandler([&updater](const CommandCall& call) {
+                     ArgReader args(call);
+                     int rid = 0;
+                     if (!readRid(args, rid))
+                         return args.failure();
+                     if (!updater.close(rid))
+                         return CommandReply::failure(QStringLiteral("resource id %1 is invalid").arg(rid));
+                     return CommandReply::success();
                  }));
 }
 

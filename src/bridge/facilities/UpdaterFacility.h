@@ -1,13 +1,17 @@
 #pragma once
 
-#include <QString>
-
 class CommandRegistry;
+class EventSink;
+class Updater;
 
-/// "updater|check". Checking, downloading and installing updates are not built yet: with no manifest URL
-/// configured the check says so, and with one it says that this build cannot check. Nothing pretends that the
-/// program is up to date.
+/// The update facility for the page (main window only, by the capability table):
+///   "updater|check" → {rid, version, currentVersion, date, body} or null when up to date;
+///   "updater|download" {rid} → null once the payload is downloaded and its signature verified, with the events
+///       "updater:download" {rid, event: "Started"|"Progress"|"Finished", data} on the way;
+///   "updater|install" {rid} → null once the new program is in place (the page then restarts the process);
+///   "updater|download_and_install" {rid} → both;
+///   "resources|close" {rid} → null; forgets an update handle.
 namespace UpdaterFacility {
-void registerCommands(CommandRegistry& registry, const QString& manifestUrl);
-QString noSourceError();
+inline constexpr char downloadEvent[] = "updater:download";
+void registerCommands(CommandRegistry& registry, Updater& updater, EventSink& events);
 } // namespace UpdaterFacility

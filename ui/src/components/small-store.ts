@@ -26,6 +26,9 @@ export function createSmallStore<T>(initial: T): SmallStore<T> {
 }
 
 /** Read a store (or a slice of it: select fields, not new objects) and re-render when it changes. */
-export function useSmallStore<T, S = T>(store: SmallStore<T>, selector: (value: T) => S = (v) => v as unknown as S): S {
+export function useSmallStore<T, S = T>(
+  store: Pick<SmallStore<T>, 'get' | 'subscribe'>,
+  selector: (value: T) => S = (v) => v as unknown as S,
+): S {
   return useSyncExternalStore(store.subscribe, () => selector(store.get()));
 }

@@ -26,12 +26,13 @@ export interface LogicalPosition {
   y: number;
 }
 
+/** An update the host found, known by its handle `rid` until it is closed. */
 export interface UpdateDescription {
+  rid: number;
   version: string;
-  currentVersion?: string;
-  date?: string | null;
-  body?: string | null;
-  [field: string]: unknown;
+  currentVersion: string;
+  date: string | null;
+  body: string | null;
 }
 
 export type ResizeDirection =
@@ -136,9 +137,10 @@ export interface HostCommands {
   'notification|notify': Command<{ title: string; body: string }, null>;
 
   'updater|check': Command<NoArgs, UpdateDescription | null>;
-  'updater|download': Command<NoArgs, null>;
-  'updater|download_and_install': Command<NoArgs, null>;
-  'updater|install': Command<NoArgs, null>;
+  'updater|download': Command<{ rid: number }, null>;
+  'updater|download_and_install': Command<{ rid: number }, null>;
+  'updater|install': Command<{ rid: number }, null>;
+  'resources|close': Command<{ rid: number }, null>;
 }
 
 export type CommandName = keyof HostCommands;

@@ -5,6 +5,12 @@ export interface SseMessage {
   data: string;
 }
 
+/** How an update download goes, in this order: "Started", any number of "Progress", "Finished". */
+export type UpdateDownloadEvent =
+  | { event: 'Started'; data: { contentLength: number | null } }
+  | { event: 'Progress'; data: { chunkLength: number } }
+  | { event: 'Finished'; data: null };
+
 /** Host events with a fixed name and their payloads. */
 export interface HostEvents {
   'oauth://url': string;
@@ -16,6 +22,7 @@ export interface HostEvents {
   'notification:meeting-starting': unknown;
   'notification:stream:open': null;
   'notification:stream:error': { kind: 'transport' | 'unauthorized'; detail: string };
+  'updater:download': UpdateDownloadEvent & { rid: number };
 }
 
 /** Per-stream relay events, named after the stream id the page picked. */

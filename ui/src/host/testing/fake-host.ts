@@ -139,6 +139,7 @@ export class FakeHost implements HostTransport {
       .handle('window|get_all_windows', () => [...this.windows])
       .handle('notification|is_permission_granted', () => true)
       .handle('notification|request_permission', () => 'granted')
+      .handle('updater|check', () => null)
       .handle('start_desktop_auth', () => null)
       .handle('set_screen_capture_protection', () => null);
     for (const op of [

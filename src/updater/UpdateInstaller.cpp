@@ -1,0 +1,151 @@
+#include "updater/UpdateInstaller.h"
+
+#include "store/JsonFile.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QJsonObject>
+
+#include <filesystem>
+#include <system_error>
+
+namespace UpdateInstaller {
+
+namespace {
+
+QString besideExecutable(const QString& executable, const QString& suffix)
+{
+    const QFileInfo info(executable);
+    return info.dir().filePath(QLatin1Char('.') + info.fileName() + suffix);
+}
+
+std::filesystem::path fsPath(const QString& path)
+{
+    return std::filesystem::path(path.toStdU16String());
+}
+
+QString errorText(const std::error_code& error)
+{
+    return QString::fromStdString(error.message());
+}
+
+} // namespace
+
+QString stagingPath(const QString& executable, int id)
+{
+    return besideExecutable(executable, QStringLiteral("-update-%1.part").arg(id));
+}
+
+QString previousPath(const QString& executable)
+{
+    return besideExecutable(executable, QStringLiteral(".previous"));
+}
+
+QString markerPath(const QString& executable)
+{
+    return besideExecutable(executable, QStringLiteral(".update.json"));
+}
+
+void removeStaleStaging(const QString& executable)
+{
+    const QFileInfo info(executable);
+    const QString pattern = QLatin1Char('.') + info.fileName() + QStringLiteral("-update-*.part");
+    QDir dir = info.dir();
+    for (const QString& name : dir.entryList({pattern}, QDir::Files | QDir::Hidden))
+        dir.remove(name);
+}
+
+std::optional<QString> checkExecutableImage(const QString& path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return QStringLiteral("could not read the update: %1").arg(file.errorString());
+#ifdef Q_OS_WIN
+    const QByteArray magic("MZ");
+#else
+    const QByteArray magic("\x7f" "ELF");
+#endif
+    if (file.read(magic.size()) != magic)
+        return QStringLiteral("the update is not a program for this system");
+    return std::nullopt;
+}
+
+std::optional<QString> install(const QString& staged, const QString& executable, const QString& version)
+{
+    if (const auto error = checkExecutableImage(staged))
+        return error;
+    const QFileInfo current(executable);
+    if (!current.exists())
+        return QStringLiteral("the program is not at %1").arg(executable);
+    // The new program gets the old one's permissions (it must stay executable for whoever could run the old one).
+    if (!QFile::setPermissions(staged, QFile::permissions(executable) | QFile::ReadOwner | QFile::WriteOwner |
+                                           QFile::ExeOwner))
+        return QStringLiteral("could not make the update executable");
+
+    // Keep the running program for a roll-back: a second name for the same file costs nothing; a copy is the
+    // fallback on file systems without hard links.
+    const QString previous = previousPath(executable);
+    std::error_code error;
+    std::filesystem::remove(fsPath(previous), error);
+    std::filesystem::create_hard_link(fsPath(executable), fsPath(previous), error);
+    if (error && !QFile::copy(executable, previous))
+        return QStringLiteral("could not keep the current program for a roll-back: %1").arg(errorText(error));
+
+    QJsonObject marker;
+    marker.insert(QStringLiteral("version"), version);
+    marker.insert(QStringLiteral("starts"), 0);
+    if (const auto writeError = JsonFile::writeObject(markerPath(executable), marker)) {
+        QFile::remove(previous);
+        return QStringLiteral("could not record the update: %1").arg(*writeError);
+    }
+
+    std::filesystem::rename(fsPath(staged), fsPath(executable), error);
+    if (error) {
+        QFile::remove(markerPath(executable));
+        QFile::remove(previous);
+        return QStringLiteral("could not replace the program: %1").arg(errorText(error));
+    }
+    return std::nullopt;
+}
+
+bool rollBack(const QString& executable)
+{
+    const QString previous = previousPath(executable);
+    QFile::remove(markerPath(executable));
+    if (!QFileInfo::exists(previous))
+        return false;
+    std::error_code error;
+    std::filesystem::rename(fsPath(previous), fsPath(executable), error);
+    return !error;
+}
+
+StartOutcome atStart(const QString& executable, const QString& runningVersion)
+{
+    const QString marker = markerPath(executable);
+    if (!QFileInfo::exists(marker))
+        return StartOutcome::Normal;
+    const QJsonObject record = JsonFile::readObject(marker);
+    // Not the program the marker speaks of (replaced by hand, or already rolled back): nothing to confirm.
+    if (record.value(QStringLiteral("version")).toString() != runningVersion) {
+        confirmStarted(executable);
+        return StartOutcome::Normal;
+    }
+    const int starts = record.value(QStringLiteral("starts")).toInt();
+    if (starts == 0) {
+        QJsonObject next = record;
+        next.insert(QStringLiteral("starts"), 1);
+        JsonFile::writeObject(marker, next);
+        return StartOutcome::FirstStartOfUpdate;
+    }
+    // The update started before and never got as far as confirming: it does not work here.
+    return rollBack(executable) ? StartOutcome::RolledBack : StartOutcome::Normal;
+}
+
+void confirmStarted(const QString& executable)
+{
+    QFile::remove(previousPath(executable));
+    QFile::remove(markerPath(executable));
+}
+
+} // namespace UpdateInstaller

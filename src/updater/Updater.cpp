@@ -1,0 +1,281 @@
+#include "updater/Updater.h"
+
+#include "updater/Minisign.h"
+#include "updater/UpdateInstaller.h"
+
+#include <QFile>
+#include <QJsonObject>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QNetworkRequest>
+
+namespace {
+
+constexpr qint64 kMaxManifestBytes = 1 << 20;
+
+QString httpFailure(QNetworkReply* reply)
+{
+    const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+    if (status != 0 && status != 200)
+        return QStringLiteral("the update server answered HTTP %1").arg(status);
+    return reply->errorString();
+}
+
+QNetworkRequest request(const QUrl& url, int timeoutMs)
+{
+    QNetworkRequest r(url);
+    r.setTransferTimeout(timeoutMs);
+    // Redirects are followed only when they do not leave https.
+    r.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::NoLessSafeRedirectPolicy);
+    r.setRawHeader("Cache-Control", "no-cache");
+    return r;
+}
+
+} // namespace
+
+struct Updater::Download
+{
+    QPointer<QNetworkReply> reply;
+    std::unique_ptr<QFile> file;
+    std::unique_ptr<Minisign::Verifier> verifier;
+    Minisign::PublicKey key;
+    Minisign::Signature signature;
+    ProgressEvent progress;
+    Done done;
+    qint64 received = 0;
+    bool started = false;
+    bool ended = false;
+};
+
+Updater::Updater(UpdaterSettings settings, QObject* parent)
+    : QObject(parent)
+    , m_settings(std::move(settings))
+    , m_network(new QNetworkAccessManager(this))
+{
+    m_workers.setMaxThreadCount(1);
+    if (!m_settings.executable.isEmpty())
+        UpdateInstaller::removeStaleStaging(m_settings.executable);
+}
+
+Updater::~Updater()
+{
+    // A download cut short by quitting leaves nothing behind, and an install in progress finishes first.
+    for (auto it = m_handles.begin(); it != m_handles.end(); ++it) {
+        if (const auto& d = it->download) {
+            d->ended = true;
+            if (d->reply)
+                d->reply->abort();
+            if (d->file)
+                d->file->remove();
+        }
+    }
+    m_workers.waitForDone();
+    for (const Handle& h : std::as_const(m_handles))
+        if (!h.staged.isEmpty())
+            QFile::remove(h.staged);
+}
+
+void Updater::check(CheckDone done)
+{
+    if (m_settings.manifestUrl.trimmed().isEmpty())
+        return done({QStringLiteral("no update source is configured"), {}});
+    const QUrl url(m_settings.manifestUrl.trimmed(), QUrl::StrictMode);
+    if (!UpdateManifest::isAllowedSource(url))
+        return done({QStringLiteral("the update manifest URL must use https"), {}});
+
+    QNetworkReply* reply = m_network->get(request(url, m_settings.transferTimeoutMs));
+    connect(reply, &QNetworkReply::downloadProgress, reply, [reply](qint64 received, qint64) {
+        if (received > kMaxManifestBytes)
+            reply->abort();
+    });
+    connect(reply, &QNetworkReply::finished, this, [this, reply, done = std::move(done)] {
+        reply->deleteLater();
+        const QByteArray body = reply->readAll();
+        if (reply->error() == QNetworkReply::OperationCanceledError)
+            return done({QStringLiteral("the update manifest is too large"), {}});
+        if (reply->error() != QNetworkReply::NoError)
+            return done({QStringLiteral("could not check for updates: %1").arg(httpFailure(reply)), {}});
+        const auto parsed = UpdateManifest::parse(body, m_settings.platform);
+        if (const QString* error = std::get_if<QString>(&parsed))
+            return done({*error, {}});
+        const UpdateManifest& manifest = std::get<UpdateManifest>(parsed);
+        const auto current = SemVer::parse(m_settings.currentVersion);
+        // An older or equal version is no update: a manifest can never take the program back.
+        if (current && SemVer::compare(manifest.semVer, *current) <= 0)
+            return done({{}, std::nullopt});
+
+        const int rid = m_nextRid++;
+        m_handles.insert(rid, Handle{manifest, {}, {}, false});
+        UpdateOffer offer;
+        offer.rid = rid;
+        offer.version = manifest.version;
+        offer.currentVersion = m_settings.currentVersion;
+        offer.date = manifest.pubDate;
+        offer.body = manifest.notes;
+        done({{}, offer});
+    });
+}
+
+void Updater::download(int rid, ProgressEvent progress, Done done)
+{
+    auto handle = m_handles.find(rid);
+    if (handle == m_handles.end())
+        return done(QStringLiteral("no update with handle %1").arg(rid));
+    if (handle->download && !handle->download->ended)
+        return done(QStringLiteral("the update is already downloading"));
+    if (handle->installing)
+        return done(QStringLiteral("the update is being installed"));
+
+    auto key = Minisign::parsePublicKey(m_settings.publicKey);
+    if (const QString* error = std::get_if<QString>(&key))
+        return done(*error);
+    auto signature = Minisign::parseSignature(handle->manifest.signature);
+    if (const QString* error = std::get_if<QString>(&signature))
+        return done(*error);
+
+    if (!handle->staged.isEmpty()) {
+        QFile::remove(handle->staged);
+        handle->staged.clear();
+    }
+    auto d = std::make_shared<Download>();
+    d->key = std::get<Minisign::PublicKey>(key);
+    d->signature = std::get<Minisign::Signature>(signature);
+    d->verifier = std::make_unique<Minisign::Verifier>();
+    d->progress = std::move(progress);
+    d->done = std::move(done);
+    d->file = std::make_unique<QFile>(UpdateInstaller::stagingPath(m_settings.executable, rid));
+    if (!d->file->open(QIODevice::WriteOnly | QIODevice::Truncate))
+        return d->done(QStringLiteral("could not write beside the program: %1").arg(d->file->errorString()));
+    handle->download = d;
+
+    QNetworkReply* reply = m_network->get(request(handle->manifest.url, m_settings.transferTimeoutMs));
+    d->reply = reply;
+    auto start = [d, reply] {
+        if (d->started || d->ended)
+            return;
+        d->started = true;
+        const QVariant length = reply->header(QNetworkRequest::ContentLengthHeader);
+        d->progress(QStringLiteral("Started"),
+                    QJsonObject{{QStringLiteral("contentLength"),
+                                 length.isValid() ? QJsonValue(length.toLongLong()) : QJsonValue()}});
+    };
+    connect(reply, &QNetworkReply::metaDataChanged, this, [this, rid, d, reply, start] {
+        const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+        if (status == 200)
+            start();
+        else if (status != 0 && !reply->attribute(QNetworkRequest::RedirectionTargetAttribute).isValid())
+            failDownload(rid, d, QStringLiteral("the update server answered HTTP %1").arg(status));
+    });
+    connect(reply, &QNetworkReply::readyRead, this, [this, rid, d, reply, start] {
+        if (d->ended)
+            return;
+        start();
+        const QByteArray chunk = reply->readAll();
+        if (chunk.isEmpty())
+            return;
+        d->received += chunk.size();
+        if (d->received > m_settings.maxDownloadBytes)
+            return failDownload(rid, d, QStringLiteral("the update is larger than %1 bytes").arg(m_settings.maxDownloadBytes));
+        if (d->file->write(chunk) != chunk.size())
+            return failDownload(rid, d, QStringLiteral("could not write the update: %1").arg(d->file->errorString()));
+        d->verifier->update(chunk);
+        d->progress(QStringLiteral("Progress"), QJsonObject{{QStringLiteral("chunkLength"), chunk.size()}});
+    });
+    connect(reply, &QNetworkReply::finished, this, [this, rid, d, reply] {
+        reply->deleteLater();
+        if (d->ended)
+            return;
+        if (reply->error() != QNetworkReply::NoError)
+            return failDownload(rid, d, QStringLiteral("the download failed: %1").arg(httpFailure(reply)));
+        finishDownload(rid, d);
+    });
+}
+
+void Updater::failDownload(int rid, const std::shared_ptr<Download>& d, const QString& error)
+{
+    if (d->ended)
+        return;
+    d->ended = true;
+    if (d->reply)
+        d->reply->abort();
+    d->file->remove();
+    if (auto h = m_handles.find(rid); h != m_handles.end() && h->download == d)
+        h->download.reset();
+    d->done(error);
+}
+
+void Updater::finishDownload(int rid, const std::shared_ptr<Download>& d)
+{
+    if (!d->file->flush()) // a full disk may only show here
+        return failDownload(rid, d, QStringLiteral("could not write the update: %1").arg(d->file->errorString()));
+    d->file->close();
+    if (d->file->error() != QFileDevice::NoError)
+        return failDownload(rid, d, QStringLiteral("could not write the update: %1").arg(d->file->errorString()));
+    if (const auto error = d->verifier->finish(d->key, d->signature))
+        return failDownload(rid, d, *error);
+    if (const auto error = UpdateInstaller::checkExecutableImage(d->file->fileName()))
+        return failDownload(rid, d, *error);
+    d->ended = true;
+    auto h = m_handles.find(rid);
+    if (h == m_handles.end()) {
+        d->file->remove();
+        return;
+    }
+    h->staged = d->file->fileName();
+    h->download.reset();
+    d->progress(QStringLiteral("Finished"), QJsonValue());
+    d->done(std::nullopt);
+}
+
+void Updater::install(int rid, Done done)
+{
+    auto handle = m_handles.find(rid);
+    if (handle == m_handles.end())
+        return done(QStringLiteral("no update with handle %1").arg(rid));
+    if (handle->staged.isEmpty())
+        return done(QStringLiteral("the update has not been downloaded"));
+    if (handle->installing)
+        return done(QStringLiteral("the update is already being installed"));
+    auto key = Minisign::parsePublicKey(m_settings.publicKey);
+    auto signature = Minisign::parseSignature(handle->manifest.signature);
+    if (!std::holds_alternative<Minisign::PublicKey>(key) || !std::holds_alternative<Minisign::Signature>(signature))
+        return done(QStringLiteral("the update's signature can no longer be read"));
+
+    handle->installing = true;
+    const QString staged = handle->staged;
+    const QString executable = m_settings.executable;
+    const QString version = handle->manifest.version;
+    // The file sat on disk since the download; check it once more, then swap it in. Hashing a whole program is
+    // work for a worker thread, not for the one that paints the windows.
+    m_workers.start([this, rid, staged, executable, version, key = std::get<Minisign::PublicKey>(key),
+                     signature = std::get<Minisign::Signature>(signature), done = std::move(done)]() mutable {
+        std::optional<QString> error = Minisign::verifyFile(staged, key, signature);
+        if (error)
+            QFile::remove(staged);
+        else
+            error = UpdateInstaller::install(staged, executable, version);
+        QMetaObject::invokeMethod(this, [this, rid, error, done = std::move(done)] {
+            if (auto h = m_handles.find(rid); h != m_handles.end()) {
+                h->installing = false;
+                h->staged.clear();
+            }
+            done(error);
+        });
+    });
+}
+
+bool Updater::close(int rid)
+{
+    auto handle = m_handles.find(rid);
+    if (handle == m_handles.end())
+        return false;
+    if (handle->installing)
+        return true; // the install finishes; the handle goes with the process
+    if (const auto d = handle->download)
+        failDownload(rid, d, QStringLiteral("the download was cancelled"));
+    handle = m_handles.find(rid);
+    if (!handle->staged.isEmpty())
+        QFile::remove(handle->staged);
+    m_handles.erase(handle);
+    return true;
+}

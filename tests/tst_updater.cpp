@@ -1,0 +1,644 @@
+// The updater: minisign signatures (and agreement with the stock minisign tool), version order, the manifest,
+// the atomic replacement of the program with its roll-back, and check → download → install over real loopback
+// HTTP, where nothing but a verified file may ever take the program's place.
+
+#include "RawHttpServer.h"
+#include "MinisignWriter.h"
+#include "updater/Minisign.h"
+#include "updater/SemVer.h"
+#include "updater/UpdateInstaller.h"
+#include "updater/UpdateManifest.h"
+#include "updater/Updater.h"
+
+#include <QDir>
+#include <QFile>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
+#include <QRandomGenerator>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <memory>
+
+namespace {
+
+std::string str(const QByteArray& b)
+{
+    return b.toStdString();
+}
+
+QByteArray bytes(const std::string& s)
+{
+    return QByteArray::fromStdString(s);
+}
+
+QByteArray readAll(const QString& path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+bool writeFile(const QString& path, const QByteArray& content)
+{
+    QFile f(path);
+    return f.open(QIODevice::WriteOnly | QIODevice::Truncate) && f.write(content) == content.size();
+}
+
+// A stand-in program: what counts here is that it is an ELF image and which bytes it holds.
+QByteArray program(const char* tag, int size = 200000)
+{
+    QByteArray b("\x7f" "ELF");
+    b += tag;
+    while (b.size() < size)
+        b += char(QRandomGenerator::global()->bounded(256));
+    return b;
+}
+
+// The key setting as a build gets it: the .pub file's text in base64.
+QString setting(const MinisignWriter::KeyPair& key)
+{
+    return QString::fromLatin1(bytes(MinisignWriter::publicKeyFile(key)).toBase64());
+}
+
+QString signature(const MinisignWriter::KeyPair& key, const QByteArray& data, const std::string& comment = "file:x")
+{
+    return QString::fromStdString(MinisignWriter::signatureFile(key, str(data), comment));
+}
+
+std::optional<QString> verify(const QString& keyText, const QString& signatureText, const QByteArray& data)
+{
+    const auto key = Minisign::parsePublicKey(keyText);
+    if (const QString* e = std::get_if<QString>(&key))
+        return *e;
+    const auto sig = Minisign::parseSignature(signatureText);
+    if (const QString* e = std::get_if<QString>(&sig))
+        return *e;
+    Minisign::Verifier v;
+    // In uneven pieces, as a download delivers it.
+    for (qsizetype at = 0; at < data.size(); at += 7777)
+        v.update(data.mid(at, 7777));
+    return v.finish(std::get<Minisign::PublicKey>(key), std::get<Minisign::Signature>(sig));
+}
+
+// Replaces line `index` (0-based) of a .minisig text.
+QString withLine(const QString& text, int index, const QString& line)
+{
+    QStringList lines = text.split(QLatin1Char('\n'));
+    lines[index] = line;
+    return lines.join(QLatin1Char('\n'));
+}
+
+} // namespace
+
+class TestUpdater : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void initTestCase();
+
+    void signature_data();
+    void signature();
+    void publicKeyForms_data();
+    void publicKeyForms();
+    void agreesWithStockMinisign();
+
+    void versionOrder_data();
+    void versionOrder();
+    void manifest_data();
+    void manifest();
+
+    void install_replacesAtomicallyAndConfirmsOnFirstStart();
+    void install_rollsBackWhenTheUpdateNeverConfirmed();
+    void install_refusesWhatIsNotAProgram();
+
+    void check_offersOnlyNewerVersions_data();
+    void check_offersOnlyNewerVersions();
+    void download_reportsProgressThenInstalls();
+    void download_refusesBadPayloads_data();
+    void download_refusesBadPayloads();
+    void quittingMidDownload_leavesNothingBehind();
+
+private:
+    struct Fixture
+    {
+        QTemporaryDir dir;
+        RawHttpServer server;
+        QString executable;
+        QByteArray installed = program("old");
+        std::unique_ptr<Updater> updater;
+    };
+    std::unique_ptr<Fixture> fixture(const QString& currentVersion = QStringLiteral("1.0.0"));
+    static QByteArray manifestJson(const QString& version, const QString& url, const QString& sig);
+    static RawResponse ok(const QByteArray& body, const QByteArray& type = "application/octet-stream");
+    std::optional<UpdateOffer> checkNow(Updater& updater, QString* error = nullptr);
+
+    MinisignWriter::KeyPair m_key;
+    MinisignWriter::KeyPair m_otherKey;
+};
+
+void TestUpdater::initTestCase()
+{
+    m_key = MinisignWriter::generate();
+    m_otherKey = MinisignWriter::generate();
+}
+
+// ---- signatures -------------------------------------------------------------------------------------------------
+
+void TestUpdater::signature_data()
+{
+    QTest::addColumn<QString>("signatureText");
+    QTest::addColumn<QByteArray>("data");
+    QTest::addColumn<QString>("error"); // empty: accepted
+
+    const QByteArray data = program("payload", 50000);
+    const QString good = signature(m_key, data, "timestamp:1765900000\tfile:halvern\thashed");
+    QByteArray tampered = data;
+    tampered[25000] = char(tampered[25000] ^ 1);
+
+    QTest::newRow("good") << good << data << QString();
+    QTest::newRow("good, as base64 of the file (the manifest's form)")
+        << QString::fromLatin1(good.toUtf8().toBase64()) << data << QString();
+    QTest::newRow("good, with CR LF line ends") << QString(good).replace(QLatin1String("\n"), QLatin1String("\r\n"))
+                                                 << data << QString();
+    QTest::newRow("empty file") << signature(m_key, QByteArray()) << QByteArray() << QString();
+    QTest::newRow("one byte changed") << good << tampered << QStringLiteral("does not match");
+    QTest::newRow("one byte missing") << good << data.left(data.size() - 1) << QStringLiteral("does not match");
+    QTest::newRow("signed with another key") << signature(m_otherKey, data) << data
+                                              << QStringLiteral("signed with another key");
+    // The other key's signature under our key id: the id matches, the signature does not.
+    {
+        QString forged = signature(m_otherKey, data);
+        QByteArray line = QByteArray::fromBase64(forged.split(QLatin1Char('\n'))[1].toLatin1());
+        line.replace(2, 8, QByteArray(reinterpret_cast<const char*>(m_key.keyId.data()), 8));
+        QTest::newRow("another key's signature under our key id")
+            << withLine(forged, 1, QString::fromLatin1(line.toBase64())) << data << QStringLiteral("does not match");
+    }
+    QTest::newRow("trusted comment changed")
+        << withLine(good, 2, QStringLiteral("trusted comment: timestamp:1765900000\tfile:halvern-9.9.9\thashed")) << data
+        << QStringLiteral("trusted comment has been altered");
+    QTest::newRow("trusted comment with tabs and non-ASCII text")
+        << signature(m_key, data, "file:halvérn\tnotes:ünïcode ✓") << data << QString();
+    QTest::newRow("empty trusted comment") << signature(m_key, data, "") << data << QString();
+    QTest::newRow("trusted comment line missing")
+        << withLine(good, 2, QStringLiteral("untrusted comment: nothing")) << data << QStringLiteral("no trusted comment");
+    QTest::newRow("global signature cut short") << withLine(good, 3, QStringLiteral("AAAA")) << data
+                                                 << QStringLiteral("not signed");
+    {
+        QByteArray line = QByteArray::fromBase64(good.split(QLatin1Char('\n'))[1].toLatin1());
+        line[1] = 'd'; // "Ed": the whole file signed without a prehash
+        QTest::newRow("legacy, not prehashed") << withLine(good, 1, QString::fromLatin1(line.toBase64())) << data
+                                               << QStringLiteral("not prehashed");
+    }
+    QTest::newRow("not base64") << withLine(good, 1, QStringLiteral("RUQ!!!")) << data << QStringLiteral("minisign format");
+    QTest::newRow("only the signature line") << good.split(QLatin1Char('\n'))[1] << data
+                                             << QStringLiteral("minisign format");
+    QTest::newRow("empty") << QString() << data << QStringLiteral("minisign format");
+}
+
+void TestUpdater::signature()
+{
+    QFETCH(QString, signatureText);
+    QFETCH(QByteArray, data);
+    QFETCH(QString, error);
+    const auto result = verify(setting(m_key), signatureText, data);
+    if (error.isEmpty())
+        QVERIFY2(!result, qPrintable(result.value_or(QString())));
+    else
+        QVERIFY2(result && result->contains(error), qPrintable(result.value_or(QStringLiteral("accepted"))));
+}
+
+void TestUpdater::publicKeyForms_data()
+{
+    QTest::addColumn<QString>("key");
+    QTest::addColumn<bool>("accepted");
+    const QString file = QString::fromStdString(MinisignWriter::publicKeyFile(m_key));
+    QTest::newRow("build setting: base64 of the .pub file") << setting(m_key) << true;
+    QTest::newRow(".pub file text") << file << true;
+    QTest::newRow("bare key line") << file.split(QLatin1Char('\n'))[1] << true;
+    QTest::newRow("empty") << QString() << false;
+    QTest::newRow("key line cut short") << file.split(QLatin1Char('\n'))[1].left(40) << false;
+    QTest::newRow("a signature instead of a key") << signature(m_key, "x") << false;
+}
+
+void TestUpdater::publicKeyForms()
+{
+    QFETCH(QString, key);
+    QFETCH(bool, accepted);
+    QCOMPARE(setting(m_key).size(), 152); // the size the build setting has
+    const auto parsed = Minisign::parsePublicKey(key);
+    QCOMPARE(std::holds_alternative<Minisign::PublicKey>(parsed), accepted);
+    if (accepted)
+        QVERIFY(std::get<Minisign::PublicKey>(parsed).key == m_key.publicKey);
+}
+
+void TestUpdater::agreesWithStockMinisign()
+{
+    const QString minisign = QStandardPaths::findExecutable(QStringLiteral("minisign"));
+    if (minisign.isEmpty())
+        QSKIP("the minisign tool is not installed");
+    QTemporaryDir dir;
+    const QString payload = dir.filePath(QStringLiteral("halvern"));
+    const QByteArray data = program("release");
+    QVERIFY(writeFile(payload, data));
+    const auto run = [&](const QStringList& args) {
+        QProcess p;
+        p.start(minisign, args);
+        p.closeWriteChannel();
+        p.waitForFinished(20000);
+        return p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
+    };
+
+    // A release signed with the stock tool passes our check.
+    const QString pub = dir.filePath(QStringLiteral("release.pub"));
+    const QString sec = dir.filePath(QStringLiteral("release.key"));
+    QVERIFY(run({QStringLiteral("-G"), QStringLiteral("-W"), QStringLiteral("-p"), pub, QStringLiteral("-s"), sec}));
+    QVERIFY(run({QStringLiteral("-S"), QStringLiteral("-s"), sec, QStringLiteral("-m"), payload, QStringLiteral("-t"),
+                 QStringLiteral("Halvern release")}));
+    const QString releaseKey = QString::fromLatin1(readAll(pub).toBase64());
+    const QString releaseSig = QString::fromUtf8(readAll(payload + QStringLiteral(".minisig")));
+    QCOMPARE(verify(releaseKey, releaseSig, data), std::nullopt);
+    QVERIFY(verify(releaseKey, releaseSig, data + "x"));
+
+    // What our tool writes (the development key, its signatures) passes `minisign -V`, and the stock tool can sign
+    // with our key file.
+    QVERIFY(writeFile(pub, bytes(MinisignWriter::publicKeyFile(m_key))));
+    QVERIFY(writeFile(payload + QStringLiteral(".minisig"), signature(m_key, data).toUtf8()));
+    QVERIFY(run({QStringLiteral("-V"), QStringLiteral("-p"), pub, QStringLiteral("-m"), payload}));
+    QVERIFY(writeFile(sec, bytes(MinisignWriter::secretKeyFile(m_key))));
+    QVERIFY(run({QStringLiteral("-S"), QStringLiteral("-s"), sec, QStringLiteral("-m"), payload}));
+    QCOMPARE(verify(setting(m_key), QString::fromUtf8(readAll(payload + QStringLiteral(".minisig"))), data),
+             std::nullopt);
+}
+
+// ---- versions and the manifest --------------------------------------------------------------------------------
+
+void TestUpdater::versionOrder_data()
+{
+    QTest::addColumn<QString>("a");
+    QTest::addColumn<QString>("b");
+    QTest::addColumn<int>("order"); // sign of compare(a, b); 2: b does not parse
+    QTest::newRow("patch") << "0.8.3" << "0.8.4" << -1;
+    QTest::newRow("numbers, not text") << "0.10.0" << "0.9.9" << 1;
+    QTest::newRow("equal") << "1.2.3" << "1.2.3" << 0;
+    QTest::newRow("build metadata ignored") << "1.2.3+linux.7" << "1.2.3" << 0;
+    QTest::newRow("leading v") << "v2.0.0" << "2.0.0" << 0;
+    QTest::newRow("pre-release before release") << "1.0.0-rc.1" << "1.0.0" << -1;
+    QTest::newRow("numeric pre-release ids by value") << "1.0.0-rc.2" << "1.0.0-rc.10" << -1;
+    QTest::newRow("numeric before alphanumeric") << "1.0.0-1" << "1.0.0-alpha" << -1;
+    QTest::newRow("longer pre-release wins") << "1.0.0-alpha" << "1.0.0-alpha.1" << -1;
+    QTest::newRow("two parts") << "1.0.0" << "1.0" << 2;
+    QTest::newRow("leading zero") << "1.0.0" << "1.01.0" << 2;
+    QTest::newRow("empty pre-release") << "1.0.0" << "1.0.0-" << 2;
+    QTest::newRow("text") << "1.0.0" << "latest" << 2;
+}
+
+void TestUpdater::versionOrder()
+{
+    QFETCH(QString, a);
+    QFETCH(QString, b);
+    QFETCH(int, order);
+    const auto va = SemVer::parse(a);
+    const auto vb = SemVer::parse(b);
+    QVERIFY(va);
+    if (order == 2)
+        return QVERIFY(!vb);
+    QVERIFY(vb);
+    QCOMPARE(SemVer::compare(*va, *vb), order);
+    QCOMPARE(SemVer::compare(*vb, *va), -order);
+}
+
+void TestUpdater::manifest_data()
+{
+    QTest::addColumn<QByteArray>("json");
+    QTest::addColumn<QString>("error"); // empty: accepted
+    const auto doc = [](QJsonObject platform, QJsonObject extra = {}) {
+        QJsonObject root{{QStringLiteral("version"), QStringLiteral("1.1.0")},
+                         {QStringLiteral("notes"), QStringLiteral("Fixes")},
+                         {QStringLiteral("pub_date"), QStringLiteral("2026-12-01T09:00:00Z")},
+                         {QStringLiteral("platforms"), QJsonObject{{QStringLiteral("linux-x86_64"), platform}}}};
+        for (auto it = extra.begin(); it != extra.end(); ++it)
+            it.value().isNull() ? root.remove(it.key()) : root.insert(it.key(), it.value());
+        return QJsonDocument(root).toJson();
+    };
+    const QJsonObject good{{QStringLiteral("url"), QStringLiteral("https://example.com/halvern")},
+                           {QStringLiteral("signature"), QStringLiteral("c2ln")}};
+    const auto withUrl = [&](const char* url) {
+        QJsonObject p = good;
+        p.insert(QStringLiteral("url"), QString::fromLatin1(url));
+        return p;
+    };
+    QTest::newRow("complete") << doc(good) << QString();
+    QTest::newRow("without notes and date") << doc(good, {{QStringLiteral("notes"), QJsonValue::Null},
+                                                          {QStringLiteral("pub_date"), QJsonValue::Null}})
+                                            << QString();
+    QTest::newRow("http to loopback") << doc(withUrl("http://127.0.0.1:4010/updates/payload")) << QString();
+    QTest::newRow("not JSON") << QByteArray("<html>Maintenance</html>") << QStringLiteral("not a JSON object");
+    QTest::newRow("a JSON array") << QByteArray("[]") << QStringLiteral("not a JSON object");
+    QTest::newRow("no version") << doc(good, {{QStringLiteral("version"), QJsonValue::Null}})
+                                << QStringLiteral("\"version\"");
+    QTest::newRow("version not semantic") << doc(good, {{QStringLiteral("version"), QStringLiteral("1.1")}})
+                                          << QStringLiteral("\"version\"");
+    QTest::newRow("date not a date") << doc(good, {{QStringLiteral("pub_date"), QStringLiteral("yesterday")}})
+                                     << QStringLiteral("\"pub_date\"");
+    QTest::newRow("nothing for this platform")
+        << doc(good, {{QStringLiteral("platforms"), QJsonObject{{QStringLiteral("windows-x86_64"), good}}}})
+        << QStringLiteral("offers nothing for linux-x86_64");
+    QTest::newRow("no signature") << doc(QJsonObject{{QStringLiteral("url"), good[QStringLiteral("url")]}})
+                                  << QStringLiteral("\"signature\"");
+    QTest::newRow("no url") << doc(QJsonObject{{QStringLiteral("signature"), QStringLiteral("c2ln")}})
+                            << QStringLiteral("\"url\"");
+    QTest::newRow("ftp url") << doc(withUrl("ftp://example.com/halvern")) << QStringLiteral("must use https");
+    QTest::newRow("file url") << doc(withUrl("file:///tmp/halvern")) << QStringLiteral("must use https");
+    QTest::newRow("plain http off this machine") << doc(withUrl("http://example.com/halvern"))
+                                                 << QStringLiteral("must use https");
+}
+
+void TestUpdater::manifest()
+{
+    QFETCH(QByteArray, json);
+    QFETCH(QString, error);
+    const auto parsed = UpdateManifest::parse(json, QStringLiteral("linux-x86_64"));
+    if (error.isEmpty()) {
+        QVERIFY2(std::holds_alternative<UpdateManifest>(parsed), qPrintable(std::get<QString>(parsed)));
+        QCOMPARE(std::get<UpdateManifest>(parsed).version, QStringLiteral("1.1.0"));
+    } else {
+        QVERIFY(std::holds_alternative<QString>(parsed));
+        QVERIFY2(std::get<QString>(parsed).contains(error), qPrintable(std::get<QString>(parsed)));
+    }
+}
+
+// ---- install and roll-back --------------------------------------------------------------------------------------
+
+void TestUpdater::install_replacesAtomicallyAndConfirmsOnFirstStart()
+{
+    QTemporaryDir dir;
+    const QString exe = dir.filePath(QStringLiteral("halvern"));
+    const QByteArray oldProgram = program("old");
+    const QByteArray newProgram = program("new");
+    QVERIFY(writeFile(exe, oldProgram));
+    QFile::setPermissions(exe, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner | QFile::ReadGroup |
+                                   QFile::ExeGroup);
+    const QString staged = UpdateInstaller::stagingPath(exe, 1);
+    QVERIFY(writeFile(staged, newProgram));
+
+    QCOMPARE(UpdateInstaller::install(staged, exe, QStringLiteral("1.1.0")), std::nullopt);
+    QCOMPARE(readAll(exe), newProgram);
+    QVERIFY(QFileInfo(exe).isExecutable());
+    QVERIFY(QFile::permissions(exe) & QFile::ExeGroup);
+    QVERIFY(!QFile::exists(staged));
+    QCOMPARE(readAll(UpdateInstaller::previousPath(exe)), oldProgram);
+
+    // The first start of the new version keeps the previous program until it confirms; then it goes.
+    QCOMPARE(UpdateInstaller::atStart(exe, QStringLiteral("1.1.0")), UpdateInstaller::StartOutcome::FirstStartOfUpdate);
+    QVERIFY(QFile::exists(UpdateInstaller::previousPath(exe)));
+    UpdateInstaller::confirmStarted(exe);
+    QVERIFY(!QFile::exists(UpdateInstaller::previousPath(exe)));
+    QCOMPARE(UpdateInstaller::atStart(exe, QStringLiteral("1.1.0")), UpdateInstaller::StartOutcome::Normal);
+    QCOMPARE(readAll(exe), newProgram);
+}
+
+void TestUpdater::install_rollsBackWhenTheUpdateNeverConfirmed()
+{
+    QTemporaryDir dir;
+    const QString exe = dir.filePath(QStringLiteral("halvern"));
+    const QByteArray oldProgram = program("old");
+    QVERIFY(writeFile(exe, oldProgram));
+    const QString staged = UpdateInstaller::stagingPath(exe, 1);
+    QVERIFY(writeFile(staged, program("broken")));
+    QCOMPARE(UpdateInstaller::install(staged, exe, QStringLiteral("1.1.0")), std::nullopt);
+
+    // Started once, crashed before it confirmed; the next start finds the marker still counting.
+    QCOMPARE(UpdateInstaller::atStart(exe, QStringLiteral("1.1.0")), UpdateInstaller::StartOutcome::FirstStartOfUpdate);
+    QCOMPARE(UpdateInstaller::atStart(exe, QStringLiteral("1.1.0")), UpdateInstaller::StartOutcome::RolledBack);
+    QCOMPARE(readAll(exe), oldProgram);
+    QVERIFY(!QFile::exists(UpdateInstaller::previousPath(exe)));
+    QVERIFY(!QFile::exists(UpdateInstaller::markerPath(exe)));
+    // The restored program is not the version the marker spoke of, and starts normally.
+    QCOMPARE(UpdateInstaller::atStart(exe, QStringLiteral("1.0.0")), UpdateInstaller::StartOutcome::Normal);
+}
+
+void TestUpdater::install_refusesWhatIsNotAProgram()
+{
+    QTemporaryDir dir;
+    const QString exe = dir.filePath(QStringLiteral("halvern"));
+    const QByteArray oldProgram = program("old");
+    QVERIFY(writeFile(exe, oldProgram));
+    const QString staged = UpdateInstaller::stagingPath(exe, 1);
+    QVERIFY(writeFile(staged, "#!/bin/sh\necho not really a build\n"));
+    const auto error = UpdateInstaller::install(staged, exe, QStringLiteral("1.1.0"));
+    QVERIFY(error && error->contains(QLatin1String("not a program")));
+    QCOMPARE(readAll(exe), oldProgram);
+    QVERIFY(!QFile::exists(UpdateInstaller::previousPath(exe)));
+    QVERIFY(!QFile::exists(UpdateInstaller::markerPath(exe)));
+}
+
+// ---- the updater over HTTP --------------------------------------------------------------------------------------
+
+std::unique_ptr<TestUpdater::Fixture> TestUpdater::fixture(const QString& currentVersion)
+{
+    auto f = std::make_unique<Fixture>();
+    f->server.listen();
+    f->executable = f->dir.filePath(QStringLiteral("halvern"));
+    writeFile(f->executable, f->installed);
+    QFile::setPermissions(f->executable, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    UpdaterSettings settings;
+    settings.manifestUrl = f->server.url(QStringLiteral("/manifest.json")).toString();
+    settings.publicKey = setting(m_key);
+    settings.currentVersion = currentVersion;
+    settings.executable = f->executable;
+    settings.platform = QStringLiteral("linux-x86_64");
+    settings.transferTimeoutMs = 5000;
+    f->updater = std::make_unique<Updater>(settings);
+    return f;
+}
+
+QByteArray TestUpdater::manifestJson(const QString& version, const QString& url, const QString& sig)
+{
+    return QJsonDocument(QJsonObject{{QStringLiteral("version"), version},
+                                     {QStringLiteral("platforms"),
+                                      QJsonObject{{QStringLiteral("linux-x86_64"),
+                                                   QJsonObject{{QStringLiteral("url"), url},
+                                                               {QStringLiteral("signature"), sig}}}}}})
+        .toJson();
+}
+
+RawResponse TestUpdater::ok(const QByteArray& body, const QByteArray& type)
+{
+    return RawResponse()
+        .send(RawResponse::head(200, "OK", {"Content-Type: " + type, "Content-Length: " + QByteArray::number(body.size())}) +
+              body)
+        .close();
+}
+
+std::optional<UpdateOffer> TestUpdater::checkNow(Updater& updater, QString* error)
+{
+    bool done = false;
+    Updater::CheckResult result;
+    updater.check([&](const Updater::CheckResult& r) {
+        result = r;
+        done = true;
+    });
+    if (!QTest::qWaitFor([&] { return done; }, 10000))
+        qWarning("the check did not answer");
+    if (error)
+        *error = result.error;
+    return result.offer;
+}
+
+void TestUpdater::check_offersOnlyNewerVersions_data()
+{
+    QTest::addColumn<QString>("offered");
+    QTest::addColumn<bool>("isUpdate");
+    QTest::newRow("newer") << "1.0.1" << true;
+    QTest::newRow("same") << "1.0.0" << false;
+    QTest::newRow("older") << "0.9.9" << false;
+    QTest::newRow("pre-release of the same version") << "1.0.0-rc.1" << false;
+}
+
+void TestUpdater::check_offersOnlyNewerVersions()
+{
+    QFETCH(QString, offered);
+    QFETCH(bool, isUpdate);
+    auto f = fixture();
+    f->server.respondWith(ok(manifestJson(offered, f->server.url(QStringLiteral("/p")).toString(), QStringLiteral("x")),
+                             "application/json"));
+    QString error;
+    const auto offer = checkNow(*f->updater, &error);
+    QCOMPARE(error, QString());
+    QCOMPARE(offer.has_value(), isUpdate);
+    if (offer) {
+        QCOMPARE(offer->version, offered);
+        QCOMPARE(offer->currentVersion, QStringLiteral("1.0.0"));
+    }
+}
+
+void TestUpdater::download_reportsProgressThenInstalls()
+{
+    auto f = fixture();
+    const QByteArray payload = program("new", 300000);
+    const QString sig = QString::fromLatin1(signature(m_key, payload).toUtf8().toBase64());
+    f->server.setHandler([&](const QByteArray& head) {
+        if (head.startsWith("GET /manifest.json"))
+            return ok(manifestJson(QStringLiteral("1.1.0"), f->server.url(QStringLiteral("/payload")).toString(), sig));
+        // In pieces, so progress arrives more than once.
+        RawResponse r;
+        r.send(RawResponse::head(200, "OK", {"Content-Length: " + QByteArray::number(payload.size())}));
+        for (qsizetype at = 0; at < payload.size(); at += 100000)
+            r.send(payload.mid(at, 100000)).pause(30);
+        return r.close();
+    });
+    const auto offer = checkNow(*f->updater);
+    QVERIFY(offer);
+
+    QStringList events;
+    qint64 total = -1;
+    qint64 received = 0;
+    std::optional<std::optional<QString>> result;
+    f->updater->download(offer->rid,
+                         [&](const QString& event, const QJsonValue& data) {
+                             events.append(event);
+                             if (event == QLatin1String("Started"))
+                                 total = data[QStringLiteral("contentLength")].toInteger(-1);
+                             if (event == QLatin1String("Progress"))
+                                 received += data[QStringLiteral("chunkLength")].toInteger();
+                         },
+                         [&](const std::optional<QString>& error) { result = error; });
+    QTRY_VERIFY_WITH_TIMEOUT(result.has_value(), 10000);
+    QCOMPARE(*result, std::nullopt);
+    QCOMPARE(events.first(), QStringLiteral("Started"));
+    QCOMPARE(events.last(), QStringLiteral("Finished"));
+    QVERIFY(events.count(QStringLiteral("Progress")) >= 2);
+    QCOMPARE(total, payload.size());
+    QCOMPARE(received, payload.size());
+    QCOMPARE(readAll(f->executable), f->installed); // downloading installs nothing
+
+    result.reset();
+    f->updater->install(offer->rid, [&](const std::optional<QString>& error) { result = error; });
+    QTRY_VERIFY_WITH_TIMEOUT(result.has_value(), 10000);
+    QCOMPARE(*result, std::nullopt);
+    QCOMPARE(readAll(f->executable), payload);
+    QCOMPARE(readAll(UpdateInstaller::previousPath(f->executable)), f->installed);
+}
+
+void TestUpdater::download_refusesBadPayloads_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<QString>("error");
+    QTest::newRow("tampered") << "tampered" << "does not match";
+    QTest::newRow("signed by another key") << "other-key" << "signed with another key";
+    QTest::newRow("stops half-way") << "half" << "the download failed";
+    QTest::newRow("signed, but not a program") << "text" << "not a program";
+    QTest::newRow("server error") << "500" << "HTTP 500";
+}
+
+void TestUpdater::download_refusesBadPayloads()
+{
+    QFETCH(QString, kind);
+    QFETCH(QString, error);
+    auto f = fixture();
+    QByteArray payload = kind == QLatin1String("text") ? QByteArray("just some text\n") : program("new", 300000);
+    const QString sig = QString::fromLatin1(
+        signature(kind == QLatin1String("other-key") ? m_otherKey : m_key, payload).toUtf8().toBase64());
+    if (kind == QLatin1String("tampered"))
+        payload[1000] = char(payload[1000] ^ 0x20);
+    f->server.setHandler([&](const QByteArray& head) {
+        if (head.startsWith("GET /manifest.json"))
+            return ok(manifestJson(QStringLiteral("1.1.0"), f->server.url(QStringLiteral("/payload")).toString(), sig));
+        if (kind == QLatin1String("500"))
+            return RawResponse().send(RawResponse::head(500, "Oops", {"Content-Length: 0"})).close();
+        if (kind == QLatin1String("half"))
+            return RawResponse()
+                .send(RawResponse::head(200, "OK", {"Content-Length: " + QByteArray::number(payload.size())}) +
+                      payload.left(payload.size() / 2))
+                .pause(50)
+                .close();
+        return ok(payload);
+    });
+    const auto offer = checkNow(*f->updater);
+    QVERIFY(offer);
+    std::optional<std::optional<QString>> result;
+    f->updater->download(offer->rid, [](const QString&, const QJsonValue&) {},
+                         [&](const std::optional<QString>& e) { result = e; });
+    QTRY_VERIFY_WITH_TIMEOUT(result.has_value(), 10000);
+    QVERIFY2(result->has_value() && (*result)->contains(error), qPrintable(result->value_or(QStringLiteral("accepted"))));
+
+    // Nothing staged remains, nothing can be installed, and the program is byte for byte what it was.
+    QCOMPARE(QDir(f->dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("halvern")});
+    result.reset();
+    f->updater->install(offer->rid, [&](const std::optional<QString>& e) { result = e; });
+    QTRY_VERIFY(result.has_value());
+    QVERIFY(result->has_value());
+    QCOMPARE(readAll(f->executable), f->installed);
+}
+
+void TestUpdater::quittingMidDownload_leavesNothingBehind()
+{
+    auto f = fixture();
+    const QByteArray payload = program("new", 300000);
+    const QString sig = QString::fromLatin1(signature(m_key, payload).toUtf8().toBase64());
+    f->server.setHandler([&](const QByteArray& head) {
+        if (head.startsWith("GET /manifest.json"))
+            return ok(manifestJson(QStringLiteral("1.1.0"), f->server.url(QStringLiteral("/payload")).toString(), sig));
+        return RawResponse()
+            .send(RawResponse::head(200, "OK", {"Content-Length: " + QByteArray::number(payload.size())}) +
+                  payload.left(1000))
+            .waitFor(QStringLiteral("never"));
+    });
+    const auto offer = checkNow(*f->updater);
+    QVERIFY(offer);
+    bool started = false;
+    f->updater->download(offer->rid, [&](const QString& event, const QJsonValue&) { started |= event == "Progress"; },
+                         [](const std::optional<QString>&) {});
+    QTRY_VERIFY(started);
+    QCOMPARE(QDir(f->dir.path()).entryList(QDir::Files | QDir::Hidden).size(), 2); // the program and the part
+
+    f->updater.reset(); // the program quits
+    QCOMPARE(QDir(f->dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("halvern")});
+    QCOMPARE(readAll(f->executable), f->installed);
+}
+
+QTEST_MAIN(TestUpdater)
+#include "tst_updater.moc"

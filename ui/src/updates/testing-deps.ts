@@ -1,0 +1,29 @@
+import { vi } from 'vitest';
+import type { UpdateDescription } from '../host/commands';
+import type { UpdateDownloadEvent } from '../host/events';
+import type { UpdaterDeps } from './updater-store';
+
+export function offer(version = '0.9.0', rid = 1): UpdateDescription {
+  return { rid, version, currentVersion: '0.8.3', date: null, body: null };
+}
+
+/** Fake host and settings for the update store: every call recorded, every answer replaceable. */
+export function fakeUpdaterDeps(overrides: Partial<UpdaterDeps> = {}) {
+  const deps = {
+    check: vi.fn<UpdaterDeps['check']>(async () => offer()),
+    download: vi.fn<UpdaterDeps['download']>(async (_rid, onEvent: (e: UpdateDownloadEvent) => void) => {
+      onEvent({ event: 'Started', data: { contentLength: 100 } });
+      onEvent({ event: 'Progress', data: { chunkLength: 100 } });
+      onEvent({ event: 'Finished', data: null });
+    }),
+    install: vi.fn<UpdaterDeps['install']>(async () => null),
+    close: vi.fn<UpdaterDeps['close']>(async () => null),
+    relaunch: vi.fn<UpdaterDeps['relaunch']>(async () => null),
+    autoDownload: vi.fn<UpdaterDeps['autoDownload']>(async () => true),
+    savePendingVersion: vi.fn<UpdaterDeps['savePendingVersion']>(async () => null),
+    report: vi.fn<UpdaterDeps['report']>(),
+    now: vi.fn<UpdaterDeps['now']>(() => 1_000),
+    ...overrides,
+  };
+  return deps;
+}

@@ -1,0 +1,73 @@
+import { Alert, Button, Group, Loader, Text } from '@mantine/core';
+import { IconAlertTriangle, IconDownload } from '@tabler/icons-react';
+import { useTranslations } from 'use-intl';
+import { bannerSituation } from './logic/update-state';
+import { useUpdater } from './use-updates';
+import { updaterStore, type UpdaterStore } from './updater-store';
+
+/**
+ * The update banner above the page: installing, a download the user asked for, a failure, an update paused for a
+ * live session, or one ready to install. Texts from the host (the failure) are shown as plain text.
+ */
+export function UpdateBanner({ store = updaterStore }: { store?: UpdaterStore }) {
+  const t = useTranslations('updater');
+  const situation = useUpdater(bannerSituation, store);
+  const version = useUpdater((s) => s.version ?? '', store);
+  const progress = useUpdater((s) => s.progress ?? 0, store);
+  const error = useUpdater((s) => s.error ?? '', store);
+  if (!situation) return null;
+
+  const busy = situation === 'installing' || situation === 'downloading';
+  const failed = situation === 'failed';
+  const closable = failed || situation === 'deferred';
+  const text = {
+    installing: t('installing'),
+    downloading: t('downloadingNow', { progress }),
+    failed: t('failed', { error }),
+    deferred: t('deferredDuringSession', { version }),
+    ready: t('ready', { version }),
+  }[situation];
+
+  return (
+    <Alert
+      role={failed ? 'alert' : 'status'}
+      variant="light"
+      color={failed ? 'red' : 'teal'}
+      radius={0}
+      py="xs"
+      icon={busy ? <Loader size={16} color="teal" /> : failed ? <IconAlertTriangle size={18} /> : <IconDownload size={18} />}
+      withCloseButton={closable}
+      closeButtonLabel={t('dismiss')}
+      onClose={() => store.dismissBanner()}
+      styles={{ wrapper: { alignItems: 'center' }, icon: { marginTop: 0 } }}
+    >
+      <Group justify="space-between" wrap="wrap" gap="xs">
+        <Text fz="sm" style={{ overflowWrap: 'anywhere' }}>
+          {text}
+        </Text>
+        <Group gap="xs" wrap="nowrap">
+          {failed ? (
+            <Button size="compact-sm" variant="light" color="red" onClick={() => void store.retry()}>
+              {t('tryAgain')}
+            </Button>
+          ) : null}
+          {situation === 'deferred' ? (
+            <Button size="compact-sm" variant="light" color="teal" onClick={() => void store.download(true)}>
+              {t('downloadNow')}
+            </Button>
+          ) : null}
+          {situation === 'ready' ? (
+            <>
+              <Button size="compact-sm" color="teal" onClick={() => void store.installAndRelaunch()}>
+                {t('restartNow')}
+              </Button>
+              <Button size="compact-sm" variant="subtle" color="teal" onClick={() => void store.defer()}>
+                {t('later')}
+              </Button>
+            </>
+          ) : null}
+        </Group>
+      </Group>
+    </Alert>
+  );
+}
