@@ -26,7 +26,7 @@ void TestOpener::browserVariable_data()
     QTest::newRow("arguments and %s") << "firefox --new-tab %s" << Commands{{"firefox", "--new-tab", url}};
     QTest::newRow("%s inside an argument") << "chromium --app=%s" << Commands{{"chromium", "--app=" + url}};
     QTest::newRow("%% is a lone percent, and no %s appends")
-        << "sh -c 'echo 100%%'" << Commands{{"sh", "-c", "echo 100%", url}};
+        << "sh -c \"echo 100%%\"" << Commands{{"sh", "-c", "echo 100%", url}};
     QTest::newRow("entries in order, empty ones skipped")
         << "a::b %s:" << Commands{{"a", url}, {"b", url}};
     QTest::newRow("quoted path with a space") << "\"/opt/My Browser/run\" %s" << Commands{{"/opt/My Browser/run", url}};

@@ -431,7 +431,10 @@ void TestSseRelay::redirect_sameOriginIsFollowedWithTheToken()
     m_server->setHandler([&](const QByteArray& head) {
         if (head.startsWith("GET /moved "))
             return RawResponse().send(RawResponse::eventStreamHead() + "data: a\n\n").close();
-        return RawResponse().send(RawResponse::head(status, "Moved", {"Location: " + target, "Content-Length: 0"}));
+        // One request per connection: the raw server answers the head it read first and nothing after it.
+        return RawResponse()
+            .send(RawResponse::head(status, "Moved", {"Location: " + target, "Content-Length: 0", "Connection: close"}))
+            .close();
     });
     connect(QStringLiteral("s1"), {{"url", m_server->url(QStringLiteral("/stream")).toString()}});
     QTRY_VERIFY_WITH_TIMEOUT(replied(QStringLiteral("s1")), kWaitMs);

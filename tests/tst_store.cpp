@@ -199,13 +199,13 @@ void TestStore::interruptedSaves_areRemovedAtStart()
     // Files of the store and names that only look close stay.
     writeFile(dir.filePath("settings.json"), "{}");
     writeFile(dir.filePath("notes.txt.aB3xY9"), "x");
-    writeFile(dir.filePath("settings.json.backup"), "x");
+    writeFile(dir.filePath("settings.json.bak"), "x");
     writeFile(dir.filePath("settings.json.abc12"), "x");
 
     KeyValueStore store(dir.path());
     QStringList left = QDir(dir.path()).entryList(QDir::Files);
     left.sort();
-    QCOMPARE(left, (QStringList{"notes.txt.aB3xY9", "settings.json", "settings.json.abc12", "settings.json.backup"}));
+    QCOMPARE(left, (QStringList{"notes.txt.aB3xY9", "settings.json", "settings.json.abc12", "settings.json.bak"}));
 }
 
 void TestStore::reload_discardsUnsavedChanges()
