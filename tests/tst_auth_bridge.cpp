@@ -1,12 +1,16 @@
 #include "RecordingEventSink.h"
 
+#include "app/UnixSignals.h"
+#include "auth_bridge/AuthBridge.h"
 #include "auth_bridge/AuthBridgeCommands.h"
 #include "auth_bridge/SuccessPage.h"
 #include "bridge/ArgReader.h"
 #include "bridge/CommandRegistry.h"
 #include "bridge/Json.h"
 
+#include <QDir>
 #include <QFile>
+#include <QProcess>
 #include <QMutex>
 #include <QtTest>
 
@@ -15,6 +19,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <memory>
 
 namespace {
@@ -33,7 +38,7 @@ public:
     /// false when nothing listens on `port`.
     bool connectTo(quint16 port)
     {
-        m_fd = ::socket(AF_INET, SOCK_STREAM, 0);
+        m_fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
         sockaddr_in address{};
         address.sin_family = AF_INET;
         address.sin_port = htons(port);
@@ -72,13 +77,25 @@ struct Harness
     QList<QUrl> opened;
     std::optional<QString> openerError;
 
-    Harness()
+    explicit Harness(SignInListener::Limits limits = quickLimits())
     {
-        registerAuthBridgeCommands(registry, events, [this](const QUrl& url) {
-            QMutexLocker lock(&openedMutex);
-            opened.append(url);
-            return openerError;
-        });
+        registerAuthBridgeCommands(
+            registry, events,
+            [this](const QUrl& url) {
+                QMutexLocker lock(&openedMutex);
+                opened.append(url);
+                return openerError;
+            },
+            limits);
+    }
+
+    /// Short enough that a test of a slow client takes a moment, long enough for any loopback write.
+    static SignInListener::Limits quickLimits()
+    {
+        SignInListener::Limits limits;
+        limits.readTimeoutMs = 1'000;
+        limits.pollSliceMs = 50;
+        return limits;
     }
 
     CommandReply call(const QString& command, const QJsonObject& args = {})
@@ -115,6 +132,22 @@ bool portIsClosed(quint16 port)
     return !probe.connectTo(port);
 }
 
+/// What the descriptors of this process point at ("socket:[123]", "pipe:[4]", paths).
+QStringList openDescriptors(const QString& fdDirectory = QStringLiteral("/proc/self/fd"))
+{
+    QStringList targets;
+    for (const QFileInfo& entry : QDir(fdDirectory).entryInfoList(QDir::System | QDir::NoDotAndDotDot))
+        targets.append(entry.symLinkTarget().isEmpty() ? QFile::symLinkTarget(entry.filePath())
+                                                        : entry.symLinkTarget());
+    return targets;
+}
+
+int countSockets(const QStringList& descriptors)
+{
+    return int(std::count_if(descriptors.cbegin(), descriptors.cend(),
+                             [](const QString& d) { return d.contains(QLatin1String("socket:")); }));
+}
+
 } // namespace
 
 class TestAuthBridge : public QObject
@@ -133,13 +166,18 @@ private Q_SLOTS:
     void argumentErrors_startNoListener();
     void twoListeners_onlyTheCalledOneDelivers();
     void overlongLineWithoutLineFeed_noEvent();
+    void slowOrSilentClients_doNotBlockTheCallback();
+    void refusals_areBounded();
+    void uncalledListener_isReclaimed();
+    void newestListener_isServedWhenAllThreadsWait();
+    void sockets_areNotInherited();
 };
 
 void TestAuthBridge::requestLine_data()
 {
     QTest::addColumn<QByteArray>("sent");
     QTest::addColumn<bool>("halfClose");
-    QTest::addColumn<QString>("target"); // null: no event
+    QTest::addColumn<QString>("target"); // null: not the callback, refused
 
     const QString token = QStringLiteral("/callback?device_token=dt%2Bx%20y&user_id=u-7");
     QTest::newRow("CR LF, query kept byte for byte")
@@ -149,23 +187,38 @@ void TestAuthBridge::requestLine_data()
         << QByteArray("GET /callback?device_token=dt%2Bx%20y&user_id=u-7 HTTP/1.1\nHost: 127.0.0.1\n\n") << false
         << token;
     QTest::newRow("runs of Unicode white space split the line")
-        << QByteArray("  GET\t \xe3\x80\x80/a?b=c\xc2\xa0HTTP/1.1\x0b\r\n") << false << QStringLiteral("/a?b=c");
-    QTest::newRow("lone CR is white space, not a line end")
-        << QByteArray("GET /a\rB HTTP/1.1\r\n") << false << QStringLiteral("/a");
-    QTest::newRow("two parts are enough") << QByteArray("GET /only\r\n") << false << QStringLiteral("/only");
-    QTest::newRow("non-ASCII target passes through") << QByteArray("GET /caf\xc3\xa9?x=\xe2\x82\xac HTTP/1.1\r\n")
-                                                     << false << QString::fromUtf8("/caf\xc3\xa9?x=\xe2\x82\xac");
-    QTest::newRow("line without LF ends at the peer's close")
-        << QByteArray("GET /partial?user_id=1 HTTP/1.1") << true << QStringLiteral("/partial?user_id=1");
+        << QByteArray("  GET\t \xe3\x80\x80/a?user_id=1&device_token=2\xc2\xa0HTTP/1.1\x0b\r\n") << false
+        << QStringLiteral("/a?user_id=1&device_token=2");
+    QTest::newRow("any path, parameters in any order, others kept")
+        << QByteArray("GET /?x=1&user_id=u&device_token=d HTTP/1.1\r\n") << false
+        << QStringLiteral("/?x=1&user_id=u&device_token=d");
+    QTest::newRow("non-ASCII target passes through")
+        << QByteArray("GET /caf\xc3\xa9?device_token=\xe2\x82\xac&user_id=u HTTP/1.1\r\n") << false
+        << QString::fromUtf8("/caf\xc3\xa9?device_token=\xe2\x82\xac&user_id=u");
     QTest::newRow("invalid bytes after the line are never read")
-        << QByteArray("GET /ok HTTP/1.1\r\nX-Junk: \xff\xfe\r\n\r\n") << false << QStringLiteral("/ok");
-    QTest::newRow("one part: no event") << QByteArray("GET\r\n") << false << QString();
-    QTest::newRow("empty line: no event") << QByteArray("\r\n\r\n") << false << QString();
-    QTest::newRow("white space only: no event") << QByteArray(" \t \r\n") << false << QString();
-    QTest::newRow("nothing sent, peer closes: no event") << QByteArray() << true << QString();
-    QTest::newRow("not UTF-8: no event") << QByteArray("GET /\xff\xfe HTTP/1.1\r\n\r\n") << false << QString();
-    QTest::newRow("UTF-8 surrogate encoding: no event")
-        << QByteArray("GET /\xed\xa0\x80 HTTP/1.1\r\n") << false << QString();
+        << QByteArray("GET /ok?device_token=d&user_id=u HTTP/1.1\r\nX-Junk: \xff\xfe\r\n\r\n") << false
+        << QStringLiteral("/ok?device_token=d&user_id=u");
+
+    // Anything that is not the browser's callback: refused, and the real callback can still come.
+    QTest::newRow("forged line cut off without LF")
+        << QByteArray("GET /x?device_token=theirs&user_id=them HTTP/1.1") << true << QString();
+    QTest::newRow("not a GET") << QByteArray("POST /x?device_token=d&user_id=u HTTP/1.1\r\n\r\n") << false
+                               << QString();
+    QTest::newRow("method in another case") << QByteArray("get /x?device_token=d&user_id=u HTTP/1.1\r\n") << false
+                                            << QString();
+    QTest::newRow("no user_id") << QByteArray("GET /x?device_token=d HTTP/1.1\r\n") << false << QString();
+    QTest::newRow("empty device_token") << QByteArray("GET /x?device_token=&user_id=u HTTP/1.1\r\n") << false
+                                        << QString();
+    QTest::newRow("parameters in the path, not the query")
+        << QByteArray("GET /device_token=d/user_id=u HTTP/1.1\r\n") << false << QString();
+    QTest::newRow("lone CR is not a line end") << QByteArray("GET /a\rB HTTP/1.1\r\n") << false << QString();
+    QTest::newRow("one part") << QByteArray("GET\r\n") << false << QString();
+    QTest::newRow("empty line") << QByteArray("\r\n\r\n") << false << QString();
+    QTest::newRow("nothing sent, peer closes") << QByteArray() << true << QString();
+    QTest::newRow("not UTF-8") << QByteArray("GET /?device_token=\xff&user_id=u HTTP/1.1\r\n\r\n") << false
+                               << QString();
+    QTest::newRow("UTF-8 surrogate encoding")
+        << QByteArray("GET /\xed\xa0\x80?device_token=d&user_id=u HTTP/1.1\r\n") << false << QString();
 }
 
 void TestAuthBridge::requestLine()
@@ -178,23 +231,29 @@ void TestAuthBridge::requestLine()
     const quint16 port = h.startServer();
     QVERIFY(port != 0);
 
-    RawClient browser;
-    QVERIFY(browser.connectTo(port));
+    RawClient peer;
+    QVERIFY(peer.connectTo(port));
     if (!sent.isEmpty())
-        browser.send(sent);
+        peer.send(sent);
     if (halfClose)
-        browser.finishSending();
+        peer.finishSending();
 
-    // The page is the same whatever the request carried.
-    QCOMPARE(browser.readAll(), SuccessPage::reply());
-    if (target.isNull())
-        QCOMPARE(h.callbackUrls(), QStringList());
-    else
+    if (target.isNull()) {
+        QCOMPARE(peer.readAll(), SuccessPage::refusalReply());
+        QCOMPARE(h.events.count(), 0);
+        // The listener keeps waiting: the browser's real callback still signs in.
+        RawClient browser;
+        QVERIFY(browser.connectTo(port));
+        browser.send("GET /cb?device_token=mine&user_id=me HTTP/1.1\r\n\r\n");
+        QCOMPARE(browser.readAll(), SuccessPage::reply());
+        QCOMPARE(h.callbackUrls(), QStringList{callback(port, QStringLiteral("/cb?device_token=mine&user_id=me"))});
+    } else {
+        QCOMPARE(peer.readAll(), SuccessPage::reply());
         QCOMPARE(h.callbackUrls(), QStringList{callback(port, target)});
-
-    // One connection only: a second request (the browser asking for a page icon, say) finds the port closed.
+    }
+    // After the callback the port closes: a second request (the browser asking for a page icon) finds nothing.
     QTRY_VERIFY(portIsClosed(port));
-    QCOMPARE(h.events.count(), target.isNull() ? 0 : 1);
+    QCOMPARE(h.events.count(), 1);
 }
 
 void TestAuthBridge::successPage_bytes()
@@ -291,9 +350,9 @@ void TestAuthBridge::startDesktopAuth_openerFailure_keepsListening()
     const quint16 port = quint16(h.opened.first().query().section(QLatin1Char('='), 1).toUInt());
     RawClient browser;
     QVERIFY(browser.connectTo(port));
-    browser.send("GET /late HTTP/1.1\r\n\r\n");
+    browser.send("GET /late?device_token=t&user_id=u HTTP/1.1\r\n\r\n");
     QCOMPARE(browser.readAll(), SuccessPage::reply());
-    QCOMPARE(h.callbackUrls(), QStringList{callback(port, QStringLiteral("/late"))});
+    QCOMPARE(h.callbackUrls(), QStringList{callback(port, QStringLiteral("/late?device_token=t&user_id=u"))});
 }
 
 void TestAuthBridge::argumentErrors_startNoListener_data()
@@ -331,11 +390,11 @@ void TestAuthBridge::twoListeners_onlyTheCalledOneDelivers()
 
     RawClient browser;
     QVERIFY(browser.connectTo(second));
-    browser.send("GET /cb?device_token=b HTTP/1.1\r\n\r\n");
+    browser.send("GET /cb?device_token=b&user_id=u HTTP/1.1\r\n\r\n");
     QCOMPARE(browser.readAll(), SuccessPage::reply());
-    QCOMPARE(h->callbackUrls(), QStringList{callback(second, QStringLiteral("/cb?device_token=b"))});
+    QCOMPARE(h->callbackUrls(), QStringList{callback(second, QStringLiteral("/cb?device_token=b&user_id=u"))});
     QTRY_VERIFY(portIsClosed(second));
-    QVERIFY(!portIsClosed(first)); // the earlier press still waits for its browser (the probe uses it up)
+    QVERIFY(!portIsClosed(first)); // the earlier press still waits for its browser
 
     // The program's end wakes listeners blocked in accept or in a read; this returns instead of hanging.
     const quint16 third = h->startServer();
@@ -356,9 +415,100 @@ void TestAuthBridge::overlongLineWithoutLineFeed_noEvent()
     const QByteArray piece(64 * 1024, 'A');
     for (int i = 0; i < 17; ++i) // just over 1 MiB, no line feed
         peer.send(piece);
-    peer.readAll(); // the page or a reset: the listener stopped reading
+    peer.readAll(); // the refusal or a reset: the listener stopped reading
+    QCOMPARE(h.events.count(), 0);
+    QVERIFY(!portIsClosed(port));
+}
+
+void TestAuthBridge::slowOrSilentClients_doNotBlockTheCallback()
+{
+    Harness h; // a second to send the request line
+    const quint16 port = h.startServer();
+
+    // One client connects and says nothing; another starts its line and never finishes it in time.
+    RawClient silent;
+    QVERIFY(silent.connectTo(port));
+    RawClient dripping;
+    QVERIFY(dripping.connectTo(port));
+    dripping.send("GET /?device_token=the");
+    RawClient browser;
+    QVERIFY(browser.connectTo(port));
+    browser.send("GET /cb?device_token=d&user_id=u HTTP/1.1\r\n\r\n");
+
+    QCOMPARE(silent.readAll(), SuccessPage::refusalReply());
+    QCOMPARE(dripping.readAll(), SuccessPage::refusalReply());
+    QCOMPARE(browser.readAll(), SuccessPage::reply());
+    QCOMPARE(h.callbackUrls(), QStringList{callback(port, QStringLiteral("/cb?device_token=d&user_id=u"))});
+}
+
+void TestAuthBridge::refusals_areBounded()
+{
+    SignInListener::Limits limits = Harness::quickLimits();
+    limits.maxRefused = 3;
+    Harness h(limits);
+    const quint16 port = h.startServer();
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("refused 3 requests .* closed$")));
+    for (int i = 0; i < 3; ++i) {
+        RawClient peer;
+        QVERIFY(peer.connectTo(port));
+        peer.send("GET /favicon.ico HTTP/1.1\r\n\r\n");
+        QCOMPARE(peer.readAll(), SuccessPage::refusalReply());
+    }
     QTRY_VERIFY(portIsClosed(port));
     QCOMPARE(h.events.count(), 0);
+}
+
+void TestAuthBridge::uncalledListener_isReclaimed()
+{
+    SignInListener::Limits limits = Harness::quickLimits();
+    limits.reclaimAfterMs = 300;
+    Harness h(limits);
+    const quint16 port = h.startServer();
+    QVERIFY(!portIsClosed(port)); // the probe is refused; the listener goes on waiting
+    QTRY_VERIFY_WITH_TIMEOUT(portIsClosed(port), 5000);
+}
+
+void TestAuthBridge::newestListener_isServedWhenAllThreadsWait()
+{
+    Harness h;
+    QList<quint16> ports;
+    for (int i = 0; i <= AuthBridge::maxWaitingListeners; ++i)
+        ports.append(h.startServer());
+    QVERIFY(!ports.contains(0));
+
+    // The press the user just made gets a thread; the oldest, long forgotten, made room for it.
+    RawClient browser;
+    QVERIFY(browser.connectTo(ports.last()));
+    browser.send("GET /cb?device_token=d&user_id=u HTTP/1.1\r\n\r\n");
+    QCOMPARE(browser.readAll(), SuccessPage::reply());
+    QTRY_VERIFY(portIsClosed(ports.first()));
+    QVERIFY(!portIsClosed(ports.at(1)));
+}
+
+void TestAuthBridge::sockets_areNotInherited()
+{
+#ifdef Q_OS_LINUX
+    UnixSignals signals_;
+    QVERIFY(signals_.install());
+    Harness h;
+    const int before = countSockets(openDescriptors());
+    const quint16 port = h.startServer();
+    RawClient peer; // close-on-exec itself, so only the program's own sockets can leak
+    QVERIFY(peer.connectTo(port));
+    peer.send("GET /?device_token=");
+    // Listener, accepted connection and our client are open now.
+    QTRY_COMPARE(countSockets(openDescriptors()), before + 3);
+
+    // A program started now (the browser, say) holds none of them.
+    QProcess child;
+    child.start(QStringLiteral("/bin/sh"), {QStringLiteral("-c"), QStringLiteral("ls -l /proc/$$/fd")});
+    QVERIFY(child.waitForFinished(10000));
+    const QString listing = QString::fromLocal8Bit(child.readAllStandardOutput());
+    QVERIFY2(listing.contains(QLatin1String(" -> ")), qPrintable(listing)); // the listing itself worked
+    QVERIFY2(!listing.contains(QLatin1String("socket:")), qPrintable(listing));
+#else
+    QSKIP("descriptor listing is Linux-only");
+#endif
 }
 
 QTEST_MAIN(TestAuthBridge)

@@ -64,6 +64,9 @@ private Q_SLOTS:
     void bridgeObject_refusesArgumentsThatAreNotAnObject();
     void bridgeObject_replyFromWorkerComesAfterItsEvents();
     void bridgeObject_forwardsEventsAndEmitTo();
+    void pageEmit_refusesHostOwnedNames_data();
+    void pageEmit_refusesHostOwnedNames();
+    void bridgeObject_documentOutsideTheApp_getsNoAnswerAndNoEvents();
 };
 
 void TestBridge::unknownCommand_isNotFound()
@@ -337,6 +340,76 @@ void TestBridge::bridgeObject_forwardsEventsAndEmitTo()
     QCOMPARE(widgetReplies.at(1).at(2).toString(),
              QStringLiteral("\"Event name must include only alphanumeric characters, `-`, `/`, `:` and `_`.\""));
     QCOMPARE(widgetReplies.at(2).at(1).toBool(), true);
+}
+
+void TestBridge::pageEmit_refusesHostOwnedNames_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<bool>("refused");
+    QTest::newRow("sign-in callback") << "oauth://url" << true;
+    QTest::newRow("deep links") << "deep-link://new-url" << true;
+    QTest::newRow("live-session navigation") << "navigate-to-live" << true;
+    QTest::newRow("widget re-target") << "widget:navigate" << true;
+    QTest::newRow("a relayed stream's message") << "sse:0b1c:message" << true;
+    QTest::newRow("a notification") << "notification:intent-available" << true;
+    QTest::newRow("the widget announcing itself") << "widget:ready" << false;
+    QTest::newRow("a page's own name") << "settings:changed" << false;
+    QTest::newRow("look-alike, not a host prefix") << "my-sse:x" << false;
+}
+
+void TestBridge::pageEmit_refusesHostOwnedNames()
+{
+    QFETCH(QString, name);
+    QFETCH(bool, refused);
+
+    EventHub hub;
+    WindowRegistry windows;
+    CommandRegistry registry;
+    EventFacility::registerCommands(registry, hub, windows);
+    const Dispatcher dispatcher(registry, CapabilityTable::defaultTable());
+    BridgeObject main(QStringLiteral("main"), dispatcher, hub);
+    BridgeObject widget(QStringLiteral("widget"), dispatcher, hub);
+    QSignalSpy mainEvents(&main, qOverload<const QString&, const QString&>(&BridgeObject::event));
+    QSignalSpy replies(&widget, &BridgeObject::reply);
+
+    const QString args = QStringLiteral(R"({"event":"%1","payload":"x","target":"main"})").arg(name);
+    widget.invoke(QStringLiteral("1"), QStringLiteral("event|emit"), args);
+    widget.invoke(QStringLiteral("2"), QStringLiteral("event|emit_to"), args);
+
+    QCOMPARE(replies.count(), 2);
+    const QString error = QStringLiteral("\"Event %1 is emitted by the host only\"").arg(name);
+    for (const QVariantList& reply : replies) {
+        QCOMPARE(reply.at(1).toBool(), !refused);
+        if (refused)
+            QCOMPARE(reply.at(2).toString(), error);
+    }
+    // emit_to found no window named main in the registry; only the broadcast can have reached main's page.
+    QCOMPARE(mainEvents.count(), refused ? 0 : 1);
+}
+
+void TestBridge::bridgeObject_documentOutsideTheApp_getsNoAnswerAndNoEvents()
+{
+    CommandRegistry registry = echoRegistry({QStringLiteral("app|version")});
+    const Dispatcher dispatcher(registry, CapabilityTable::defaultTable());
+    EventHub hub;
+    BridgeObject bridge(QStringLiteral("main"), dispatcher, hub);
+    bool showsApp = false;
+    bridge.setCallerCheck([&showsApp] { return showsApp; });
+    QSignalSpy replies(&bridge, &BridgeObject::reply);
+    QSignalSpy events(&bridge, qOverload<const QString&, const QString&>(&BridgeObject::event));
+
+    QTest::ignoreMessage(QtWarningMsg, "[bridge] app|version from a document outside the app refused");
+    bridge.invoke(QStringLiteral("1"), QStringLiteral("app|version"), QStringLiteral("{}"));
+    hub.emitEvent(QStringLiteral("oauth://url"), QStringLiteral("http://127.0.0.1:1/?device_token=t&user_id=u"));
+    QCOMPARE(replies.count(), 0);
+    QCOMPARE(events.count(), 0);
+
+    // Back on the app, the same window's page is served again.
+    showsApp = true;
+    bridge.invoke(QStringLiteral("2"), QStringLiteral("app|version"), QStringLiteral("{}"));
+    hub.emitEvent(QStringLiteral("widget:ready"), QJsonValue::Null);
+    QCOMPARE(replies.count(), 1);
+    QCOMPARE(events.count(), 1);
 }
 
 QTEST_MAIN(TestBridge)

@@ -1,9 +1,14 @@
 // Serving the embedded web UI on app://localhost/: the path rules (history routes get index.html, assets their own
-// MIME type, nothing outside the root), and a real page load through the engine that reaches the host bridge.
+// MIME type, nothing outside the root), a real page load through the engine that reaches the host bridge, and the
+// page's confinement (its content policy, no way out of app://localhost).
+
+#include "RawHttpServer.h"
 
 #include "app/AppAssets.h"
 #include "app/AppConfig.h"
+#include "app/AppPage.h"
 #include "app/AppSchemeHandler.h"
+#include "app/ContentPolicy.h"
 #include "app/PageEnvironment.h"
 #include "app/PageScripts.h"
 #include "app/WebWindow.h"
@@ -59,17 +64,77 @@ private Q_SLOTS:
     void paths_data();
     void paths();
     void pageLoad_historyRouteReachesTheBridge();
+    void contentPolicy_data();
+    void contentPolicy();
+    void page_neverLeavesTheApp();
 
 private:
+    struct Page
+    {
+        QWebEngineProfile profile; // off the record
+        AppSchemeHandler handler;
+        CommandRegistry registry;
+        Dispatcher dispatcher;
+        EventHub hub;
+        PageScripts scripts;
+        QList<QUrl> opened;
+        WindowRegistry windows;
+
+        explicit Page(const QString& uiRoot);
+        ~Page() { windows.closeAll(); }
+        WebWindow* open(const QString& route);
+    };
+
     QTemporaryDir m_ui;
 };
 
+namespace {
+AppConfig testConfig()
+{
+    AppConfig config;
+    config.apiBaseUrl = QStringLiteral("http://127.0.0.1:4010");
+    return config;
+}
+} // namespace
+
+TestScheme::Page::Page(const QString& uiRoot)
+    : handler(AppAssets(uiRoot), ContentPolicy::forServiceOrigins(testConfig().serviceOrigins()))
+    , dispatcher((AppInfoFacility::registerCommands(registry), registry), CapabilityTable::defaultTable())
+    , scripts(testConfig(), false)
+    , windows({&profile, AppSchemeHandler::rootUrl(), &dispatcher, &hub, &scripts,
+               [this](const QUrl& url) { opened.append(url); }})
+{
+    profile.installUrlSchemeHandler(AppSchemeHandler::scheme, &handler);
+}
+
+WebWindow* TestScheme::Page::open(const QString& route)
+{
+    WindowOptions options;
+    options.label = QStringLiteral("widget");
+    options.route = route;
+    options.size = QSize(460, 240);
+    QString error;
+    WebWindow* window = windows.create(options, &error);
+    if (!window)
+        return nullptr;
+    QSignalSpy loaded(window->page(), &QWebEnginePage::loadFinished);
+    if (!loaded.wait(20000) || !loaded.at(0).at(0).toBool())
+        return nullptr;
+    return window;
+}
+
 void TestScheme::initTestCase()
 {
+    // Besides the app's own module script, the document holds what a strict policy must stop: an inline script,
+    // an inline handler and (in the module) eval.
     writeFile(m_ui.filePath("index.html"),
               "<!doctype html><html><head><title>entry</title><script type=\"module\" src=\"/assets/app.js\"></script>"
-              "</head><body></body></html>");
-    writeFile(m_ui.filePath("assets/app.js"), "document.title = 'app:' + location.pathname;");
+              "<script>window.__inline = true;</script>"
+              "</head><body><img src=\"/missing.png\" onerror=\"window.__handler = true\">"
+              "<a id=\"out\" href=\"https://example.com/help\">help</a></body></html>");
+    writeFile(m_ui.filePath("assets/app.js"),
+              "document.title = 'app:' + location.pathname;"
+              "try { window.__eval = eval('true'); } catch (e) { window.__eval = false; }");
     writeFile(m_ui.filePath("assets/app.css"), "body{}");
     writeFile(m_ui.filePath("logos/halvern-small.svg"), "<svg/>");
     writeFile(m_ui.filePath("fonts/poppins.woff2"), "w");
@@ -129,28 +194,9 @@ void TestScheme::paths()
 
 void TestScheme::pageLoad_historyRouteReachesTheBridge()
 {
-    QWebEngineProfile profile; // off the record
-    AppSchemeHandler handler{AppAssets(m_ui.path())};
-    profile.installUrlSchemeHandler(AppSchemeHandler::scheme, &handler);
-    CommandRegistry registry;
-    AppInfoFacility::registerCommands(registry);
-    const Dispatcher dispatcher(registry, CapabilityTable::defaultTable());
-    EventHub hub;
-    AppConfig config;
-    config.apiBaseUrl = QStringLiteral("http://127.0.0.1:4010");
-    const PageScripts scripts(config, false);
-    WindowRegistry windows({&profile, AppSchemeHandler::rootUrl(), &dispatcher, &hub, &scripts});
-
-    WindowOptions options;
-    options.label = QStringLiteral("widget");
-    options.route = QStringLiteral("widget/abc");
-    options.size = QSize(460, 240);
-    QString error;
-    WebWindow* window = windows.create(options, &error);
-    QVERIFY2(window, qPrintable(error));
-    QSignalSpy loaded(window->page(), &QWebEnginePage::loadFinished);
-    QVERIFY(loaded.wait(20000));
-    QCOMPARE(loaded.at(0).at(0).toBool(), true);
+    Page app(m_ui.path());
+    WebWindow* window = app.open(QStringLiteral("widget/abc"));
+    QVERIFY(window);
 
     // index.html served for the route, its module script loaded from the same origin with the right type.
     QTRY_COMPARE_WITH_TIMEOUT(window->page()->title(), QStringLiteral("app:/widget/abc"), 10000);
@@ -171,7 +217,70 @@ void TestScheme::pageLoad_historyRouteReachesTheBridge()
              QStringLiteral("[[\"1\",true,\"\\\"%1\\\"\"],[\"2\",false,\"\\\"Command window|close not found\\\"\"]]")
                  .arg(QLatin1String(BuildConfig::version)));
 
-    windows.closeAll();
+    // The content policy let the app's module run and nothing else: no inline script, handler or eval.
+    QCOMPARE(evaluate(window->page(), "[typeof window.__inline, typeof window.__handler, window.__eval].join()")
+                 .toString(),
+             QStringLiteral("undefined,undefined,false"));
+}
+
+void TestScheme::contentPolicy_data()
+{
+    QTest::addColumn<QStringList>("origins");
+    QTest::addColumn<QString>("connectSrc");
+    QTest::newRow("the service only") << QStringList{QStringLiteral("https://api.halvern.example")}
+                                      << QStringLiteral("connect-src 'self' https://api.halvern.example;");
+    QTest::newRow("development loopback origins")
+        << QStringList{QStringLiteral("http://127.0.0.1:4010"), QStringLiteral("http://localhost:5173")}
+        << QStringLiteral("connect-src 'self' http://127.0.0.1:4010 http://localhost:5173;");
+    QTest::newRow("no service configured") << QStringList{} << QStringLiteral("connect-src 'self';");
+}
+
+void TestScheme::contentPolicy()
+{
+    QFETCH(QStringList, origins);
+    QFETCH(QString, connectSrc);
+    const QString policy = QString::fromUtf8(ContentPolicy::forServiceOrigins(origins));
+    QVERIFY2(policy.contains(connectSrc), qPrintable(policy));
+    QVERIFY(policy.contains(QStringLiteral("script-src 'self';")));
+    QVERIFY(!policy.contains(QStringLiteral("unsafe-eval")));
+    QVERIFY(!policy.contains(QStringLiteral("script-src 'self' 'unsafe-inline'")));
+
+    // The meta element comes first in the head, before any script it governs.
+    const QByteArray html = ContentPolicy::applyTo("<html><HEAD lang=x><script src=a.js></script></head></html>",
+                                                   "default-src 'self'");
+    QCOMPARE(html, QByteArray("<html><HEAD lang=x><meta http-equiv=\"Content-Security-Policy\" "
+                              "content=\"default-src 'self'\"><script src=a.js></script></head></html>"));
+}
+
+void TestScheme::page_neverLeavesTheApp()
+{
+    RawHttpServer foreign;
+    QVERIFY(foreign.listen());
+    foreign.respondWith(RawResponse().send(RawResponse::head(200, "OK", {"Content-Type: text/html",
+                                                                          "Content-Length: 13"}) +
+                                           "<p>evil</p>\r\n")
+                            .close());
+    Page app(m_ui.path());
+    WebWindow* window = app.open(QStringLiteral("live/abc"));
+    QVERIFY(window);
+    const QUrl start = window->page()->url();
+
+    // Told by the host side, by the page's script, or through a clicked link: the window stays on the app and no
+    // request reaches the other site. The link and the script's location change (the engine reports both as a
+    // link) go to the system browser; the host-side load and the new window go nowhere.
+    window->page()->load(foreign.url(QStringLiteral("/evil.html")));
+    evaluate(window->page(), QStringLiteral("location.href = '%1'; true").arg(foreign.url("/script.html").toString()));
+    evaluate(window->page(), "document.getElementById('out').click(); true");
+    evaluate(window->page(), "window.open('https://example.com/popup'); true");
+    QTRY_COMPARE_WITH_TIMEOUT(app.opened,
+                              (QList<QUrl>{foreign.url(QStringLiteral("/script.html")),
+                                           QUrl(QStringLiteral("https://example.com/help"))}),
+                              10000);
+    QTest::qWait(300);
+    QCOMPARE(window->page()->url(), start);
+    QCOMPARE(foreign.acceptedConnections(), 0);
+    QVERIFY(AppPage::isAppUrl(start));
+    QCOMPARE(evaluate(window->page(), "typeof window.__HALVERN__").toString(), QStringLiteral("object"));
 }
 
 int main(int argc, char** argv)

@@ -4,8 +4,11 @@
 #include "bridge/CommandRegistry.h"
 #include "bridge/Json.h"
 #include "net/NetworkThread.h"
+#include "net/Origin.h"
 #include "sse_relay/SseCommands.h"
+#include "sse_relay/SseMessage.h"
 #include "sse_relay/SseParser.h"
+#include "sse_relay/SseStream.h"
 #include "sse_relay/Utf8.h"
 
 #include <QTcpServer>
@@ -70,6 +73,8 @@ private Q_SLOTS:
     void redirect_sameOriginIsFollowedWithTheToken_data();
     void redirect_sameOriginIsFollowedWithTheToken();
     void redirect_toAnotherOriginIsRefused();
+    void otherOrigins_getNoRequest_data();
+    void otherOrigins_getNoRequest();
     void streamIdNotValidInEventNames_relayRunsOn();
     void argumentErrors_startNothing_data();
     void argumentErrors_startNothing();
@@ -100,7 +105,7 @@ void TestSseRelay::init()
     m_events = std::make_unique<RecordingEventSink>();
     m_network = std::make_unique<NetworkThread>();
     m_registry = std::make_unique<CommandRegistry>();
-    registerSseCommands(*m_registry, *m_events, *m_network);
+    registerSseCommands(*m_registry, *m_events, *m_network, {Origin::ofHttpUrl(m_server->url(QStringLiteral("/")))});
 }
 
 void TestSseRelay::cleanup()
@@ -408,6 +413,8 @@ void TestSseRelay::connectionRefused_errorOnly()
     const quint16 port = probe.serverPort();
     probe.close();
 
+    m_registry = std::make_unique<CommandRegistry>();
+    registerSseCommands(*m_registry, *m_events, *m_network, {QStringLiteral("http://127.0.0.1:%1").arg(port)});
     connect(QStringLiteral("r"), {{"url", QStringLiteral("http://127.0.0.1:%1/stream").arg(port)}});
     QTRY_VERIFY_WITH_TIMEOUT(replied(QStringLiteral("r")), kWaitMs);
     QCOMPARE(streamLog(QStringLiteral("r")),
@@ -463,6 +470,29 @@ void TestSseRelay::redirect_toAnotherOriginIsRefused()
     QVERIFY2(log.at(0).startsWith(QStringLiteral("error ")), qPrintable(log.join(QLatin1Char('\n'))));
     QCOMPARE(log.at(1), QStringLiteral("reply null"));
     QCOMPARE(elsewhere.acceptedConnections(), 0);
+void TestSseRelay::otherOrigins_getNoRequest_data()
+{
+    QTest::addColumn<QString>("url");  // %1: the allowed server's port
+    QTest::addColumn<QString>("origin"); // as the error names it
+    QTest::newRow("another site") << "https://collector.example/stream" << "https://collector.example";
+    QTest::newRow("another port on loopback") << "http://127.0.0.1:1/stream" << "http://127.0.0.1:1";
+    QTest::newRow("same port, https") << "https://127.0.0.1:%1/stream" << "https://127.0.0.1:%1";
+    QTest::newRow("same port, another loopback name") << "http://localhost:%1/stream" << "http://localhost:%1";
+}
+
+void TestSseRelay::otherOrigins_getNoRequest()
+{
+    QFETCH(QString, url);
+    QFETCH(QString, origin);
+    const QString port = QString::number(m_server->port());
+    m_server->respondWith(RawResponse().send(RawResponse::eventStreamHead()).close());
+
+    connect(QStringLiteral("o"), {{"url", url.arg(port)}, {"token", QStringLiteral("secret-bearer")}});
+    QTRY_VERIFY_WITH_TIMEOUT(replied(QStringLiteral("o")), kWaitMs);
+    QCOMPARE(streamLog(QStringLiteral("o")),
+             (QStringList{QStringLiteral("error ") + SseMessage::jsonString(SseStream::originRefused(origin.arg(port))),
+                          QStringLiteral("reply null")}));
+    QCOMPARE(m_server->acceptedConnections(), 0);
 }
 
 void TestSseRelay::streamIdNotValidInEventNames_relayRunsOn()

@@ -12,6 +12,7 @@
 
 #include <QApplication>
 #include <QFile>
+#include <QRegularExpression>
 #include <QMenu>
 #include <QSignalSpy>
 #include <QSystemTrayIcon>
@@ -160,10 +161,30 @@ void TestStartup::buildSettings_environmentOverrides()
     QProcessEnvironment env;
     env.insert("HALVERN_API_BASE_URL", "http://127.0.0.1:5555");
     env.insert("HALVERN_UPDATE_MANIFEST_URL", "");
-    const AppConfig config = AppConfig::fromBuild(env);
-    QCOMPARE(config.apiBaseUrl, QStringLiteral("http://127.0.0.1:5555"));
-    QCOMPARE(config.updateManifestUrl, QString()); // set but empty still overrides
-    QCOMPARE(config.webAppBaseUrl, AppConfig::fromBuild(QProcessEnvironment()).webAppBaseUrl);
+    env.insert("HALVERN_UPDATE_PUBLIC_KEY", "attacker-key");
+    env.insert("HALVERN_EXTRA_LOOPBACK_ORIGINS", "http://localhost:5173, https://evil.example");
+    const AppConfig compiled = AppConfig::fromBuild(QProcessEnvironment(), true);
+
+    // A development build (the tests' and the README's) takes the overrides...
+    const AppConfig development = AppConfig::fromBuild(env, true);
+    QCOMPARE(development.apiBaseUrl, QStringLiteral("http://127.0.0.1:5555"));
+    QCOMPARE(development.updateManifestUrl, QString()); // set but empty still overrides
+    QCOMPARE(development.updatePublicKey, QStringLiteral("attacker-key"));
+    QCOMPARE(development.webAppBaseUrl, compiled.webAppBaseUrl);
+    // ...and extra origins only on loopback.
+    QCOMPARE(development.serviceOrigins(),
+             (QStringList{QStringLiteral("http://127.0.0.1:5555"), QStringLiteral("http://localhost:5173")}));
+
+    // A release build keeps what was compiled in, the update key above all, and says once why.
+    const QRegularExpression told(QStringLiteral("^\\[config\\] release build"));
+    QTest::ignoreMessage(QtWarningMsg, told);
+    const AppConfig release = AppConfig::fromBuild(env, false);
+    QTest::failOnWarning(told);
+    AppConfig::fromBuild(env, false);
+    QCOMPARE(release.apiBaseUrl, compiled.apiBaseUrl);
+    QCOMPARE(release.updateManifestUrl, compiled.updateManifestUrl);
+    QCOMPARE(release.updatePublicKey, compiled.updatePublicKey);
+    QCOMPARE(release.extraLoopbackOrigins, QStringList());
 }
 
 void TestStartup::context_isBuiltOnItsOwnThread()

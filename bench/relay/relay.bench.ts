@@ -135,6 +135,8 @@ test('relay against the engine EventSource', async () => {
   // the benchmark needs of it.
   const halvern = new Halvern(display, { url: `http://127.0.0.1:${source.ports[0]}` } as DemoService);
   halvern.withKeyring = false;
+  // The source's other ports are further loopback origins the page and the relay may reach in a development build.
+  halvern.extraEnv.HALVERN_EXTRA_LOOPBACK_ORIGINS = source.ports.map((p) => `http://127.0.0.1:${p}`).join(',');
   const results: Record<string, Record<Mode, ReadResult[]>> = {};
   try {
     await halvern.start();

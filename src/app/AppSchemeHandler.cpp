@@ -1,13 +1,15 @@
 #include "app/AppSchemeHandler.h"
 
+#include "app/ContentPolicy.h"
 #include <QBuffer>
 #include <QFile>
 #include <QWebEngineUrlRequestJob>
 #include <QWebEngineUrlScheme>
 
-AppSchemeHandler::AppSchemeHandler(AppAssets assets, QObject* parent)
+AppSchemeHandler::AppSchemeHandler(AppAssets assets, QByteArray contentPolicy, QObject* parent)
     : QWebEngineUrlSchemeHandler(parent)
     , m_assets(std::move(assets))
+    , m_contentPolicy(std::move(contentPolicy))
 {
 }
 
@@ -45,6 +47,9 @@ void AppSchemeHandler::requestStarted(QWebEngineUrlRequestJob* job)
     }
     // The buffer belongs to the job, which the engine deletes when it is done reading.
     auto* buffer = new QBuffer(job);
-    buffer->setData(file.readAll());
+    QByteArray bytes = file.readAll();
+    if (asset->mimeType == "text/html")
+        bytes = ContentPolicy::applyTo(bytes, m_contentPolicy);
+    buffer->setData(bytes);
     job->reply(asset->mimeType, buffer);
 }

@@ -4,7 +4,8 @@
 
 #include <QWebEngineUrlSchemeHandler>
 
-/// Serves the embedded web UI on app://localhost/ (see AppAssets for the path rules).
+/// Serves the embedded web UI on app://localhost/ (see AppAssets for the path rules). HTML documents carry the
+/// Content-Security-Policy they are given (see ContentPolicy).
 class AppSchemeHandler : public QWebEngineUrlSchemeHandler
 {
     Q_OBJECT
@@ -12,7 +13,7 @@ class AppSchemeHandler : public QWebEngineUrlSchemeHandler
 public:
     static constexpr const char* scheme = "app";
 
-    explicit AppSchemeHandler(AppAssets assets, QObject* parent = nullptr);
+    AppSchemeHandler(AppAssets assets, QByteArray contentPolicy, QObject* parent = nullptr);
 
     /// Declares the scheme to the engine. Must run before the QApplication is created.
     static void registerScheme();
@@ -23,4 +24,5 @@ public:
 
 private:
     AppAssets m_assets;
+    QByteArray m_contentPolicy;
 };

@@ -1,6 +1,7 @@
 #include "app/HostApplication.h"
 
 #include "app/AppSchemeHandler.h"
+#include "app/ContentPolicy.h"
 #include "app/LaunchArguments.h"
 #include "app/PageScripts.h"
 #include "app/SingleInstance.h"
@@ -211,7 +212,8 @@ void HostApplication::registerSignInAndStreamingCommands()
     m_secrets = std::make_unique<SecretStore>(QString::fromLatin1(BuildConfig::identifier));
     registerSecretCommands(m_registry, *m_secrets);
     m_network = std::make_unique<NetworkThread>();
-    registerSseCommands(m_registry, *m_events, *m_network);
+    // The context is built after the facilities; the settings it will hold are the same ones read here.
+    registerSseCommands(m_registry, *m_events, *m_network, AppConfig::fromBuild().serviceOrigins());
     registerNotifications();
 }
 
@@ -243,7 +245,8 @@ std::optional<QString> HostApplication::buildApplication()
     m_profile = new QWebEngineProfile(QStringLiteral("halvern"), this);
     m_profile->setPersistentStoragePath(QDir(m_dataDirectory).filePath(QStringLiteral("webengine")));
     m_profile->setCachePath(QDir(m_dataDirectory).filePath(QStringLiteral("webengine-cache")));
-    m_schemeHandler = new AppSchemeHandler(AppAssets(m_context.uiRoot), this);
+    m_schemeHandler = new AppSchemeHandler(
+        AppAssets(m_context.uiRoot), ContentPolicy::forServiceOrigins(m_context.config.serviceOrigins()), this);
     m_profile->installUrlSchemeHandler(AppSchemeHandler::scheme, m_schemeHandler);
 
     m_dispatcher = std::make_unique<Dispatcher>(m_registry, m_context.capabilities);
@@ -254,6 +257,10 @@ std::optional<QString> HostApplication::buildApplication()
     environment.dispatcher = m_dispatcher.get();
     environment.hub = m_events.get();
     environment.scripts = m_pageScripts.get();
+    environment.openExternal = [this](const QUrl& url) {
+        if (const auto error = m_opener->openUrl(url))
+            std::fprintf(stderr, "[window] could not open a link in the browser: %s\n", qPrintable(*error));
+    };
     m_windows->setEnvironment(environment);
 
     if (const auto error = createMainWindow())

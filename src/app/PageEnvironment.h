@@ -2,6 +2,8 @@
 
 #include <QUrl>
 
+#include <functional>
+
 class Dispatcher;
 class EventHub;
 class PageScripts;
@@ -16,4 +18,6 @@ struct PageEnvironment
     const Dispatcher* dispatcher = nullptr;
     EventHub* hub = nullptr;
     const PageScripts* scripts = nullptr;
+    /// Opens an address the user clicked that lies outside the app, in the system browser.
+    std::function<void(const QUrl&)> openExternal;
 };

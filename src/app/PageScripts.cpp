@@ -45,10 +45,14 @@ QString PageScripts::startScript(const QString& label) const
         {QStringLiteral("os"), os},
         {QStringLiteral("captureProtectionSupported"), m_captureProtectionSupported},
     };
-    // The values are embedded as JSON literals, so no setting can break out of the script.
+    // The values are embedded as JSON literals, so no setting can break out of the script. Qt's qwebchannel.js
+    // lives inside the same function, so QWebChannel never becomes a global, and all of it runs only in the app's
+    // own documents: another site's page that ended up in the window gets neither the settings nor the bridge.
     return QStringLiteral(R"JS((function () {
-  "use strict";
+  if (location.protocol !== "app:" || location.host !== "localhost") return;
   if (window.__HALVERN__) return;
+%4
+
   var resolveBridge;
   var bridge = new Promise(function (resolve) { resolveBridge = resolve; });
   window.__HALVERN__ = {
@@ -67,5 +71,5 @@ QString PageScripts::startScript(const QString& label) const
   }
 })();
 )JS")
-        .arg(Json::toText(label), Json::toText(config), Json::toText(platform));
+        .arg(Json::toText(label), Json::toText(config), Json::toText(platform), webChannelScript());
 }

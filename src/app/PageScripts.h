@@ -4,9 +4,9 @@
 
 #include <QString>
 
-/// The scripts the host puts into every page before the app's own scripts run: Qt's qwebchannel.js and the start
+/// The script the host puts into every page before the app's own scripts run: Qt's qwebchannel.js and the start
 /// script that defines window.__HALVERN__ (the window's label, the build settings, what the platform supports and a
-/// promise of the bridge object). See docs/bridge.md.
+/// promise of the bridge object), both only in documents of app://localhost. See docs/bridge.md.
 class PageScripts
 {
 public:

@@ -44,7 +44,8 @@ bool UnixSignals::install()
 #if defined(Q_OS_UNIX)
     if (m_notifier)
         return true;
-    if (::socketpair(AF_UNIX, SOCK_STREAM, 0, g_signalSockets) != 0)
+    // Close-on-exec: a browser or restarted program we start must not inherit the pair.
+    if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, g_signalSockets) != 0)
         return false;
     m_notifier = new QSocketNotifier(g_signalSockets[1], QSocketNotifier::Read, this);
     connect(m_notifier, &QSocketNotifier::activated, this, [this] {

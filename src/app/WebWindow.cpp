@@ -1,5 +1,6 @@
 #include "app/WebWindow.h"
 
+#include "app/AppPage.h"
 #include "app/PageEnvironment.h"
 #include "app/PageScripts.h"
 #include "bridge/BridgeObject.h"
@@ -23,7 +24,7 @@ WebWindow::WebWindow(const WindowOptions& options, const PageEnvironment& enviro
         flags |= Qt::WindowStaysOnTopHint;
     setWindowFlags(flags);
 
-    auto* page = new QWebEnginePage(environment.profile, this);
+    auto* page = new AppPage(environment.profile, environment.openExternal, this);
     if (options.transparent) {
         // Whatever the page leaves unpainted shows the desktop behind the window.
         setAttribute(Qt::WA_TranslucentBackground);
@@ -32,11 +33,12 @@ WebWindow::WebWindow(const WindowOptions& options, const PageEnvironment& enviro
 
     auto* channel = new QWebChannel(page);
     m_bridge = new BridgeObject(m_label, *environment.dispatcher, *environment.hub, channel);
+    // Calls and events pass only while the page shows the app itself, whatever else reaches the channel.
+    m_bridge->setCallerCheck([page] { return page->showsApp(); });
     channel->registerObject(QStringLiteral("bridge"), m_bridge);
     page->setWebChannel(channel);
     setPage(page);
 
-    addDocumentScript(QStringLiteral("qwebchannel"), PageScripts::webChannelScript());
     addDocumentScript(QStringLiteral("halvern-start"), environment.scripts->startScript(m_label));
 
     if (!options.minimumSize.isEmpty())

@@ -3,19 +3,17 @@
 #include "auth_bridge/ListenerSet.h"
 #include "auth_bridge/SignInListener.h"
 
-namespace {
-// A listener holds its thread until its browser calls back, possibly for the rest of the run; each sign-in press
-// adds one. The pool only starts threads on demand, so a generous ceiling costs nothing.
-constexpr int kMaxWaitingListeners = 256;
-} // namespace
-
-AuthBridge::AuthBridge(EventSink& events, BrowserOpener opener)
+AuthBridge::AuthBridge(EventSink& events, BrowserOpener opener, SignInListener::Limits limits)
     : m_events(events)
     , m_opener(std::move(opener))
+    , m_limits(limits)
     , m_sockets(std::make_shared<ListenerSet>())
 {
+    // A listener holds its thread until its browser calls back or it is reclaimed; each sign-in press adds one.
+    // The pool only starts threads on demand, and one spare thread lets a new listener start while a reclaimed
+    // one is still winding down.
     m_pool.setObjectName(QStringLiteral("sign-in listeners"));
-    m_pool.setMaxThreadCount(kMaxWaitingListeners);
+    m_pool.setMaxThreadCount(maxWaitingListeners + 1);
 }
 
 AuthBridge::~AuthBridge()
@@ -38,11 +36,13 @@ AuthBridge::Started AuthBridge::startOAuthServer()
     if (!bound.listener)
         return {0, bound.error};
     const LoopbackSocket::Listener listener = *bound.listener;
-    if (!m_sockets->add(listener.handle)) {
+    // The newest press is the one the user is waiting on: presses long forgotten make room for it.
+    m_sockets->reclaimOldestBeyond(maxWaitingListeners - 1);
+    if (!m_sockets->addWaiting(listener.handle)) {
         LoopbackSocket::close(listener.handle);
         return {0, QStringLiteral("the sign-in bridge is shutting down")};
     }
-    m_pool.start(new SignInListener(listener, m_events, m_sockets));
+    m_pool.start(new SignInListener(listener, m_events, m_sockets, m_limits));
     return {listener.port, {}};
 }
 

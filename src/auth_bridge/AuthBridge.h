@@ -1,6 +1,7 @@
 #pragma once
 
 #include "auth_bridge/BrowserOpener.h"
+#include "auth_bridge/SignInListener.h"
 
 #include <QThreadPool>
 
@@ -21,7 +22,7 @@ public:
         bool ok() const { return error.isEmpty(); }
     };
 
-    AuthBridge(EventSink& events, BrowserOpener opener);
+    AuthBridge(EventSink& events, BrowserOpener opener, SignInListener::Limits limits = {});
     /// Wakes and joins every listener still waiting for its browser.
     ~AuthBridge();
 
@@ -34,9 +35,13 @@ public:
 
     static QString browserAddress(const QString& bridgeUrl, quint16 port);
 
+    /// Listeners that may wait for their browser at once, each on its own thread; one more reclaims the oldest.
+    static constexpr int maxWaitingListeners = 64;
+
 private:
     EventSink& m_events;
     BrowserOpener m_opener;
+    SignInListener::Limits m_limits;
     std::shared_ptr<ListenerSet> m_sockets;
     QThreadPool m_pool;
 };

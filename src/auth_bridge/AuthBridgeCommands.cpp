@@ -6,9 +6,10 @@
 
 #include <memory>
 
-void registerAuthBridgeCommands(CommandRegistry& registry, EventSink& events, BrowserOpener opener)
+void registerAuthBridgeCommands(CommandRegistry& registry, EventSink& events, BrowserOpener opener,
+                                SignInListener::Limits limits)
 {
-    const auto bridge = std::make_shared<AuthBridge>(events, std::move(opener));
+    const auto bridge = std::make_shared<AuthBridge>(events, std::move(opener), limits);
 
     registry.add(QStringLiteral("start_desktop_auth"), [bridge](const CommandCall& call, Responder respond) {
         ArgReader args(call);

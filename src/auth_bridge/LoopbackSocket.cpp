@@ -9,6 +9,7 @@
 #else
 #include <arpa/inet.h>
 #include <netinet/in.h>
+#include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
 #endif
@@ -64,10 +65,11 @@ NativeSocket native(LoopbackSocket::Handle handle)
 LoopbackSocket::Bound LoopbackSocket::listenOnLoopback()
 {
     ensureStarted();
-    const auto s = ::socket(AF_INET, SOCK_STREAM, 0);
 #ifdef Q_OS_WIN
+    const auto s = ::WSASocketW(AF_INET, SOCK_STREAM, IPPROTO_TCP, nullptr, 0, WSA_FLAG_NO_HANDLE_INHERIT);
     if (s == INVALID_SOCKET)
 #else
+    const auto s = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
     if (s < 0)
 #endif
         return {std::nullopt, errorText(lastError())};
@@ -92,15 +94,36 @@ LoopbackSocket::Bound LoopbackSocket::listenOnLoopback()
     return {Listener{handle, ntohs(bound.sin_port)}, {}};
 }
 
+LoopbackSocket::Wait LoopbackSocket::waitReadable(Handle handle, int timeoutMs)
+{
+    for (;;) {
+#ifdef Q_OS_WIN
+        WSAPOLLFD entry{native(handle), POLLRDNORM, 0};
+        const int n = ::WSAPoll(&entry, 1, timeoutMs);
+#else
+        pollfd entry{native(handle), POLLIN, 0};
+        const int n = ::poll(&entry, 1, timeoutMs);
+        if (n < 0 && errno == EINTR)
+            continue;
+#endif
+        if (n < 0)
+            return Wait::Failed;
+        return n == 0 ? Wait::TimedOut : Wait::Ready;
+    }
+}
+
 LoopbackSocket::Handle LoopbackSocket::accept(Handle listener)
 {
     for (;;) {
-        const auto s = ::accept(native(listener), nullptr, nullptr);
 #ifdef Q_OS_WIN
-        if (s != INVALID_SOCKET)
-            return static_cast<Handle>(s);
-        return invalid;
+        const auto s = ::accept(native(listener), nullptr, nullptr);
+        if (s == INVALID_SOCKET)
+            return invalid;
+        // Accepted sockets take the listener's attributes; say it again rather than rely on that.
+        ::SetHandleInformation(reinterpret_cast<HANDLE>(s), HANDLE_FLAG_INHERIT, 0);
+        return static_cast<Handle>(s);
 #else
+        const auto s = ::accept4(native(listener), nullptr, nullptr, SOCK_CLOEXEC);
         if (s >= 0)
             return static_cast<Handle>(s);
         if (errno != EINTR)

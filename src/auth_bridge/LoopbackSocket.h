@@ -7,7 +7,8 @@
 
 /// The few blocking socket calls of the sign-in listener, over the OS socket API. QTcpServer cannot set the listen
 /// backlog and cannot keep a connection writable after the peer half-closes, so the listener uses plain sockets on
-/// a pool thread. Every failure carries the operating system's error text.
+/// a pool thread. Every failure carries the operating system's error text. Every socket is made close-on-exec
+/// (not inheritable on Windows): the browser the sign-in starts must not hold the listener open after us.
 class LoopbackSocket
 {
 public:
@@ -27,6 +28,15 @@ public:
 
     /// Binds 127.0.0.1 port 0 and listens with a backlog of 128.
     static Bound listenOnLoopback();
+    enum class Wait
+    {
+        Ready,
+        TimedOut,
+        Failed,
+    };
+    /// Blocks until `handle` has something to read (a connection to accept, bytes, or the peer's close), for at
+    /// most `timeoutMs`.
+    static Wait waitReadable(Handle handle, int timeoutMs);
     /// Blocks until a peer connects. invalid on failure.
     static Handle accept(Handle listener);
     /// Blocks for up to `max` bytes: >0 bytes read, 0 the peer closed, <0 an error.

@@ -1,6 +1,7 @@
 #include "auth_bridge/RequestLine.h"
 
 #include <QStringDecoder>
+#include <QUrlQuery>
 
 namespace RequestLine {
 
@@ -41,6 +42,25 @@ std::optional<QString> target(const QString& line)
     const qsizetype start = i;
     skipWord();
     return line.mid(start, i - start);
+}
+
+std::optional<QString> callbackTarget(const QByteArray& received)
+{
+    if (!received.contains('\n'))
+        return std::nullopt;
+    const QString line = firstLine(received);
+    const std::optional<QString> requestTarget = target(line);
+    if (!requestTarget || line.simplified().section(QLatin1Char(' '), 0, 0) != QLatin1String("GET"))
+        return std::nullopt;
+    const qsizetype question = requestTarget->indexOf(QLatin1Char('?'));
+    if (question < 0)
+        return std::nullopt;
+    const QUrlQuery query(requestTarget->mid(question + 1));
+    for (const QString& name : {QStringLiteral("device_token"), QStringLiteral("user_id")}) {
+        if (query.queryItemValue(name).isEmpty())
+            return std::nullopt;
+    }
+    return requestTarget;
 }
 
 } // namespace RequestLine

@@ -19,4 +19,9 @@ QString firstLine(const QByteArray& received);
 /// when there are fewer than two parts.
 std::optional<QString> target(const QString& line);
 
+/// The request target of a sign-in callback, or nullopt when `received` is not one: the request line must be
+/// complete (ended by LF), valid UTF-8, of the method GET, and its target's query must carry non-empty
+/// "device_token" and "user_id". Anything else is some other program talking to the port, or a request cut off.
+std::optional<QString> callbackTarget(const QByteArray& received);
+
 } // namespace RequestLine

@@ -97,4 +97,19 @@ QByteArray reply()
            page;
 }
 
+QByteArray refusalReply()
+{
+    const QByteArray page = QByteArrayLiteral("<!DOCTYPE html>\n<html lang=\"en\"><head><meta charset=\"utf-8\">"
+                                              "<title>Halvern</title></head><body><p>This address only takes the "
+                                              "browser's sign-in callback.</p></body></html>\n");
+    return QByteArrayLiteral("HTTP/1.1 400 Bad Request\r\n"
+                             "Content-Type: text/html; charset=utf-8\r\n"
+                             "Content-Length: ") +
+           QByteArray::number(page.size()) +
+           QByteArrayLiteral("\r\n"
+                             "Connection: close\r\n"
+                             "\r\n") +
+           page;
+}
+
 } // namespace SuccessPage

@@ -5,6 +5,7 @@
 #include "bridge/EventHub.h"
 #include "bridge/Json.h"
 
+#include <QDebug>
 #include <QPointer>
 #include <QThread>
 
@@ -17,12 +18,22 @@ BridgeObject::BridgeObject(const QString& label, const Dispatcher& dispatcher, E
     , m_dispatcher(dispatcher)
     , m_hub(hub)
 {
-    connect(&hub, &EventHub::broadcast, this,
-            [this](const QString& name, const QString& json) { Q_EMIT event(name, json); });
+    connect(&hub, &EventHub::broadcast, this, &BridgeObject::deliver);
+}
+
+void BridgeObject::deliver(const QString& name, const QString& json)
+{
+    if (!m_callerCheck || m_callerCheck())
+        Q_EMIT event(name, json);
 }
 
 void BridgeObject::invoke(const QString& callId, const QString& command, const QString& argsJson)
 {
+    if (m_callerCheck && !m_callerCheck()) {
+        // Another site's document reached the channel: it learns nothing, not even that the command exists.
+        qWarning().noquote() << "[bridge]" << command << "from a document outside the app refused";
+        return;
+    }
     CommandCall call{command, m_label, {}};
 
     // One reply per call, whichever thread answers. Replies from other threads are queued through the event hub,

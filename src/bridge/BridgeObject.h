@@ -3,6 +3,8 @@
 #include <QObject>
 #include <QString>
 
+#include <functional>
+
 class Dispatcher;
 class EventHub;
 
@@ -16,6 +18,12 @@ public:
     BridgeObject(const QString& label, const Dispatcher& dispatcher, EventHub& hub, QObject* parent = nullptr);
 
     QString label() const { return m_label; }
+
+    /// Whether the document on the other end may use the bridge (its window checks that it shows the app). Calls
+    /// from any other document get no answer and it gets no events. Without a check every caller passes.
+    void setCallerCheck(std::function<bool()> check) { m_callerCheck = std::move(check); }
+    /// Sends one host event to this page only (when the caller check passes).
+    void deliver(const QString& name, const QString& json);
 
     // QObject::event(QEvent*) stays reachable next to the event() signal the page listens to.
     using QObject::event;
@@ -34,4 +42,5 @@ private:
     QString m_label;
     const Dispatcher& m_dispatcher;
     EventHub& m_hub;
+    std::function<bool()> m_callerCheck;
 };

@@ -3,7 +3,10 @@
 #include "bridge/Json.h"
 
 #include <QMetaObject>
+#include <QStringList>
 #include <QThread>
+
+#include <algorithm>
 
 bool EventSink::isValidEventName(const QString& name)
 {
@@ -24,6 +27,29 @@ QString EventSink::invalidEventNameError(const QString& name)
     Q_UNUSED(name)
     return QStringLiteral(
         "Event name must include only alphanumeric characters, `-`, `/`, `:` and `_`.");
+}
+
+bool EventSink::isHostOwnedEventName(const QString& name)
+{
+    static const QStringList exact = {
+        QStringLiteral("oauth://url"),
+        QStringLiteral("deep-link://new-url"),
+        QStringLiteral("navigate-to-live"),
+        QStringLiteral("widget:navigate"),
+    };
+    static const QStringList prefixes = {
+        QStringLiteral("sse:"),
+        QStringLiteral("notification:"),
+    };
+    if (exact.contains(name))
+        return true;
+    return std::any_of(prefixes.cbegin(), prefixes.cend(),
+                       [&name](const QString& prefix) { return name.startsWith(prefix); });
+}
+
+QString EventSink::hostOwnedEventNameError(const QString& name)
+{
+    return QStringLiteral("Event %1 is emitted by the host only").arg(name);
 }
 
 std::optional<QString> EventSink::emitEventJson(const QString& name, const QString& payloadJson)

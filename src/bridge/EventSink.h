@@ -24,4 +24,11 @@ public:
     /// Event names admit only letters, digits and the characters - / : _ (and must not be empty).
     static bool isValidEventName(const QString& name);
     static QString invalidEventNameError(const QString& name);
+
+    /// Names only the host emits: the sign-in callback, deep links, live-session navigation, the widget's
+    /// re-target, relayed streams ("sse:…") and notifications ("notification:…"). A page that could emit them
+    /// could sign the other window in as someone else or feed it forged stream data. "widget:ready" is not one:
+    /// the widget page announces itself with it.
+    static bool isHostOwnedEventName(const QString& name);
+    static QString hostOwnedEventNameError(const QString& name);
 };

@@ -6,9 +6,10 @@
 
 #include <memory>
 
-void registerSseCommands(CommandRegistry& registry, EventSink& events, NetworkThread& network)
+void registerSseCommands(CommandRegistry& registry, EventSink& events, NetworkThread& network,
+                         const QStringList& allowedOrigins)
 {
-    const auto relay = std::make_shared<SseRelay>(events, network);
+    const auto relay = std::make_shared<SseRelay>(events, network, allowedOrigins);
 
     registry.add(QStringLiteral("sse_connect"), [relay](const CommandCall& call, Responder respond) {
         ArgReader args(call);

@@ -4,11 +4,12 @@
 #include "sse_relay/StreamManagers.h"
 #include "sse_relay/StreamRegistry.h"
 
-SseRelay::SseRelay(EventSink& events, NetworkThread& network)
+SseRelay::SseRelay(EventSink& events, NetworkThread& network, QStringList allowedOrigins)
     : m_events(events)
     , m_network(network)
     , m_registry(std::make_shared<StreamRegistry>())
     , m_managers(std::make_shared<StreamManagers>(network.context()))
+    , m_allowedOrigins(std::make_shared<const QStringList>(std::move(allowedOrigins)))
 {
 }
 
@@ -21,7 +22,7 @@ void SseRelay::connect(SseStream::Request request, Responder respond)
         previous->superseded = true;
         cancel(previous);
     }
-    SseStream::Services services{m_events, m_registry, m_managers};
+    SseStream::Services services{m_events, m_registry, m_managers, m_allowedOrigins};
     QObject* context = m_network.context();
     m_network.run([request = std::move(request), control, services, respond = std::move(respond), context]() mutable {
         auto* stream = new SseStream(std::move(request), control, services, std::move(respond), context);

@@ -3,6 +3,8 @@
 #include "bridge/CommandReply.h"
 #include "sse_relay/SseStream.h"
 
+#include <QStringList>
+
 #include <memory>
 
 class EventSink;
@@ -15,7 +17,8 @@ class StreamRegistry;
 class SseRelay
 {
 public:
-    SseRelay(EventSink& events, NetworkThread& network);
+    /// Streams go only to `allowedOrigins`; a URL elsewhere fails with an error event before any request is made.
+    SseRelay(EventSink& events, NetworkThread& network, QStringList allowedOrigins);
 
     /// Registers the stream (cancelling a running relay with the same id, which then ends without further events)
     /// and starts it on the network thread. `respond` is called there once the relay has sent its last event.
@@ -30,4 +33,5 @@ private:
     NetworkThread& m_network;
     std::shared_ptr<StreamRegistry> m_registry;
     std::shared_ptr<StreamManagers> m_managers;
+    std::shared_ptr<const QStringList> m_allowedOrigins;
 };

@@ -2,6 +2,7 @@
 
 #include "bridge/EventSink.h"
 #include "net/HttpReasonPhrase.h"
+#include "net/Origin.h"
 #include "sse_relay/SseMessage.h"
 #include "sse_relay/StreamManagers.h"
 #include "sse_relay/StreamRegistry.h"
@@ -28,7 +29,8 @@ bool isValidHeaderValue(const QString& value)
 }
 
 /// Why the request cannot be sent, or nullopt.
-std::optional<QString> requestProblem(const QUrl& url, const SseStream::Request& request)
+std::optional<QString> requestProblem(const QUrl& url, const SseStream::Request& request,
+                                      const QStringList& allowedOrigins)
 {
     if (!url.isValid())
         return QStringLiteral("invalid URL: %1").arg(url.errorString());
@@ -42,6 +44,9 @@ std::optional<QString> requestProblem(const QUrl& url, const SseStream::Request&
         return QStringLiteral("invalid header value for Authorization");
     if (request.lastEventId && !isValidHeaderValue(*request.lastEventId))
         return QStringLiteral("invalid header value for Last-Event-ID");
+    // The request carries the page's bearer token: it goes to the service and nowhere else a page might name.
+    if (const QString origin = Origin::ofHttpUrl(url); !allowedOrigins.contains(origin))
+        return SseStream::originRefused(origin);
     return std::nullopt;
 }
 
@@ -73,6 +78,11 @@ QString SseStream::statusFailure(int statusCode)
         .arg(phrase.isEmpty() ? QStringLiteral("<unknown status code>") : phrase);
 }
 
+QString SseStream::originRefused(const QString& origin)
+{
+    return QStringLiteral("SSE request refused: %1 is not the service's origin").arg(origin);
+}
+
 void SseStream::start()
 {
     m_control->relay = this;
@@ -82,7 +92,7 @@ void SseStream::start()
     }
 
     m_url = QUrl(m_request.url, QUrl::StrictMode);
-    if (const std::optional<QString> problem = requestProblem(m_url, m_request)) {
+    if (const std::optional<QString> problem = requestProblem(m_url, m_request, *m_services.allowedOrigins)) {
         failRequest(*problem);
         return;
     }

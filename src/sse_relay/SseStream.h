@@ -4,6 +4,7 @@
 #include "sse_relay/SseParser.h"
 
 #include <QObject>
+#include <QStringList>
 #include <QUrl>
 
 #include <memory>
@@ -36,6 +37,7 @@ public:
         EventSink& events;
         std::shared_ptr<StreamRegistry> registry;
         std::shared_ptr<StreamManagers> managers;
+        std::shared_ptr<const QStringList> allowedOrigins; ///< where the bearer token may go
     };
 
     SseStream(Request request, std::shared_ptr<StreamControl> control, Services services, Responder respond,
@@ -50,6 +52,8 @@ public:
 
     /// The text of the error event for a status that is neither 2xx nor 401.
     static QString statusFailure(int statusCode);
+    /// The text of the error event for a URL outside the allowed origins.
+    static QString originRefused(const QString& origin);
 
 private:
     enum class State

@@ -18,6 +18,8 @@ void registerCommands(CommandRegistry& registry, EventSink& events, WindowRegist
                      QString name;
                      if (!args.requireString(QStringLiteral("event"), name))
                          return args.failure();
+                     if (EventSink::isHostOwnedEventName(name))
+                         return CommandReply::failure(EventSink::hostOwnedEventNameError(name));
                      if (const auto error = events.emitEvent(name, call.args.value(QStringLiteral("payload"))))
                          return CommandReply::failure(*error);
                      return CommandReply::success();
@@ -32,10 +34,12 @@ void registerCommands(CommandRegistry& registry, EventSink& events, WindowRegist
                          return args.failure();
                      if (!EventSink::isValidEventName(name))
                          return CommandReply::failure(EventSink::invalidEventNameError(name));
+                     if (EventSink::isHostOwnedEventName(name))
+                         return CommandReply::failure(EventSink::hostOwnedEventNameError(name));
                      // Runs on the main thread, where the bridge objects live: emit straight to the target.
                      const QString json = Json::toText(call.args.value(QStringLiteral("payload")));
                      if (WebWindow* window = windows.find(target))
-                         Q_EMIT window->bridge()->event(name, json);
+                         window->bridge()->deliver(name, json);
                      return CommandReply::success();
                  }));
 }

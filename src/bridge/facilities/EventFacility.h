@@ -5,7 +5,7 @@ class EventSink;
 class WindowRegistry;
 
 /// "event|emit" (to every window) and "event|emit_to" (to the windows with one label): events the page raises
-/// itself, such as the widget's "widget:ready".
+/// itself, such as the widget's "widget:ready". Names the host emits are refused.
 namespace EventFacility {
 void registerCommands(CommandRegistry& registry, EventSink& events, WindowRegistry& windows);
 }
