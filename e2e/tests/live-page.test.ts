@@ -76,12 +76,17 @@ test('a scripted call on the live page: lines, inline tips, questions, a reload 
     await expect(page.getByText('Latest tip')).toBeVisible();
   });
 
-  await test.step('a question from the dock gets its answer in the thread', async () => {
-    await questionBox(page).fill('How do I answer the pricing question?');
+  await test.step('a suggested question from the dock gets its answer, rendered as Markdown', async () => {
+    await page.getByRole('button', { name: 'What objection is this?' }).click();
+    await expect(questionBox(page)).toHaveValue(
+      'What objection is the buyer raising right now and how should I handle it?',
+    );
     await questionBox(page).press('Enter');
     await expect(thread(page)).toBeVisible();
     await expect.poll(() => turns('ask').length).toBe(1);
-    await expect(thread(page)).toContainText(turns('ask')[0].suggestionText);
+    await expect(thread(page).locator('strong', { hasText: 'Integration risk.' })).toBeVisible();
+    await expect(thread(page).getByRole('listitem')).toHaveCount(3);
+    await expect(thread(page)).not.toContainText('**');
     await expect(thread(page).getByText('Generating…')).toHaveCount(0);
     await expect(questionBox(page)).toBeEnabled();
   });
@@ -118,7 +123,7 @@ test('a scripted call on the live page: lines, inline tips, questions, a reload 
     await expect(tipCount(page, 2)).toBeVisible();
     await expect(dockTipText(page)).toHaveText(turns('auto')[1].suggestionText);
     await page.getByRole('button', { name: 'Thread' }).click();
-    const answer = turns('ask')[0].suggestionText;
+    const answer = 'Marcus is worried';
     await expect(thread(page)).toContainText(answer);
     const shown = await thread(page).evaluate((el, a) => (el.textContent ?? '').split(a).length - 1, answer);
     expect(shown).toBe(1);

@@ -75,7 +75,7 @@ function InlineTip({ tip, highlighted, onFocusTip, onAskAbout }: { tip: Anchored
 }
 
 /** One utterance, and under it the tip it prompted or a note that one is being written. */
-const TranscriptRow = memo(function TranscriptRow({
+export const TranscriptRow = memo(function TranscriptRow({
   chunk,
   tip,
   pending,
