@@ -16,6 +16,9 @@ const COACHING_PATH = `/live-session/${MEETING}/stream/coaching`;
 
 test.describe.configure({ timeout: 300_000 });
 
+// The page itself; the frame around it (navigation, menus) is checked where it is built.
+const LIVE_PAGE = '[data-live-session-page]';
+
 interface Turn {
   source: 'auto' | 'ask';
   askId?: string;
@@ -100,11 +103,13 @@ test('a scripted call on the live page: lines, inline tips, questions, a reload 
   });
 
   await test.step('axe finds nothing serious on the live tab, light or dark', async () => {
-    await expectNoSeriousA11yViolations(page, 'live tab, light');
+    await reloadAs(page, 'light', 'en');
+    await expectTranscript(page, chunks());
+    await expectNoSeriousA11yViolations(page, 'live tab, light', LIVE_PAGE);
     if (process.env.HALVERN_SCREENSHOTS) await page.screenshot({ path: path.join(screenshotDir, 'live-tab-en-light.png') });
     await reloadAs(page, 'dark', 'en');
     await expectTranscript(page, chunks());
-    await expectNoSeriousA11yViolations(page, 'live tab, dark');
+    await expectNoSeriousA11yViolations(page, 'live tab, dark', LIVE_PAGE);
     if (process.env.HALVERN_SCREENSHOTS) {
       await page.screenshot({ path: path.join(screenshotDir, 'live-tab-en-dark.png') });
       await reloadAs(page, 'dark', 'el');

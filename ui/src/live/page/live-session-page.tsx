@@ -317,7 +317,7 @@ function RunningPage({ calendarEventId, organizationId }: { calendarEventId: str
   }
 
   return (
-    <Stack h="100%" gap={0}>
+    <Stack h="100%" gap={0} data-live-session-page>
       <TopBar
         title={title}
         tab={tab}
