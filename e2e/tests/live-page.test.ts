@@ -16,6 +16,9 @@ const COACHING_PATH = `/live-session/${MEETING}/stream/coaching`;
 
 test.describe.configure({ timeout: 300_000 });
 
+// The page itself; the frame around it (navigation, menus) is checked where it is built.
+const LIVE_PAGE = '[data-live-session-page]';
+
 interface Turn {
   source: 'auto' | 'ask';
   askId?: string;
@@ -76,12 +79,17 @@ test('a scripted call on the live page: lines, inline tips, questions, a reload 
     await expect(page.getByText('Latest tip')).toBeVisible();
   });
 
-  await test.step('a question from the dock gets its answer in the thread', async () => {
-    await questionBox(page).fill('How do I answer the pricing question?');
+  await test.step('a suggested question from the dock gets its answer, rendered as Markdown', async () => {
+    await page.getByRole('button', { name: 'What objection is this?' }).click();
+    await expect(questionBox(page)).toHaveValue(
+      'What objection is the buyer raising right now and how should I handle it?',
+    );
     await questionBox(page).press('Enter');
     await expect(thread(page)).toBeVisible();
     await expect.poll(() => turns('ask').length).toBe(1);
-    await expect(thread(page)).toContainText(turns('ask')[0].suggestionText);
+    await expect(thread(page).locator('strong', { hasText: 'Integration risk.' })).toBeVisible();
+    await expect(thread(page).getByRole('listitem')).toHaveCount(3);
+    await expect(thread(page)).not.toContainText('**');
     await expect(thread(page).getByText('Generating…')).toHaveCount(0);
     await expect(questionBox(page)).toBeEnabled();
   });
@@ -95,11 +103,13 @@ test('a scripted call on the live page: lines, inline tips, questions, a reload 
   });
 
   await test.step('axe finds nothing serious on the live tab, light or dark', async () => {
-    await expectNoSeriousA11yViolations(page, 'live tab, light');
+    await reloadAs(page, 'light', 'en');
+    await expectTranscript(page, chunks());
+    await expectNoSeriousA11yViolations(page, 'live tab, light', LIVE_PAGE);
     if (process.env.HALVERN_SCREENSHOTS) await page.screenshot({ path: path.join(screenshotDir, 'live-tab-en-light.png') });
     await reloadAs(page, 'dark', 'en');
     await expectTranscript(page, chunks());
-    await expectNoSeriousA11yViolations(page, 'live tab, dark');
+    await expectNoSeriousA11yViolations(page, 'live tab, dark', LIVE_PAGE);
     if (process.env.HALVERN_SCREENSHOTS) {
       await page.screenshot({ path: path.join(screenshotDir, 'live-tab-en-dark.png') });
       await reloadAs(page, 'dark', 'el');
@@ -118,7 +128,7 @@ test('a scripted call on the live page: lines, inline tips, questions, a reload 
     await expect(tipCount(page, 2)).toBeVisible();
     await expect(dockTipText(page)).toHaveText(turns('auto')[1].suggestionText);
     await page.getByRole('button', { name: 'Thread' }).click();
-    const answer = turns('ask')[0].suggestionText;
+    const answer = 'Marcus is worried';
     await expect(thread(page)).toContainText(answer);
     const shown = await thread(page).evaluate((el, a) => (el.textContent ?? '').split(a).length - 1, answer);
     expect(shown).toBe(1);

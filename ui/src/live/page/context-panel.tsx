@@ -46,7 +46,7 @@ export function ContextChip({
           {t('title')}
         </Text>
         {unset > 0 ? (
-          <Badge size="xs" color="yellow" variant="light">
+          <Badge size="xs" color="yellow" variant="light" className={classes.warn}>
             {t('unsetBadge', { count: unset })}
           </Badge>
         ) : null}
@@ -67,7 +67,7 @@ function Field({ label, value }: { label: string; value: string | null }) {
         {label}
       </Text>
       {isBlank(value) ? (
-        <Text fz="sm" c="yellow.8">
+        <Text fz="sm" className={classes.warn}>
           {t('notSet')}
         </Text>
       ) : (

@@ -49,7 +49,7 @@ function TipArea({ streamingTip, current, position, onPrevious, onNext, onJump }
     <Box>
       <Group gap="xs" wrap="nowrap">
         <Avatar src={COACH_AVATAR} size={28} radius="xl" alt="" />
-        <Text fz="micro" fw={700} tt="uppercase" lts={0.6} c="primary">
+        <Text fz="micro" fw={700} tt="uppercase" lts={0.6} className={classes.accent}>
           {position.isLatest ? t('latestTip') : t('earlierTip')}
         </Text>
         {time ? (
@@ -85,6 +85,7 @@ function TipArea({ streamingTip, current, position, onPrevious, onNext, onJump }
           <Button
             size="compact-xs"
             variant="subtle"
+            className={classes.accent}
             leftSection={<IconFocusCentered size={14} />}
             onClick={() => onJump(anchor)}
           >

@@ -14,6 +14,7 @@ import { useActiveSessionStore } from '../../components/active-session-store';
 import { EmptyState } from '../../components/empty-state';
 import { mergeTurns, PENDING_ANSWER, questionThread } from '../ask/logic/ask-turns';
 import { useAskWithPlaceholder } from '../ask/use-ask-with-placeholder';
+import { coachingTurnId } from '../logic/coaching-state';
 import { SESSION_EXPIRED, type StreamStatus } from '../logic/types';
 import { useCoachingHistory } from '../use-coaching-history';
 import { useLiveCoaching } from '../use-live-coaching';
@@ -205,6 +206,11 @@ function RunningPage({ calendarEventId, organizationId }: { calendarEventId: str
   const byAnchor = useMemo(() => tipsByAnchor(tips), [tips]);
   const position = tipPosition(cursor, tips.length);
   const currentTip = position.index >= 0 ? tips[position.index] : null;
+  // The dock shows the tip being written while there is one; once finished it is that tip's card in the list.
+  const streaming = coaching.streamingTip;
+  const shownTipId = streaming
+    ? coachingTurnId({ source: 'auto', generationId: streaming.generationId, transcriptAnchorSeq: streaming.transcriptAnchorSeq })
+    : currentTip?.id ?? null;
 
   const ask = useAskWithPlaceholder({
     calendarEventId,
@@ -279,7 +285,7 @@ function RunningPage({ calendarEventId, organizationId }: { calendarEventId: str
           status={transcript.status}
           tipsByAnchor={byAnchor}
           pendingAnchors={coaching.pendingAnchorSeqs}
-          highlightedTipId={coaching.streamingTip ? null : currentTip?.id ?? null}
+          highlightedTipId={shownTipId}
           repSpeakerId={meeting.repSpeakerId}
           live={derived.live && meeting.endedAtMs === null}
           dockHeight={dockHeight}
@@ -311,7 +317,7 @@ function RunningPage({ calendarEventId, organizationId }: { calendarEventId: str
   }
 
   return (
-    <Stack h="100%" gap={0}>
+    <Stack h="100%" gap={0} data-live-session-page>
       <TopBar
         title={title}
         tab={tab}

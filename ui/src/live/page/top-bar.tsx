@@ -77,6 +77,7 @@ export function TopBar({ title, tab, showLiveTab, onTab, onBack, status, botStat
       </Group>
       <SegmentedControl
         size="xs"
+        color="primary.8"
         value={tab}
         onChange={(value) => onTab(value as Tab)}
         data={data}

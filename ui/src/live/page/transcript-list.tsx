@@ -51,7 +51,7 @@ function InlineTip({ tip, highlighted, onFocusTip, onAskAbout }: { tip: Anchored
       role="note"
     >
       <Group justify="space-between" gap="xs" wrap="nowrap">
-        <Text fz="micro" fw={700} c="primary" tt="uppercase" lts={0.6}>
+        <Text fz="micro" fw={700} className={classes.accent} tt="uppercase" lts={0.6}>
           {t('coaching.orinTipLabel')}
         </Text>
         <CopyTextButton text={tip.hint} copyLabel={t('dock.copy')} copiedLabel={t('dock.copied')} />
@@ -63,6 +63,7 @@ function InlineTip({ tip, highlighted, onFocusTip, onAskAbout }: { tip: Anchored
         mt={6}
         size="compact-xs"
         variant="light"
+        className={classes.accent}
         onClick={(event) => {
           event.stopPropagation();
           onAskAbout(tip);
@@ -75,7 +76,7 @@ function InlineTip({ tip, highlighted, onFocusTip, onAskAbout }: { tip: Anchored
 }
 
 /** One utterance, and under it the tip it prompted or a note that one is being written. */
-const TranscriptRow = memo(function TranscriptRow({
+export const TranscriptRow = memo(function TranscriptRow({
   chunk,
   tip,
   pending,
@@ -98,7 +99,7 @@ const TranscriptRow = memo(function TranscriptRow({
               {speakerLabel(chunk)}
             </Text>
             {seller ? (
-              <Badge size="xs" variant="light" color="blue" radius="sm">
+              <Badge size="xs" variant="light" color="blue" radius="sm" className={classes.accent}>
                 {t('transcript.youInline')}
               </Badge>
             ) : null}

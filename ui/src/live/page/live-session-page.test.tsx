@@ -1,0 +1,121 @@
+import { MantineProvider } from '@mantine/core';
+import { QueryClientProvider } from '@tanstack/react-query';
+import { fireEvent, render, screen, within } from '@testing-library/react';
+import { MemoryRouter, Route, Routes, useLocation } from 'react-router-dom';
+import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
+import { AuthContext, type AuthContextValue } from '../../auth/auth-context';
+import { authStore } from '../../auth/auth-store';
+import { installFakeHost, uninstallFakeHost } from '../../host/testing/fake-host';
+import { I18nProvider } from '../../i18n/i18n-provider';
+import { json, stubFetch, type FetchCall } from '../../testing/fetch';
+import { testQueryClient } from '../../testing/render';
+import { LiveSessionPage } from './live-session-page';
+
+// The page's wiring with the service answering through `fetch` and a host whose relay never opens a stream:
+// what the top bar and the tabs show for each combination of what the page is told.
+
+function Probe() {
+  const location = useLocation();
+  return <output data-testid="location">{`${location.search}|${JSON.stringify(location.state)}`}</output>;
+}
+
+function renderPage(url: string, state: unknown, service: (call: FetchCall) => Response | Promise<Response>) {
+  stubFetch(service);
+  const auth: AuthContextValue = { isLoggedIn: true, loading: false, accessToken: 'tok', signOut: async () => {} };
+  return render(
+    <QueryClientProvider client={testQueryClient()}>
+      <MantineProvider env="test">
+        <I18nProvider initialLanguage="en">
+          <MemoryRouter initialEntries={[{ pathname: url.split('?')[0], search: url.includes('?') ? `?${url.split('?')[1]}` : '', state }]}>
+            <AuthContext.Provider value={auth}>
+              <Routes>
+                <Route path="/live/:calendarEventId" element={<LiveSessionPage />} />
+              </Routes>
+              <Probe />
+            </AuthContext.Provider>
+          </MemoryRouter>
+        </I18nProvider>
+      </MantineProvider>
+    </QueryClientProvider>,
+  );
+}
+
+const never = () => new Promise<Response>(() => {});
+
+function service(context: () => Response | Promise<Response>) {
+  return (call: FetchCall) => {
+    if (call.url.includes('/session-context')) return context();
+    if (call.url.includes('/live-session/active')) return json({ active: null });
+    if (call.url.includes('/coaching/history')) return json({ items: [] });
+    return json({});
+  };
+}
+
+const contextOf = (botStatus: string | null) =>
+  json({ botStatus, startedAt: '2026-03-02T10:00:00Z', meetingTitle: 'Acme discovery', methodology: null, callType: 'Demo', repSpeakerId: null });
+
+beforeEach(() => {
+  installFakeHost();
+  authStore.setOrgId('org_1');
+  for (const level of ['log', 'debug', 'warn', 'error'] as const) vi.spyOn(console, level).mockImplementation(() => {});
+});
+
+afterEach(() => {
+  uninstallFakeHost();
+  vi.unstubAllGlobals();
+  vi.restoreAllMocks();
+});
+
+const liveRadio = () => screen.queryByRole('radio', { name: 'Live' });
+
+// The first render of the whole page is slow on a busy machine; the waits are for that, not for the page.
+const wait = { timeout: 15_000 };
+
+describe('LiveSessionPage', { timeout: 30_000 }, () => {
+  it('shows a cancelled meeting on its post-call tab even when the URL asks for live, without a live tab', async () => {
+    renderPage('/live/evt_1?tab=live', null, service(() => contextOf('cancelled')));
+    expect(await screen.findByRole('heading', { name: 'Post-call analysis' }, wait)).toBeInTheDocument();
+    expect(liveRadio()).toBeNull();
+    expect(screen.getByTestId('live-status')).toHaveTextContent('Ended');
+    expect(screen.getByRole('heading', { level: 1 })).toHaveTextContent('Acme discovery');
+    expect(screen.getByTestId('location')).toHaveTextContent('?tab=live|');
+  });
+
+  it('draws the live tab from route state before the context answers, for any unknown tab value', async () => {
+    renderPage('/live/evt_1?tab=bogus', { botStatus: 'recording', title: 'From the list' }, service(never));
+    expect(await screen.findByText('Orin is listening', {}, wait)).toBeInTheDocument();
+    expect(liveRadio()).toBeChecked();
+    expect(screen.getByTestId('live-status')).toHaveTextContent('Live');
+    expect(screen.getByText('From the list')).toBeInTheDocument();
+  });
+
+  it('stays usable when the context read fails: decided, not recording, live tab offered', async () => {
+    renderPage('/live/evt_1', null, service(() => json({ message: 'boom' }, 500)));
+    expect(await screen.findByText('Orin is listening', {}, wait)).toBeInTheDocument();
+    expect(screen.getByTestId('live-status')).toHaveTextContent('Not recording');
+    expect(liveRadio()).toBeInTheDocument();
+    expect(screen.getByText('Live Session')).toBeInTheDocument();
+    expect(screen.getByRole('timer', { name: 'Session duration' })).toHaveTextContent('--:--');
+  });
+
+  it('writes the chosen tab into the URL, keeping the other parameters and the route state', async () => {
+    renderPage('/live/evt_1?from=list', { botStatus: 'joined' }, service(never));
+    await screen.findByText('Orin is listening', {}, wait);
+    fireEvent.click(screen.getByRole('radio', { name: 'Summary' }));
+    expect(await screen.findByRole('heading', { name: 'Call summary' }, wait)).toBeInTheDocument();
+    expect(screen.getByTestId('location')).toHaveTextContent('?from=list&tab=summary|{"botStatus":"joined"}');
+    // The context chip belongs to the live tab only.
+    expect(screen.queryByRole('button', { name: 'Toggle session context' })).toBeNull();
+  });
+
+  it('counts the empty call type and methodology on the context chip and names them in the panel', async () => {
+    renderPage('/live/evt_1', null, service(() => json({ botStatus: 'recording', startedAt: null, meetingTitle: null, methodology: ' ', callType: null, repSpeakerId: null })));
+    const chip = await screen.findByRole('button', { name: 'Toggle session context' }, wait);
+    expect(within(chip).getByText('2 UNSET')).toBeInTheDocument();
+    fireEvent.click(chip);
+    const panel = screen.getByRole('region', { name: 'Session context' });
+    expect(within(panel).getAllByText('Not set')).toHaveLength(2);
+    fireEvent.click(within(panel).getByRole('button', { name: 'Hide' }));
+    expect(screen.queryByRole('region', { name: 'Session context' })).toBeNull();
+  });
+});
