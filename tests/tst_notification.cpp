@@ -1,6 +1,5 @@
 #include "tst_notification.h"
 
-
 void TestNotification::init()
 {
     m_dir = std::make_unique<QTemporaryDir>();
@@ -12,11 +11,11 @@ void TestNotification::init()
     m_network = std::make_unique<NetworkThread>();
     m_seen = std::make_unique<SeenStore>(m_dir->path(), *m_clock);
     m_shown.clear();
-    m_service = std::make_unique<NotificationService>(NotificationService::Services{
-        *m_events, *m_network, *m_seen, *m_clock, [this](const NotificationEvent& e) {
-            QMutexLocker locker(&m_shownMutex);
-            m_shown.append(e.notificationId);
-        }});
+    m_service = std::make_unique<NotificationService>(
+        NotificationService::Services{*m_events, *m_network, *m_seen, *m_clock, [this](const NotificationEvent& e) {
+                                          QMutexLocker locker(&m_shownMutex);
+                                          m_shown.append(e.notificationId);
+                                      }});
 }
 
 void TestNotification::cleanup()
@@ -42,23 +41,22 @@ void TestNotification::blockCutter_data()
     QTest::addColumn<QList<QByteArray>>("chunks");
     QTest::addColumn<QStringList>("payloads");
 
-    QTest::newRow("data line after an event line") << QList<QByteArray>{"event: notification\ndata: {}\n\n"}
-                                                   << QStringList{"{}"};
+    QTest::newRow("data line after an event line")
+        << QList<QByteArray>{"event: notification\ndata: {}\n\n"} << QStringList{"{}"};
     QTest::newRow("data without the space is ignored") << QList<QByteArray>{"data:{}\n\n"} << QStringList();
     QTest::newRow("only the first data line counts") << QList<QByteArray>{"data: a\ndata: b\n\n"} << QStringList{"a"};
-    QTest::newRow("CR LF CR LF is no separator") << QList<QByteArray>{"data: a\r\n\r\ndata: b\r\n\r\n"}
-                                                 << QStringList();
-    QTest::newRow("CR LF lines inside, LF LF after") << QList<QByteArray>{"id: 1\r\ndata: a\r\n\n"}
-                                                     << QStringList{"a"};
+    QTest::newRow("CR LF CR LF is no separator")
+        << QList<QByteArray>{"data: a\r\n\r\ndata: b\r\n\r\n"} << QStringList();
+    QTest::newRow("CR LF lines inside, LF LF after") << QList<QByteArray>{"id: 1\r\ndata: a\r\n\n"} << QStringList{"a"};
     QTest::newRow("only one CR is removed") << QList<QByteArray>{"data: a\r\r\n\n"} << QStringList{"a\r"};
-    QTest::newRow("comments and blocks without data") << QList<QByteArray>{": keep-alive\n\nevent: x\n\n"}
-                                                      << QStringList();
-    QTest::newRow("separator split across chunks") << QList<QByteArray>{"data: a\n", "\ndata: b\n\n"}
-                                                   << QStringList{"a", "b"};
-    QTest::newRow("character split across chunks") << QList<QByteArray>{"data: \xc3", "\xa9\n\n"}
-                                                   << QStringList{QStringLiteral("\u00e9")};
-    QTest::newRow("invalid UTF-8 becomes U+FFFD") << QList<QByteArray>{"data: \xff-\xe2\x82\n\n"}
-                                                  << QStringList{QStringLiteral("\ufffd-\ufffd")};
+    QTest::newRow("comments and blocks without data")
+        << QList<QByteArray>{": keep-alive\n\nevent: x\n\n"} << QStringList();
+    QTest::newRow("separator split across chunks")
+        << QList<QByteArray>{"data: a\n", "\ndata: b\n\n"} << QStringList{"a", "b"};
+    QTest::newRow("character split across chunks")
+        << QList<QByteArray>{"data: \xc3", "\xa9\n\n"} << QStringList{QStringLiteral("\u00e9")};
+    QTest::newRow("invalid UTF-8 becomes U+FFFD")
+        << QList<QByteArray>{"data: \xff-\xe2\x82\n\n"} << QStringList{QStringLiteral("\ufffd-\ufffd")};
     QTest::newRow("unfinished block waits") << QList<QByteArray>{"data: a\n"} << QStringList();
     QTest::newRow("empty data") << QList<QByteArray>{"data: \n\n"} << QStringList{QString()};
 }
@@ -103,19 +101,19 @@ void TestNotification::parse_data()
     QTest::newRow("number for a string")
         << QStringLiteral(R"({"notificationId":5,"type":"t","calendarEventId":"c","title":"T"})")
         << QStringLiteral("invalid type: number, expected a string for `notificationId`");
-    QTest::newRow("null for a string")
-        << QStringLiteral(R"({"notificationId":"n","type":"t","calendarEventId":"c","title":null})")
-        << QStringLiteral("invalid type: null, expected a string for `title`");
-    QTest::newRow("array, not an object") << QStringLiteral("[]")
-                                          << QStringLiteral("invalid type: sequence, expected a notification object");
+    QTest::newRow("null for a string") << QStringLiteral(
+                                              R"({"notificationId":"n","type":"t","calendarEventId":"c","title":null})")
+                                       << QStringLiteral("invalid type: null, expected a string for `title`");
+    QTest::newRow("array, not an object")
+        << QStringLiteral("[]") << QStringLiteral("invalid type: sequence, expected a notification object");
     QTest::newRow("something after the object")
         << QStringLiteral(R"({"notificationId":"n","type":"t","calendarEventId":"c","title":"T"} x)")
         << QStringLiteral("trailing characters at column 69");
     QTest::newRow("cut off") << QStringLiteral(R"({"notificationId":"n")")
                              << QStringLiteral("EOF while parsing an object at column 22");
     QTest::newRow("empty") << QString() << QStringLiteral("EOF while parsing a value at column 1");
-    QTest::newRow("deep nesting in an ignored key") << QStringLiteral("{\"x\":") + QString(5000, u'[')
-                                                    << QStringLiteral("recursion limit exceeded at column 71");
+    QTest::newRow("deep nesting in an ignored key")
+        << QStringLiteral("{\"x\":") + QString(5000, u'[') << QStringLiteral("recursion limit exceeded at column 71");
 }
 
 void TestNotification::parse()
@@ -222,7 +220,7 @@ void TestNotification::notificationFiles_invalidContentReadsAsEmpty()
     QCOMPARE(m_seen->loadSeenIds(kDay), QStringList());
     IntentQueue queue(m_dir->path(), *m_clock);
     QCOMPARE(queue.drain().size(), 0);
-    QVERIFY(!QFile::exists(intentsPath())); // a malformed queue is deleted by the drain
+    QVERIFY(!QFile::exists(intentsPath()));        // a malformed queue is deleted by the drain
     QVERIFY(!m_seen->record(QStringLiteral("z"))); // and a malformed seen store replaced by the next write
     QCOMPARE(m_seen->loadSeenIds(kDay), QStringList{"z"});
 }
@@ -318,13 +316,14 @@ void TestNotification::click_data()
     QTest::addColumn<QString>("queued"); // action name, or empty when nothing is queued
     QTest::addColumn<int>("raised");
     const std::optional<QString> body;
-    QTest::newRow("body of a meeting") << "meeting-starting" << body << "response=ClickedBody id=n1" << "open-widget"
-                                       << 0;
+    QTest::newRow("body of a meeting") << "meeting-starting" << body << "response=ClickedBody id=n1"
+                                       << "open-widget" << 0;
     QTest::newRow("empty argument is the body")
-        << "meeting-starting" << std::optional<QString>(QString()) << "response=ClickedBody id=n1" << "open-widget"
-        << 0;
-    QTest::newRow("button of an analysis") << "post-call-analysis-ready" << std::optional<QString>("open")
-                                           << "response=ClickedButton id=n1" << "open-analysis" << 1;
+        << "meeting-starting" << std::optional<QString>(QString()) << "response=ClickedBody id=n1"
+        << "open-widget" << 0;
+    QTest::newRow("button of an analysis")
+        << "post-call-analysis-ready" << std::optional<QString>("open") << "response=ClickedButton id=n1"
+        << "open-analysis" << 1;
     QTest::newRow("unknown argument") << "post-call-analysis-ready" << std::optional<QString>("snooze")
                                       << "response=Unrecognised id=n1" << QString() << 0;
 }
@@ -532,9 +531,10 @@ void TestNotification::events_badPayloadAndUnknownTypeAreSkipped()
 void TestNotification::seen_surviveStreamRestartAndSeedFromStore()
 {
     writeText(seenPath(), SeenStore::toJson({{"stored", kNow - kDay}, {"expired", kNow - kDay - 1}}));
-    m_server->respondWith(RawResponse()
-                              .send(RawResponse::eventStreamHead() + streamEvent("stored") + streamEvent("expired") + streamEvent("n1"))
-                              .waitFor(QStringLiteral("never")));
+    m_server->respondWith(
+        RawResponse()
+            .send(RawResponse::eventStreamHead() + streamEvent("stored") + streamEvent("expired") + streamEvent("n1"))
+            .waitFor(QStringLiteral("never")));
     startService(m_server->url(QString()).toString());
     QTRY_COMPARE_WITH_TIMEOUT(shownIds(), QStringList({"expired", "n1"}), kWaitMs);
     startService(m_server->url(QString()).toString(), QStringLiteral("new-token"));
@@ -584,14 +584,15 @@ void TestNotification::restart_supersedesPreviousTaskSilently()
 
 void TestNotification::oversizedBlock_failsTheConnection()
 {
-    m_server->respondWith(RawResponse()
-                              .send(RawResponse::eventStreamHead() + "data: " +
-                                    QByteArray(BlockCutter::defaultMaxPendingBytes + 10, 'x'))
-                              .waitFor(QStringLiteral("never")));
+    m_server->respondWith(
+        RawResponse()
+            .send(RawResponse::eventStreamHead() + "data: " + QByteArray(BlockCutter::defaultMaxPendingBytes + 10, 'x'))
+            .waitFor(QStringLiteral("never")));
     startService(m_server->url(QString()).toString());
     QTRY_COMPARE_WITH_TIMEOUT(m_events->count(QStringLiteral("notification:stream:error")), 1, kWaitMs);
-    QCOMPARE(m_events->entries(QStringLiteral("notification:stream:error")).first().payload,
-             QStringLiteral(R"({"kind":"transport","detail":"event block exceeds 1048576 bytes without a blank line"})"));
+    QCOMPARE(
+        m_events->entries(QStringLiteral("notification:stream:error")).first().payload,
+        QStringLiteral(R"({"kind":"transport","detail":"event block exceeds 1048576 bytes without a blank line"})"));
     QTRY_COMPARE_WITH_TIMEOUT(m_clock->pending(), 1, kWaitMs);
 }
 

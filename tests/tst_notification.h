@@ -119,7 +119,7 @@ private:
 };
 
 inline QByteArray streamEvent(const QByteArray& id, const QByteArray& type = "meeting-starting",
-                       const QByteArray& meeting = "evt_1", const QByteArray& title = "Acme")
+                              const QByteArray& meeting = "evt_1", const QByteArray& title = "Acme")
 {
     return "event: notification\ndata: {\"notificationId\":\"" + id + "\",\"type\":\"" + type +
            "\",\"calendarEventId\":\"" + meeting + "\",\"title\":\"" + title + "\"}\n\n";
