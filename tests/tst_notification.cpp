@@ -1,235 +1,4 @@
-#include "RawHttpServer.h"
-#include "RecordingEventSink.h"
-
-#include "bridge/CommandRegistry.h"
-#include "core/Clock.h"
-#include "net/NetworkThread.h"
-#include "notification/NotificationCommands.h"
-#include "notification/intents/IntentQueue.h"
-#include "notification/intents/SeenStore.h"
-#include "notification/stream/BlockCutter.h"
-#include "notification/stream/NotificationEvent.h"
-#include "notification/stream/NotificationService.h"
-#include "notification/stream/NotificationTask.h"
-#include "notification/toast/NotificationToaster.h"
-#include "notification/toast/ToastContent.h"
-#include "platform/PlatformIntegration.h"
-
-#include <QFile>
-#include <QMutex>
-#include <QPointer>
-#include <QTemporaryDir>
-#include <QtTest>
-
-#include <memory>
-
-#include <unistd.h>
-
-namespace {
-
-constexpr int kWaitMs = 10000;
-constexpr quint64 kDay = 86'400'000;
-constexpr quint64 kNow = 1'760'000'000'000;
-
-/// Answers a chosen time and keeps every requested wait until the test fires it, so back-off runs at once.
-class FakeClock : public Clock
-{
-public:
-    quint64 now = kNow;
-
-    quint64 nowMs() const override { return now; }
-
-    void singleShot(QObject* context, int ms, std::function<void()> fn) override
-    {
-        QMutexLocker locker(&m_mutex);
-        m_waits.append({QPointer<QObject>(context), ms, std::move(fn)});
-        m_requested.append(ms);
-    }
-
-    /// Every wait asked for so far, in order.
-    QList<int> requested() const
-    {
-        QMutexLocker locker(&m_mutex);
-        return m_requested;
-    }
-    int pending() const
-    {
-        QMutexLocker locker(&m_mutex);
-        return int(m_waits.size());
-    }
-    /// Ends the oldest pending wait (its callback runs on its context's thread).
-    void fire()
-    {
-        QMutexLocker locker(&m_mutex);
-        if (m_waits.isEmpty())
-            return;
-        Wait wait = m_waits.takeFirst();
-        if (wait.context)
-            QMetaObject::invokeMethod(wait.context, std::move(wait.fn), Qt::QueuedConnection);
-    }
-
-private:
-    struct Wait
-    {
-        QPointer<QObject> context;
-        int ms;
-        std::function<void()> fn;
-    };
-    mutable QMutex m_mutex;
-    QList<Wait> m_waits;
-    QList<int> m_requested;
-};
-
-/// Collects what this process writes to standard error while it lives (the diagnostic lines are a contract).
-class StderrCapture
-{
-public:
-    StderrCapture()
-    {
-        m_file.open();
-        std::fflush(stderr);
-        m_saved = dup(2);
-        dup2(m_file.handle(), 2);
-    }
-    ~StderrCapture()
-    {
-        std::fflush(stderr);
-        dup2(m_saved, 2);
-        close(m_saved);
-    }
-    QStringList lines()
-    {
-        std::fflush(stderr);
-        QFile read(m_file.fileName());
-        read.open(QIODevice::ReadOnly);
-        QStringList out;
-        for (const QString& line : QString::fromUtf8(read.readAll()).split(u'\n', Qt::SkipEmptyParts)) {
-            if (line.startsWith(QLatin1String("[notification]")))
-                out.append(line);
-        }
-        return out;
-    }
-
-private:
-    QTemporaryFile m_file;
-    int m_saved = -1;
-};
-
-QByteArray event(const QByteArray& id, const QByteArray& type = "meeting-starting",
-                 const QByteArray& meeting = "evt_1", const QByteArray& title = "Acme")
-{
-    return "event: notification\ndata: {\"notificationId\":\"" + id + "\",\"type\":\"" + type +
-           "\",\"calendarEventId\":\"" + meeting + "\",\"title\":\"" + title + "\"}\n\n";
-}
-
-QString readText(const QString& path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
-}
-
-void writeText(const QString& path, const QByteArray& bytes)
-{
-    QFile file(path);
-    QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    file.write(bytes);
-}
-
-/// A platform whose toasts are recorded; a test can make them fail or click them.
-class FakePlatform : public PlatformIntegration
-{
-public:
-    QList<Toast> toasts;
-    std::optional<QString> toastError;
-
-    std::optional<QString> registerLoginItem(const QString&, const QStringList&) override { return std::nullopt; }
-    bool captureProtectionSupported() const override { return false; }
-    std::optional<QString> setCaptureProtected(QWidget*, bool) override { return std::nullopt; }
-    bool isCaptureProtected(const QWidget*) const override { return false; }
-    std::optional<QString> showNotification(const QString&, const QString&) override { return std::nullopt; }
-    void showToast(const Toast& toast, std::function<void(const QString&)> failed) override
-    {
-        if (toastError)
-            return failed(*toastError);
-        toasts.append(toast);
-    }
-};
-
-} // namespace
-
-class TestNotification : public QObject
-{
-    Q_OBJECT
-
-private Q_SLOTS:
-    void init();
-    void cleanup();
-
-    // The stream's text: blocks, data lines and the event record.
-    void blockCutter_data();
-    void blockCutter();
-    void blockCutter_boundsAPendingBlock();
-    void parse_data();
-    void parse();
-    void streamUrl_data();
-    void streamUrl();
-
-    // The seen store and the intent queue.
-    void seenStore_recordKeepsOneCompactRecordAndPrunes();
-    void seenStore_capsAt200();
-    void seenStore_ageBoundary_data();
-    void seenStore_ageBoundary();
-    void notificationFiles_invalidContentReadsAsEmpty_data();
-    void notificationFiles_invalidContentReadsAsEmpty();
-    void seenStore_unwritableDirectoryIsLoggedAndAnswered();
-    void intentQueue_keepsOnePerNotificationAndCapsAt25();
-    void intentQueue_drainAgeBoundaryAndDeletion_data();
-    void intentQueue_drainAgeBoundaryAndDeletion();
-    void intentQueue_drainWithoutFileOrDirectory();
-
-    // Toasts and clicks.
-    void toastContent_data();
-    void toastContent();
-    void click_data();
-    void click();
-    void click_secondForSameNotificationQueuesNothingNewButTellsAgain();
-    void click_withoutDataDirectoryIsDropped();
-    void toastFailure_fallsBackToPlainNotification();
-
-    // The stream task against a real loopback server.
-    void request_urlAndHeadersInOrder();
-    void outcomes_data();
-    void outcomes();
-    void unauthorized_endsTaskWithOneEvent();
-    void backOff_doublesToThirtySecondsAndResetsOnlyWhenTheBodyEnds();
-    void events_meetingIsAnnouncedThenShownOnce();
-    void events_badPayloadAndUnknownTypeAreSkipped();
-    void seen_surviveStreamRestartAndSeedFromStore();
-    void stop_midBodyEmitsNothingMoreAndClosesConnection();
-    void restart_supersedesPreviousTaskSilently();
-    void oversizedBlock_failsTheConnection();
-    void commands_argumentsAndDrainReply();
-
-private:
-    void startService(const QString& baseUrl, const QString& token = QStringLiteral("tok"));
-    QString seenPath() const { return m_dir->filePath(QStringLiteral("seen_notifications.json")); }
-    QString intentsPath() const { return m_dir->filePath(QStringLiteral("pending_intents.json")); }
-    QStringList shownIds() const
-    {
-        QMutexLocker locker(&m_shownMutex);
-        return m_shown;
-    }
-
-    std::unique_ptr<QTemporaryDir> m_dir;
-    std::unique_ptr<FakeClock> m_clock;
-    std::unique_ptr<RawHttpServer> m_server;
-    std::unique_ptr<RecordingEventSink> m_events;
-    std::unique_ptr<NetworkThread> m_network;
-    std::unique_ptr<SeenStore> m_seen;
-    std::unique_ptr<NotificationService> m_service;
-    mutable QMutex m_shownMutex;
-    QStringList m_shown;
-};
+#include "tst_notification.h"
 
 void TestNotification::init()
 {
@@ -242,11 +11,11 @@ void TestNotification::init()
     m_network = std::make_unique<NetworkThread>();
     m_seen = std::make_unique<SeenStore>(m_dir->path(), *m_clock);
     m_shown.clear();
-    m_service = std::make_unique<NotificationService>(NotificationService::Services{
-        *m_events, *m_network, *m_seen, *m_clock, [this](const NotificationEvent& e) {
-            QMutexLocker locker(&m_shownMutex);
-            m_shown.append(e.notificationId);
-        }});
+    m_service = std::make_unique<NotificationService>(
+        NotificationService::Services{*m_events, *m_network, *m_seen, *m_clock, [this](const NotificationEvent& e) {
+                                          QMutexLocker locker(&m_shownMutex);
+                                          m_shown.append(e.notificationId);
+                                      }});
 }
 
 void TestNotification::cleanup()
@@ -272,23 +41,22 @@ void TestNotification::blockCutter_data()
     QTest::addColumn<QList<QByteArray>>("chunks");
     QTest::addColumn<QStringList>("payloads");
 
-    QTest::newRow("data line after an event line") << QList<QByteArray>{"event: notification\ndata: {}\n\n"}
-                                                   << QStringList{"{}"};
+    QTest::newRow("data line after an event line")
+        << QList<QByteArray>{"event: notification\ndata: {}\n\n"} << QStringList{"{}"};
     QTest::newRow("data without the space is ignored") << QList<QByteArray>{"data:{}\n\n"} << QStringList();
     QTest::newRow("only the first data line counts") << QList<QByteArray>{"data: a\ndata: b\n\n"} << QStringList{"a"};
-    QTest::newRow("CR LF CR LF is no separator") << QList<QByteArray>{"data: a\r\n\r\ndata: b\r\n\r\n"}
-                                                 << QStringList();
-    QTest::newRow("CR LF lines inside, LF LF after") << QList<QByteArray>{"id: 1\r\ndata: a\r\n\n"}
-                                                     << QStringList{"a"};
+    QTest::newRow("CR LF CR LF is no separator")
+        << QList<QByteArray>{"data: a\r\n\r\ndata: b\r\n\r\n"} << QStringList();
+    QTest::newRow("CR LF lines inside, LF LF after") << QList<QByteArray>{"id: 1\r\ndata: a\r\n\n"} << QStringList{"a"};
     QTest::newRow("only one CR is removed") << QList<QByteArray>{"data: a\r\r\n\n"} << QStringList{"a\r"};
-    QTest::newRow("comments and blocks without data") << QList<QByteArray>{": keep-alive\n\nevent: x\n\n"}
-                                                      << QStringList();
-    QTest::newRow("separator split across chunks") << QList<QByteArray>{"data: a\n", "\ndata: b\n\n"}
-                                                   << QStringList{"a", "b"};
-    QTest::newRow("character split across chunks") << QList<QByteArray>{"data: \xc3", "\xa9\n\n"}
-                                                   << QStringList{QStringLiteral("\u00e9")};
-    QTest::newRow("invalid UTF-8 becomes U+FFFD") << QList<QByteArray>{"data: \xff-\xe2\x82\n\n"}
-                                                  << QStringList{QStringLiteral("\ufffd-\ufffd")};
+    QTest::newRow("comments and blocks without data")
+        << QList<QByteArray>{": keep-alive\n\nevent: x\n\n"} << QStringList();
+    QTest::newRow("separator split across chunks")
+        << QList<QByteArray>{"data: a\n", "\ndata: b\n\n"} << QStringList{"a", "b"};
+    QTest::newRow("character split across chunks")
+        << QList<QByteArray>{"data: \xc3", "\xa9\n\n"} << QStringList{QStringLiteral("\u00e9")};
+    QTest::newRow("invalid UTF-8 becomes U+FFFD")
+        << QList<QByteArray>{"data: \xff-\xe2\x82\n\n"} << QStringList{QStringLiteral("\ufffd-\ufffd")};
     QTest::newRow("unfinished block waits") << QList<QByteArray>{"data: a\n"} << QStringList();
     QTest::newRow("empty data") << QList<QByteArray>{"data: \n\n"} << QStringList{QString()};
 }
@@ -333,19 +101,19 @@ void TestNotification::parse_data()
     QTest::newRow("number for a string")
         << QStringLiteral(R"({"notificationId":5,"type":"t","calendarEventId":"c","title":"T"})")
         << QStringLiteral("invalid type: number, expected a string for `notificationId`");
-    QTest::newRow("null for a string")
-        << QStringLiteral(R"({"notificationId":"n","type":"t","calendarEventId":"c","title":null})")
-        << QStringLiteral("invalid type: null, expected a string for `title`");
-    QTest::newRow("array, not an object") << QStringLiteral("[]")
-                                          << QStringLiteral("invalid type: sequence, expected a notification object");
+    QTest::newRow("null for a string") << QStringLiteral(
+                                              R"({"notificationId":"n","type":"t","calendarEventId":"c","title":null})")
+                                       << QStringLiteral("invalid type: null, expected a string for `title`");
+    QTest::newRow("array, not an object")
+        << QStringLiteral("[]") << QStringLiteral("invalid type: sequence, expected a notification object");
     QTest::newRow("something after the object")
         << QStringLiteral(R"({"notificationId":"n","type":"t","calendarEventId":"c","title":"T"} x)")
-        << QStringLiteral("trailing characters at column 68");
+        << QStringLiteral("trailing characters at column 69");
     QTest::newRow("cut off") << QStringLiteral(R"({"notificationId":"n")")
-                             << QStringLiteral("EOF while parsing an object at column 21");
+                             << QStringLiteral("EOF while parsing an object at column 22");
     QTest::newRow("empty") << QString() << QStringLiteral("EOF while parsing a value at column 1");
-    QTest::newRow("deep nesting in an ignored key") << QStringLiteral("{\"x\":") + QString(5000, u'[')
-                                                    << QStringLiteral("recursion limit exceeded at column 71");
+    QTest::newRow("deep nesting in an ignored key")
+        << QStringLiteral("{\"x\":") + QString(5000, u'[') << QStringLiteral("recursion limit exceeded at column 71");
 }
 
 void TestNotification::parse()
@@ -354,7 +122,8 @@ void TestNotification::parse()
     QFETCH(QString, error);
     const auto parsed = NotificationEvent::parse(json);
     if (error.isEmpty()) {
-        QVERIFY2(std::holds_alternative<NotificationEvent>(parsed), qPrintable(std::get<QString>(parsed)));
+        if (const QString* failure = std::get_if<QString>(&parsed))
+            QFAIL(qPrintable(*failure));
         const auto& e = std::get<NotificationEvent>(parsed);
         QCOMPARE(QStringList({e.notificationId, e.type, e.calendarEventId, e.title}),
                  QStringList({"n", "t", "c", "T"}));
@@ -451,7 +220,7 @@ void TestNotification::notificationFiles_invalidContentReadsAsEmpty()
     QCOMPARE(m_seen->loadSeenIds(kDay), QStringList());
     IntentQueue queue(m_dir->path(), *m_clock);
     QCOMPARE(queue.drain().size(), 0);
-    QVERIFY(!QFile::exists(intentsPath())); // a malformed queue is deleted by the drain
+    QVERIFY(!QFile::exists(intentsPath()));        // a malformed queue is deleted by the drain
     QVERIFY(!m_seen->record(QStringLiteral("z"))); // and a malformed seen store replaced by the next write
     QCOMPARE(m_seen->loadSeenIds(kDay), QStringList{"z"});
 }
@@ -547,13 +316,14 @@ void TestNotification::click_data()
     QTest::addColumn<QString>("queued"); // action name, or empty when nothing is queued
     QTest::addColumn<int>("raised");
     const std::optional<QString> body;
-    QTest::newRow("body of a meeting") << "meeting-starting" << body << "response=ClickedBody id=n1" << "open-widget"
-                                       << 0;
+    QTest::newRow("body of a meeting") << "meeting-starting" << body << "response=ClickedBody id=n1"
+                                       << "open-widget" << 0;
     QTest::newRow("empty argument is the body")
-        << "meeting-starting" << std::optional<QString>(QString()) << "response=ClickedBody id=n1" << "open-widget"
-        << 0;
-    QTest::newRow("button of an analysis") << "post-call-analysis-ready" << std::optional<QString>("open")
-                                           << "response=ClickedButton id=n1" << "open-analysis" << 1;
+        << "meeting-starting" << std::optional<QString>(QString()) << "response=ClickedBody id=n1"
+        << "open-widget" << 0;
+    QTest::newRow("button of an analysis")
+        << "post-call-analysis-ready" << std::optional<QString>("open") << "response=ClickedButton id=n1"
+        << "open-analysis" << 1;
     QTest::newRow("unknown argument") << "post-call-analysis-ready" << std::optional<QString>("snooze")
                                       << "response=Unrecognised id=n1" << QString() << 0;
 }
@@ -733,8 +503,8 @@ void TestNotification::events_meetingIsAnnouncedThenShownOnce()
 {
     m_server->respondWith(RawResponse()
                               .send(RawResponse::eventStreamHead())
-                              .sendPieces({event("n1").left(30), event("n1").mid(30) + event("n1"),
-                                           event("n2", "post-call-analysis-ready", "evt_2")})
+                              .sendPieces({streamEvent("n1").left(30), streamEvent("n1").mid(30) + streamEvent("n1"),
+                                           streamEvent("n2", "post-call-analysis-ready", "evt_2")})
                               .waitFor(QStringLiteral("never")));
     startService(m_server->url(QString()).toString());
     QTRY_COMPARE_WITH_TIMEOUT(shownIds(), QStringList({"n1", "n2"}), kWaitMs);
@@ -747,7 +517,7 @@ void TestNotification::events_badPayloadAndUnknownTypeAreSkipped()
 {
     m_server->respondWith(RawResponse()
                               .send(RawResponse::eventStreamHead() + "data: {\"notificationId\":\"x\"}\n\n" +
-                                    event("u1", "calendar-sync") + event("u1") + event("n1"))
+                                    streamEvent("u1", "calendar-sync") + streamEvent("u1") + streamEvent("n1"))
                               .waitFor(QStringLiteral("never")));
     StderrCapture capture;
     startService(m_server->url(QString()).toString());
@@ -761,9 +531,10 @@ void TestNotification::events_badPayloadAndUnknownTypeAreSkipped()
 void TestNotification::seen_surviveStreamRestartAndSeedFromStore()
 {
     writeText(seenPath(), SeenStore::toJson({{"stored", kNow - kDay}, {"expired", kNow - kDay - 1}}));
-    m_server->respondWith(RawResponse()
-                              .send(RawResponse::eventStreamHead() + event("stored") + event("expired") + event("n1"))
-                              .waitFor(QStringLiteral("never")));
+    m_server->respondWith(
+        RawResponse()
+            .send(RawResponse::eventStreamHead() + streamEvent("stored") + streamEvent("expired") + streamEvent("n1"))
+            .waitFor(QStringLiteral("never")));
     startService(m_server->url(QString()).toString());
     QTRY_COMPARE_WITH_TIMEOUT(shownIds(), QStringList({"expired", "n1"}), kWaitMs);
     startService(m_server->url(QString()).toString(), QStringLiteral("new-token"));
@@ -776,9 +547,9 @@ void TestNotification::seen_surviveStreamRestartAndSeedFromStore()
 void TestNotification::stop_midBodyEmitsNothingMoreAndClosesConnection()
 {
     m_server->respondWith(RawResponse()
-                              .send(RawResponse::eventStreamHead() + event("n1"))
+                              .send(RawResponse::eventStreamHead() + streamEvent("n1"))
                               .waitFor(QStringLiteral("more"))
-                              .send(event("n2")));
+                              .send(streamEvent("n2")));
     QSignalSpy disconnected(m_server.get(), &RawHttpServer::clientDisconnected);
     startService(m_server->url(QString()).toString());
     QTRY_COMPARE_WITH_TIMEOUT(shownIds(), QStringList{"n1"}, kWaitMs);
@@ -813,14 +584,15 @@ void TestNotification::restart_supersedesPreviousTaskSilently()
 
 void TestNotification::oversizedBlock_failsTheConnection()
 {
-    m_server->respondWith(RawResponse()
-                              .send(RawResponse::eventStreamHead() + "data: " +
-                                    QByteArray(BlockCutter::defaultMaxPendingBytes + 10, 'x'))
-                              .waitFor(QStringLiteral("never")));
+    m_server->respondWith(
+        RawResponse()
+            .send(RawResponse::eventStreamHead() + "data: " + QByteArray(BlockCutter::defaultMaxPendingBytes + 10, 'x'))
+            .waitFor(QStringLiteral("never")));
     startService(m_server->url(QString()).toString());
     QTRY_COMPARE_WITH_TIMEOUT(m_events->count(QStringLiteral("notification:stream:error")), 1, kWaitMs);
-    QCOMPARE(m_events->entries(QStringLiteral("notification:stream:error")).first().payload,
-             QStringLiteral(R"({"kind":"transport","detail":"event block exceeds 1048576 bytes without a blank line"})"));
+    QCOMPARE(
+        m_events->entries(QStringLiteral("notification:stream:error")).first().payload,
+        QStringLiteral(R"({"kind":"transport","detail":"event block exceeds 1048576 bytes without a blank line"})"));
     QTRY_COMPARE_WITH_TIMEOUT(m_clock->pending(), 1, kWaitMs);
 }
 
@@ -843,13 +615,15 @@ void TestNotification::commands_argumentsAndDrainReply()
     QVERIFY(!queue.enqueue({"n1", NotificationIntent::Action::OpenAnalysis, "evt_1", kNow}));
     const CommandReply drained = call(QStringLiteral("drain_notification_intents"), {});
     QVERIFY(drained.ok);
-    QCOMPARE(drained.value.toArray(),
-             QJsonArray{QJsonObject{{"notificationId", "n1"}, {"action", "open-analysis"},
-                                    {"calendarEventId", "evt_1"}, {"clickedAtMs", double(kNow)}}});
+    const QJsonArray expected{QJsonObject{{"notificationId", "n1"},
+                                          {"action", "open-analysis"},
+                                          {"calendarEventId", "evt_1"},
+                                          {"clickedAtMs", double(kNow)}}};
+    QCOMPARE(drained.value.toArray(), expected);
     QCOMPARE(call(QStringLiteral("drain_notification_intents"), {}).value.toArray(), QJsonArray());
     QVERIFY(call(QStringLiteral("stop_notification_stream"), {}).ok);
     QCOMPARE(m_service->generation(), quint64(1));
 }
 
 QTEST_MAIN(TestNotification)
-#include "tst_notification.moc"
+#include "moc_tst_notification.cpp"

@@ -96,9 +96,11 @@ export class NotificationDaemon {
     return Number(await this.dunstctl('count', 'displayed'));
   }
 
-  /** Clicks the body of the notification on top, as a left click on it does (the "default" action). */
+  /** Clicks the body of the notification on top as the configured left click does: its "default" action, then
+   *  the notification closes. */
   async clickBody(): Promise<void> {
     await this.dunstctl('action', '0');
+    await this.dunstctl('close');
   }
 
   /** The daemon goes away (crashes, or the desktop session's daemon is replaced); the monitor stays. */

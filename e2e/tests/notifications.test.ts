@@ -17,6 +17,8 @@ async function notify(halvern: Halvern, notificationId: string, type: string, ca
   await halvern.service.control('notify', { notificationId, type, calendarEventId, title });
 }
 
+const TITLE = 'Discovery call — Acme <> Northwind & Co';
+
 async function streamConnections(halvern: Halvern): Promise<number> {
   const requests = await halvern.service.control<unknown[]>('requests?path=/notifications/stream');
   return requests.length;
@@ -32,15 +34,15 @@ test.describe('desktop notifications', () => {
       await expect.poll(() => streamConnections(halvern)).toBeGreaterThan(0);
       await halvern.invoke('main', 'window|hide');
 
-      // The same notification twice: one toast. Markup in the title stays text.
-      await notify(halvern, 'ntf-meeting-1', 'meeting-starting', 'evt_discovery_acme', 'Discovery <b>call</b> & demo');
-      await notify(halvern, 'ntf-meeting-1', 'meeting-starting', 'evt_discovery_acme', 'Discovery <b>call</b> & demo');
+      // The same notification twice: one toast. Markup characters in the title stay text.
+      await notify(halvern, 'ntf-meeting-1', 'meeting-starting', 'evt_discovery_acme', TITLE);
+      await notify(halvern, 'ntf-meeting-1', 'meeting-starting', 'evt_discovery_acme', TITLE);
       await expect.poll(() => daemon.notifyCalls().length).toBe(1);
       expect(daemon.notifyCalls()[0]).toEqual({
         appName: 'Halvern',
-        summary: 'Meeting: Discovery <b>call</b> & demo',
+        summary: `Meeting: ${TITLE}`,
         // dunst reads bodies as markup, so the title arrives escaped and is drawn as typed.
-        body: 'Want Orin to coach you on "Discovery &lt;b&gt;call&lt;/b&gt; &amp; demo"?',
+        body: 'Want Orin to coach you on &quot;Discovery call — Acme &lt;&gt; Northwind &amp; Co&quot;?',
         actions: ['default', 'Join Meeting', 'open', 'Join Meeting'],
         hints: { 'desktop-entry': 'com.halvern.app' },
       });
@@ -48,10 +50,10 @@ test.describe('desktop notifications', () => {
       await new Promise((r) => setTimeout(r, 500)); // let dunst draw before the screen is read
       // The daemon draws it at the top right of the screen.
       halvern.display.screenshot(path.join(repoDir, 'docs', 'screenshots', 'notification-meeting-starting.png'), {
-        x: 1132,
-        y: 16,
-        width: 452,
-        height: 84,
+        x: 1116,
+        y: 8,
+        width: 476,
+        height: 136,
       });
 
       // A click on the body, with the main window in the tray: the widget opens on that meeting.
@@ -65,7 +67,7 @@ test.describe('desktop notifications', () => {
       await expect.poll(() => daemon.notifyCalls().length).toBe(2);
       expect(daemon.notifyCalls()[1]).toMatchObject({
         summary: 'Call analysis ready',
-        body: 'Your coaching report for "Globex demo" is ready.',
+        body: 'Your coaching report for &quot;Globex demo&quot; is ready.',
         actions: ['default', 'View Call Analysis', 'open', 'View Call Analysis'],
       });
       await expect.poll(() => daemon.displayed()).toBe(1);

@@ -226,8 +226,9 @@ void HostApplication::registerNotifications()
         *m_platform, *m_intents, *m_events, clock, [this] { revealMainWindow(); },
         [this](const QString& title, const QString& body) { return showTrayMessage(title, body); }});
     NotificationToaster* toaster = m_toaster.get();
-    m_notifications = std::make_unique<NotificationService>(NotificationService::Services{
-        *m_events, *m_network, *m_seenStore, clock, [toaster](const NotificationEvent& event) { toaster->show(event); }});
+    m_notifications = std::make_unique<NotificationService>(
+        NotificationService::Services{*m_events, *m_network, *m_seenStore, clock,
+                                      [toaster](const NotificationEvent& event) { toaster->show(event); }});
     registerNotificationCommands(m_registry, *m_notifications, *m_intents);
 }
 

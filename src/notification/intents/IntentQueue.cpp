@@ -51,8 +51,8 @@ QByteArray IntentQueue::toJson(const QList<NotificationIntent>& intents)
     for (const NotificationIntent& i : intents) {
         if (json.size() > 1)
             json += ',';
-        json += "{\"notificationId\":" + NotificationFiles::quoted(i.notificationId) + ",\"action\":" +
-                NotificationFiles::quoted(NotificationIntent::actionName(i.action)) +
+        json += "{\"notificationId\":" + NotificationFiles::quoted(i.notificationId) +
+                ",\"action\":" + NotificationFiles::quoted(NotificationIntent::actionName(i.action)) +
                 ",\"calendarEventId\":" + NotificationFiles::quoted(i.calendarEventId) +
                 ",\"clickedAtMs\":" + QByteArray::number(i.clickedAtMs) + '}';
     }

@@ -20,8 +20,7 @@ public:
     static constexpr int initialDelayMs = 1000;
     static constexpr int maxDelayMs = 30'000;
 
-    NotificationTask(NotificationService& service, QString baseUrl, QString token, quint64 generation,
-                     QObject* parent);
+    NotificationTask(NotificationService& service, QString baseUrl, QString token, quint64 generation, QObject* parent);
     ~NotificationTask() override;
 
     /// Connects for the first time.

@@ -17,7 +17,8 @@ NotificationToaster::NotificationToaster(Services services, QObject* parent)
 
 void NotificationToaster::show(const NotificationEvent& event)
 {
-    QMetaObject::invokeMethod(this, [this, event] { showNow(event); }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        this, [this, event] { showNow(event); }, Qt::QueuedConnection);
 }
 
 void NotificationToaster::showNow(const NotificationEvent& event)

@@ -71,10 +71,9 @@ void FreedesktopNotifications::show(const PlatformIntegration::Toast& toast,
         const QStringList actions{kBodyAction, toast.buttonLabel, kButtonAction, toast.buttonLabel};
         QVariantMap hints;
         hints.insert(QStringLiteral("desktop-entry"), self->m_desktopEntry);
-        call << self->m_appName << quint32(0) << QString() << toast.title << bodyText(toast.body, bodyMarkup)
-             << actions << hints << qint32(-1);
-        auto* watcher =
-            new QDBusPendingCallWatcher(QDBusConnection::sessionBus().asyncCall(call), self.data());
+        call << self->m_appName << quint32(0) << QString() << toast.title << bodyText(toast.body, bodyMarkup) << actions
+             << hints << qint32(-1);
+        auto* watcher = new QDBusPendingCallWatcher(QDBusConnection::sessionBus().asyncCall(call), self.data());
         QObject::connect(watcher, &QDBusPendingCallWatcher::finished, self.data(),
                          [self, toast, failed](QDBusPendingCallWatcher* w) {
                              w->deleteLater();

@@ -37,6 +37,6 @@ private:
     QString m_appName;
     QString m_desktopEntry;
     bool m_connected = false;
-    std::optional<bool> m_bodyMarkup; // from GetCapabilities, once known
+    std::optional<bool> m_bodyMarkup;                // from GetCapabilities, once known
     QHash<uint, PlatformIntegration::Toast> m_shown; // by the daemon's id, until clicked or closed
 };
