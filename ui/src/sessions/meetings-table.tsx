@@ -192,6 +192,12 @@ const MeetingRowView = memo(function MeetingRowView({
   );
 });
 
+/** The row's id as its key; a row the service sent without one (or twice) still gets a key of its own. */
+function rowKey(row: DisplayRow, index: number): string {
+  const id = row.row.botId;
+  return typeof id === 'string' && id !== '' ? `${id}` : `#${index}`;
+}
+
 export interface MeetingsTableProps extends RowActions {
   items: PageItem[];
   sort: Sort;
@@ -248,12 +254,12 @@ export function MeetingsTable({
             </Table.Td>
           </Table.Tr>
         ) : (
-          items.map((item) =>
+          items.map((item, index) =>
             item.kind === 'heading' && item.row.group ? (
-              <GroupHeading key={`h:${item.row.row.botId}`} label={item.row.group} />
+              <GroupHeading key={`h:${index}`} label={item.row.group} />
             ) : (
               <MeetingRowView
-                key={item.row.row.botId}
+                key={rowKey(item.row, index)}
                 row={item.row}
                 selectable={isSelectable(item.row)}
                 selected={isSelected(item.row.row.botId)}

@@ -90,9 +90,16 @@ function NoUpcomingHint() {
 
 /**
  * The meetings of the selected workspace: upcoming, live and past, with filters, sorting by date or name, paging,
- * deletion of past meetings, and the way into live coaching and the widget.
+ * deletion of past meetings, and the way into live coaching and the widget. A workspace change lands here again
+ * (the route stays the same), so the screen starts afresh for the new workspace: filters, page and selection
+ * belong to the list they were made on.
  */
 export function SessionsPage() {
+  const orgId = useAuthStore((s) => s.orgId);
+  return <MeetingsScreen key={orgId ?? ''} />;
+}
+
+function MeetingsScreen() {
   const t = useTranslations('history');
   const tBadge = useTranslations('liveSessionBadge');
   const navigate = useNavigate();

@@ -20,6 +20,7 @@ describe('isSelectable', () => {
     ['an unparseable end counts as missing', { startAt: at(-5 * HOUR), endAt: 'later' }, true],
     ['an end still ahead', { startAt: at(-HOUR), endAt: at(HOUR) }, false],
     ['upcoming', { botStatus: 'scheduled', startAt: at(HOUR), endAt: at(2 * HOUR) }, false],
+    ['a row without its id', { botId: '', startAt: at(-30 * HOUR) }, false],
     ['a cancelled meeting that is over', { botStatus: 'cancelled', startAt: at(-48 * HOUR), endAt: at(-47 * HOUR) }, true],
   ])('%s → %s', (_why, fields, expected) => {
     const [row] = prepareRows([meeting({ botId: 'x', ...fields })]);

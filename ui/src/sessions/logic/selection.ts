@@ -6,6 +6,8 @@ import { isLiveStatus } from './status';
  * `endAt`, or four hours after the start when the service gave none).
  */
 export function isSelectable(row: PreparedRow, nowMs: number): boolean {
+  // Without its id a row cannot be named in a delete request.
+  if (typeof row.row.botId !== 'string' || row.row.botId === '') return false;
   if (isLiveStatus(row.row.botStatus) || row.startMs === null) return false;
   const end = row.endMs ?? row.startMs + ASSUMED_LENGTH_MS;
   return end < nowMs;

@@ -1,0 +1,123 @@
+import type { Locator, Page } from '@playwright/test';
+import { axeViolations } from '../support/axe';
+import { expect, test } from '../support/fixtures';
+import { signIn } from '../support/sign-in';
+
+// The meetings list of the demo workspace "Northwind Sales": a row in every bot state, both cancellation
+// reasons, a row without a title or a start, an unknown platform, and a held meeting the service always skips.
+// One program serves the whole walk through, in the order a user would go.
+
+const LIVE_MEETING = 'evt_discovery_acme';
+const LIVE_TITLE = 'Discovery call — Acme Freight';
+
+test.describe.configure({ timeout: 240_000 });
+
+const table = (page: Page) => page.getByRole('table');
+const rowOf = (page: Page, title: string): Locator => table(page).getByRole('row').filter({ hasText: title });
+
+async function chooseStatus(page: Page, name: RegExp) {
+  await page.getByRole('button', { name: /^Status:/ }).click();
+  await page.getByRole('menuitem', { name }).click();
+}
+
+/** Titles of the meeting rows in table order (group headings have no checkbox). */
+async function titles(page: Page): Promise<string[]> {
+  const rows = table(page).locator('tbody tr').filter({ has: page.getByRole('checkbox') });
+  return rows.evaluateAll((trs) => trs.map((tr) => (tr.querySelectorAll('td')[1]?.querySelector('p')?.textContent ?? '').trim()));
+}
+
+test('the meetings list: counts, filters, sorting, deletion, the live row and accessibility', async ({ halvern }) => {
+  await halvern.start();
+  const page = await signIn(halvern);
+
+  await test.step('lists every meeting of the workspace with its state', async () => {
+    await expect(page.getByRole('heading', { name: 'Meetings' })).toBeVisible();
+    // The first read waits for the sign-in's profile and workspaces.
+    await expect(page.getByText('15 total')).toBeVisible({ timeout: 30_000 });
+    await expect(page.getByText('Showing 1 to 15 of 15 results')).toBeVisible();
+    await expect(rowOf(page, 'QBR — Wayne Enterprises').getByText('Turned off')).toBeVisible();
+    await expect(rowOf(page, 'Check-in — Cyberdyne').getByText('Cancelled')).toBeVisible();
+    await expect(rowOf(page, 'Untitled Meeting').getByText('webex')).toBeVisible();
+    await expect(rowOf(page, 'Product demo — Globex').getByRole('button', { name: 'Recording' })).toBeVisible();
+
+    await page.getByRole('button', { name: /^Status:/ }).click();
+    const choices = await page.getByRole('menuitem').allTextContents();
+    expect(choices).toEqual([
+      'All15',
+      'Not admitted1',
+      'Failed1',
+      'Waiting for host1',
+      'Scheduled3',
+      'Not started1',
+      'Completed6',
+      'Cancelled2',
+    ]);
+    await page.keyboard.press('Escape');
+  });
+
+  await test.step('is accessible', async () => {
+    expect(await axeViolations(page, 'main')).toEqual([]);
+  });
+
+  await test.step('a status filter and a search narrow it', async () => {
+    await chooseStatus(page, /^Completed/);
+    await expect(page.getByText('Showing 1 to 6 of 6 results')).toBeVisible();
+    await expect(page.getByRole('button', { name: /^Status:\s*Completed/ })).toBeVisible();
+    await page.getByRole('textbox', { name: 'Search meetings by title' }).fill('demo');
+    await expect(page.getByText('Showing 1 to 1 of 1 results')).toBeVisible();
+    expect(await titles(page)).toEqual(['Product demo — Globex']);
+
+    await page.getByRole('textbox', { name: 'Search meetings by title' }).fill('');
+    await chooseStatus(page, /^All/);
+    await expect(page.getByText('Showing 1 to 15 of 15 results')).toBeVisible();
+  });
+
+  await test.step('sorts by name without groups, and back by date with them', async () => {
+    await page.getByRole('button', { name: 'Meeting', exact: true }).click();
+    await expect(page.getByRole('columnheader', { name: 'Meeting', exact: true })).toHaveAttribute('aria-sort', 'ascending');
+    await expect(table(page).getByRole('cell', { name: 'Past', exact: true })).toHaveCount(0);
+    // Past meetings (everything not scheduled ahead) come alphabetically; the untitled one sorts as empty.
+    const scheduled = ['Discovery call — Acme Freight', 'Demo — Pied Piper', 'Discovery — Vandelay Industries'];
+    const past = (await titles(page)).filter((t) => !scheduled.includes(t));
+    const named = past.filter((t) => t !== 'Untitled Meeting');
+    expect(past).toEqual(['Untitled Meeting', ...[...named].sort((a, b) => a.localeCompare(b, undefined, { sensitivity: 'base' }))]);
+
+    await page.getByRole('button', { name: 'Date', exact: true }).click();
+    await expect(page.getByRole('columnheader', { name: 'Date', exact: true })).toHaveAttribute('aria-sort', 'descending');
+    await expect(table(page).getByRole('cell', { name: 'Past', exact: true }).first()).toBeVisible();
+  });
+
+  await test.step('deleting a past meeting and a held one deletes the first and reports the second', async () => {
+    await rowOf(page, 'Product demo — Globex').getByRole('checkbox').check();
+    await rowOf(page, 'Internal pipeline review').getByRole('checkbox').check();
+    await expect(page.getByText('2 selected')).toBeVisible();
+    await page.getByRole('button', { name: 'Delete', exact: true }).click();
+    const dialog = page.getByRole('dialog', { name: 'Delete meetings?' });
+    await expect(dialog.getByText('2 meetings will be removed from your history.')).toBeVisible();
+    await dialog.getByRole('button', { name: 'Delete permanently' }).click();
+
+    await expect(page.getByText('1 deleted, 1 could not be deleted')).toBeVisible();
+    await expect(dialog).toBeHidden();
+    await expect(page.getByText('14 total')).toBeVisible();
+    await expect(rowOf(page, 'Product demo — Globex')).toHaveCount(0);
+    await expect(rowOf(page, 'Internal pipeline review')).toHaveCount(1);
+  });
+
+  await test.step('a live meeting opens its widget and the live page', async () => {
+    await halvern.service.control('call/start', { paused: true, notify: false });
+    const live = rowOf(page, LIVE_TITLE);
+    // The list polls every 15 s.
+    await expect(live.getByText('Live', { exact: true })).toBeVisible({ timeout: 30_000 });
+    await expect(live.getByRole('checkbox')).toBeDisabled();
+
+    const widgetButton = live.getByRole('button', { name: 'Open in floating widget' });
+    await widgetButton.click();
+    const widget = await halvern.page('widget');
+    await expect(widget).toHaveURL(new RegExp(`/widget/${LIVE_MEETING}$`));
+    // The widget announces itself (or the 10 s limit passes) and the button is usable again.
+    await expect(widgetButton).not.toHaveAttribute('data-loading', 'true', { timeout: 15_000 });
+
+    await live.getByRole('button', { name: 'Open Live' }).click();
+    await expect(page).toHaveURL(new RegExp(`/live/${LIVE_MEETING}$`));
+  });
+});
