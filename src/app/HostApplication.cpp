@@ -276,7 +276,9 @@ std::optional<QString> HostApplication::createMainWindow()
     main.route = QString(); // the entry document, index.html
     main.title = QStringLiteral("Halvern");
     main.size = QSize(1200, 800);
-    main.minimumSize = QSize(800, 560);
+    // Narrow enough for the compact sign-in screen (440 wide) and for the page's narrow layout (below 768), so
+    // neither is clamped into a wider window than it asks for.
+    main.minimumSize = QSize(440, 560);
     QString error;
     WebWindow* window = m_windows->create(main, &error);
     if (!window)

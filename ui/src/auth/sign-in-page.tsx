@@ -255,20 +255,31 @@ export function SignInPage() {
     const press = pressRef.current;
     const current = () => press === pressRef.current;
     setPhase({ step: 'starting' });
-    const unlisten = await listen('oauth://url', (payload) => {
+    const failedToListen = (error: unknown) => {
+      console.warn('[auth] could not start the sign-in listener:', errorText(error));
       if (!current()) return;
       dropSubscription();
-      setPhase({ step: 'finishing' });
-      void acceptCallback(String(payload))
-        .then((accepted) => {
-          if (accepted) reloadPage();
-          else setPhase({ step: 'idle', problem: { kind: 'callback' } });
-        })
-        .catch((error: unknown) => {
-          console.warn('[auth] could not store the sign-in:', errorText(error));
-          setPhase({ step: 'idle', problem: { kind: 'save' } });
-        });
-    });
+      setPhase({ step: 'idle', problem: { kind: 'listener', detail: errorText(error) } });
+    };
+    let unlisten: () => void;
+    try {
+      unlisten = await listen('oauth://url', (payload) => {
+        if (!current()) return;
+        dropSubscription();
+        setPhase({ step: 'finishing' });
+        void acceptCallback(String(payload))
+          .then((accepted) => {
+            if (accepted) reloadPage();
+            else setPhase({ step: 'idle', problem: { kind: 'callback' } });
+          })
+          .catch((error: unknown) => {
+            console.warn('[auth] could not store the sign-in:', errorText(error));
+            setPhase({ step: 'idle', problem: { kind: 'save' } });
+          });
+      });
+    } catch (error) {
+      return failedToListen(error);
+    }
     // A later press, a cancel or an unmount while the subscription was being made has already moved on.
     if (!current()) return unlisten();
     unlistenRef.current = unlisten;
@@ -279,12 +290,7 @@ export function SignInPage() {
     try {
       port = await invoke('start_oauth_server', {});
     } catch (error) {
-      console.warn('[auth] could not start the sign-in listener:', errorText(error));
-      if (current()) {
-        dropSubscription();
-        setPhase({ step: 'idle', problem: { kind: 'listener', detail: errorText(error) } });
-      }
-      return;
+      return failedToListen(error);
     }
     if (!current()) return;
     const link = signInLink(`${hostConfig().webAppBaseUrl}/auth/desktop`, port);
