@@ -115,6 +115,7 @@ void TestBridge::capabilityTable_data()
     row("widget", "window|inner_size", true);
     row("widget", "window|set_always_on_top", true);
     row("main", "window|start_dragging", true);
+    row("widget", "resources|close", true);
     // Main window only.
     row("main", "notification|is_permission_granted", true);
     row("widget", "notification|is_permission_granted", false);
@@ -124,6 +125,8 @@ void TestBridge::capabilityTable_data()
     row("widget", "process|restart", false);
     row("main", "updater|check", true);
     row("widget", "updater|check", false);
+    row("main", "updater|install", true);
+    row("widget", "updater|download", false);
     row("main", "window|set_content_protected", true);
     row("widget", "window|set_content_protected", false);
     row("widget", "window|set_resizable", false);

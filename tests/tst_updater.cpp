@@ -62,7 +62,7 @@ QString setting(const MinisignWriter::KeyPair& key)
     return QString::fromLatin1(bytes(MinisignWriter::publicKeyFile(key)).toBase64());
 }
 
-QString signature(const MinisignWriter::KeyPair& key, const QByteArray& data, const std::string& comment = "file:x")
+QString signFile(const MinisignWriter::KeyPair& key, const QByteArray& data, const std::string& comment = "file:x")
 {
     return QString::fromStdString(MinisignWriter::signatureFile(key, str(data), comment));
 }
@@ -154,7 +154,7 @@ void TestUpdater::signature_data()
     QTest::addColumn<QString>("error"); // empty: accepted
 
     const QByteArray data = program("payload", 50000);
-    const QString good = signature(m_key, data, "timestamp:1765900000\tfile:halvern\thashed");
+    const QString good = signFile(m_key, data, "timestamp:1765900000\tfile:halvern\thashed");
     QByteArray tampered = data;
     tampered[25000] = char(tampered[25000] ^ 1);
 
@@ -163,14 +163,14 @@ void TestUpdater::signature_data()
         << QString::fromLatin1(good.toUtf8().toBase64()) << data << QString();
     QTest::newRow("good, with CR LF line ends") << QString(good).replace(QLatin1String("\n"), QLatin1String("\r\n"))
                                                  << data << QString();
-    QTest::newRow("empty file") << signature(m_key, QByteArray()) << QByteArray() << QString();
+    QTest::newRow("empty file") << signFile(m_key, QByteArray()) << QByteArray() << QString();
     QTest::newRow("one byte changed") << good << tampered << QStringLiteral("does not match");
     QTest::newRow("one byte missing") << good << data.left(data.size() - 1) << QStringLiteral("does not match");
-    QTest::newRow("signed with another key") << signature(m_otherKey, data) << data
+    QTest::newRow("signed with another key") << signFile(m_otherKey, data) << data
                                               << QStringLiteral("signed with another key");
     // The other key's signature under our key id: the id matches, the signature does not.
     {
-        QString forged = signature(m_otherKey, data);
+        QString forged = signFile(m_otherKey, data);
         QByteArray line = QByteArray::fromBase64(forged.split(QLatin1Char('\n'))[1].toLatin1());
         line.replace(2, 8, QByteArray(reinterpret_cast<const char*>(m_key.keyId.data()), 8));
         QTest::newRow("another key's signature under our key id")
@@ -180,8 +180,8 @@ void TestUpdater::signature_data()
         << withLine(good, 2, QStringLiteral("trusted comment: timestamp:1765900000\tfile:halvern-9.9.9\thashed")) << data
         << QStringLiteral("trusted comment has been altered");
     QTest::newRow("trusted comment with tabs and non-ASCII text")
-        << signature(m_key, data, "file:halvérn\tnotes:ünïcode ✓") << data << QString();
-    QTest::newRow("empty trusted comment") << signature(m_key, data, "") << data << QString();
+        << signFile(m_key, data, "file:halvérn\tnotes:ünïcode ✓") << data << QString();
+    QTest::newRow("empty trusted comment") << signFile(m_key, data, "") << data << QString();
     QTest::newRow("trusted comment line missing")
         << withLine(good, 2, QStringLiteral("untrusted comment: nothing")) << data << QStringLiteral("no trusted comment");
     QTest::newRow("global signature cut short") << withLine(good, 3, QStringLiteral("AAAA")) << data
@@ -220,7 +220,7 @@ void TestUpdater::publicKeyForms_data()
     QTest::newRow("bare key line") << file.split(QLatin1Char('\n'))[1] << true;
     QTest::newRow("empty") << QString() << false;
     QTest::newRow("key line cut short") << file.split(QLatin1Char('\n'))[1].left(40) << false;
-    QTest::newRow("a signature instead of a key") << signature(m_key, "x") << false;
+    QTest::newRow("a signature instead of a key") << signFile(m_key, "x") << false;
 }
 
 void TestUpdater::publicKeyForms()
@@ -265,7 +265,7 @@ void TestUpdater::agreesWithStockMinisign()
     // What our tool writes (the development key, its signatures) passes `minisign -V`, and the stock tool can sign
     // with our key file.
     QVERIFY(writeFile(pub, bytes(MinisignWriter::publicKeyFile(m_key))));
-    QVERIFY(writeFile(payload + QStringLiteral(".minisig"), signature(m_key, data).toUtf8()));
+    QVERIFY(writeFile(payload + QStringLiteral(".minisig"), signFile(m_key, data).toUtf8()));
     QVERIFY(run({QStringLiteral("-V"), QStringLiteral("-p"), pub, QStringLiteral("-m"), payload}));
     QVERIFY(writeFile(sec, bytes(MinisignWriter::secretKeyFile(m_key))));
     QVERIFY(run({QStringLiteral("-S"), QStringLiteral("-s"), sec, QStringLiteral("-m"), payload}));
@@ -303,8 +303,10 @@ void TestUpdater::versionOrder()
     const auto va = SemVer::parse(a);
     const auto vb = SemVer::parse(b);
     QVERIFY(va);
-    if (order == 2)
-        return QVERIFY(!vb);
+    if (order == 2) {
+        QVERIFY(!vb);
+        return;
+    }
     QVERIFY(vb);
     QCOMPARE(SemVer::compare(*va, *vb), order);
     QCOMPARE(SemVer::compare(*vb, *va), -order);
@@ -320,7 +322,10 @@ void TestUpdater::manifest_data()
                          {QStringLiteral("pub_date"), QStringLiteral("2026-12-01T09:00:00Z")},
                          {QStringLiteral("platforms"), QJsonObject{{QStringLiteral("linux-x86_64"), platform}}}};
         for (auto it = extra.begin(); it != extra.end(); ++it)
-            it.value().isNull() ? root.remove(it.key()) : root.insert(it.key(), it.value());
+            if (it.value().isNull())
+                root.remove(it.key());
+            else
+                root.insert(it.key(), it.value());
         return QJsonDocument(root).toJson();
     };
     const QJsonObject good{{QStringLiteral("url"), QStringLiteral("https://example.com/halvern")},
@@ -362,7 +367,8 @@ void TestUpdater::manifest()
     QFETCH(QString, error);
     const auto parsed = UpdateManifest::parse(json, QStringLiteral("linux-x86_64"));
     if (error.isEmpty()) {
-        QVERIFY2(std::holds_alternative<UpdateManifest>(parsed), qPrintable(std::get<QString>(parsed)));
+        const QString* refused = std::get_if<QString>(&parsed);
+        QVERIFY2(!refused, qPrintable(refused ? *refused : QString()));
         QCOMPARE(std::get<UpdateManifest>(parsed).version, QStringLiteral("1.1.0"));
     } else {
         QVERIFY(std::holds_alternative<QString>(parsed));
@@ -519,7 +525,7 @@ void TestUpdater::download_reportsProgressThenInstalls()
 {
     auto f = fixture();
     const QByteArray payload = program("new", 300000);
-    const QString sig = QString::fromLatin1(signature(m_key, payload).toUtf8().toBase64());
+    const QString sig = QString::fromLatin1(signFile(m_key, payload).toUtf8().toBase64());
     f->server.setHandler([&](const QByteArray& head) {
         if (head.startsWith("GET /manifest.json"))
             return ok(manifestJson(QStringLiteral("1.1.0"), f->server.url(QStringLiteral("/payload")).toString(), sig));
@@ -581,7 +587,7 @@ void TestUpdater::download_refusesBadPayloads()
     auto f = fixture();
     QByteArray payload = kind == QLatin1String("text") ? QByteArray("just some text\n") : program("new", 300000);
     const QString sig = QString::fromLatin1(
-        signature(kind == QLatin1String("other-key") ? m_otherKey : m_key, payload).toUtf8().toBase64());
+        signFile(kind == QLatin1String("other-key") ? m_otherKey : m_key, payload).toUtf8().toBase64());
     if (kind == QLatin1String("tampered"))
         payload[1000] = char(payload[1000] ^ 0x20);
     f->server.setHandler([&](const QByteArray& head) {
@@ -618,7 +624,7 @@ void TestUpdater::quittingMidDownload_leavesNothingBehind()
 {
     auto f = fixture();
     const QByteArray payload = program("new", 300000);
-    const QString sig = QString::fromLatin1(signature(m_key, payload).toUtf8().toBase64());
+    const QString sig = QString::fromLatin1(signFile(m_key, payload).toUtf8().toBase64());
     f->server.setHandler([&](const QByteArray& head) {
         if (head.startsWith("GET /manifest.json"))
             return ok(manifestJson(QStringLiteral("1.1.0"), f->server.url(QStringLiteral("/payload")).toString(), sig));

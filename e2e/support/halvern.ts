@@ -1,7 +1,7 @@
 import fs from 'node:fs';
 import os from 'node:os';
 import path from 'node:path';
-import { chromium, type Browser, type Page } from '@playwright/test';
+import { chromium, expect, type Browser, type Page } from '@playwright/test';
 import { startCdpProxy } from './cdp-proxy';
 import { DemoService } from './demo-service';
 import { Display } from './display';
@@ -36,6 +36,10 @@ export class Halvern {
   private keyring?: Keyring;
   /** Whether the program finds a credential store (a Secret Service on its session bus). */
   withKeyring = false;
+  /** A copy of the program that an update may replace (see installCopy); the build's own file otherwise. */
+  private installed?: string;
+  /** A program started by the program itself (a restart after an update): not our child, found by its file. */
+  private adoptedPid?: number;
   readonly extraEnv: Record<string, string> = {};
 
   constructor(
@@ -76,6 +80,7 @@ export class Halvern {
       QTWEBENGINE_REMOTE_DEBUGGING: `127.0.0.1:${this.cdpPort}`,
       HALVERN_API_BASE_URL: this.service.url,
       HALVERN_WEB_APP_BASE_URL: this.service.url,
+      HALVERN_UPDATE_MANIFEST_URL: `${this.service.url}/updates/manifest.json`,
       BROWSER: path.join(e2eDir, 'support', 'browser.sh'),
       HALVERN_E2E_BROWSER_LOG: this.browserLog,
       ...this.extraEnv,
@@ -83,7 +88,37 @@ export class Halvern {
   }
 
   binary(): string {
-    return path.join(buildDir(), 'halvern');
+    return this.installed ?? path.join(buildDir(), 'halvern');
+  }
+
+  /** Runs a copy of the program from this test's own directory, so an update can replace it. */
+  installCopy(): string {
+    const dir = path.join(this.home, 'app');
+    fs.mkdirSync(dir, { recursive: true });
+    this.installed = path.join(dir, 'halvern');
+    fs.copyFileSync(path.join(buildDir(), 'halvern'), this.installed);
+    fs.chmodSync(this.installed, 0o755);
+    return this.installed;
+  }
+
+  /**
+   * After the program restarted itself (an update): waits for the old process to end and the new one to open the
+   * same debugging port, then connects to it.
+   */
+  async reconnectAfterRestart(): Promise<void> {
+    expect(await Promise.race([this.proc!.exited, sleep(30_000).then(() => 'still running')])).toBe(0);
+    await this.browser?.close().catch(() => {});
+    await this.closeProxy?.();
+    const port = this.cdpPort;
+    this.adoptedPid = await waitFor('the restarted program', async () => pidRunning(this.binary()), 30_000);
+    await waitFor(
+      'the restarted program to open its debugging port',
+      async () => ((await fetch(`http://127.0.0.1:${port}/json/version`)).ok ? true : undefined),
+      45_000,
+    );
+    const proxy = await startCdpProxy(port);
+    this.closeProxy = proxy.close;
+    this.browser = await chromium.connectOverCDP(`http://127.0.0.1:${proxy.port}`);
   }
 
   /** Starts the program and connects to its engine. */
@@ -179,6 +214,8 @@ export class Halvern {
     await this.closeProxy?.();
     this.closeProxy = undefined;
     await this.proc?.stop();
+    if (this.adoptedPid !== undefined) await stopPid(this.adoptedPid);
+    this.adoptedPid = undefined;
   }
 
   async dispose(): Promise<void> {
@@ -186,4 +223,31 @@ export class Halvern {
     await this.keyring?.stop();
     fs.rmSync(this.home, { recursive: true, force: true });
   }
+}
+
+const sleep = (ms: number) => new Promise((r) => setTimeout(r, ms));
+
+/** The id of a running process whose program is `file`, if any. */
+function pidRunning(file: string): number | undefined {
+  for (const entry of fs.readdirSync('/proc')) {
+    if (!/^\d+$/.test(entry)) continue;
+    try {
+      if (fs.readlinkSync(`/proc/${entry}/exe`) === file) return Number(entry);
+    } catch {
+      // gone, or not ours to read
+    }
+  }
+  return undefined;
+}
+
+async function stopPid(pid: number): Promise<void> {
+  const alive = () => fs.existsSync(`/proc/${pid}`) && !fs.readFileSync(`/proc/${pid}/stat`, 'utf8').includes(') Z ');
+  try {
+    process.kill(pid, 'SIGTERM');
+  } catch {
+    return;
+  }
+  const end = Date.now() + 5_000;
+  while (alive() && Date.now() < end) await sleep(100);
+  if (alive()) process.kill(pid, 'SIGKILL');
 }

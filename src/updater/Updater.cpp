@@ -196,7 +196,7 @@ void Updater::failDownload(int rid, const std::shared_ptr<Download>& d, const QS
     if (d->ended)
         return;
     d->ended = true;
-    if (d->reply)
+    if (d->reply && d->reply->isRunning())
         d->reply->abort();
     d->file->remove();
     if (auto h = m_handles.find(rid); h != m_handles.end() && h->download == d)

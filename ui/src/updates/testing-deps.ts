@@ -1,4 +1,4 @@
-import { vi } from 'vitest';
+import { vi, type Mock } from 'vitest';
 import type { UpdateDescription } from '../host/commands';
 import type { UpdateDownloadEvent } from '../host/events';
 import type { UpdaterDeps } from './updater-store';
@@ -8,8 +8,10 @@ export function offer(version = '0.9.0', rid = 1): UpdateDescription {
 }
 
 /** Fake host and settings for the update store: every call recorded, every answer replaceable. */
-export function fakeUpdaterDeps(overrides: Partial<UpdaterDeps> = {}) {
-  const deps = {
+export type FakeUpdaterDeps = { [K in keyof UpdaterDeps]: Mock<UpdaterDeps[K]> };
+
+export function fakeUpdaterDeps(overrides: Partial<UpdaterDeps> = {}): FakeUpdaterDeps {
+  const deps: FakeUpdaterDeps = {
     check: vi.fn<UpdaterDeps['check']>(async () => offer()),
     download: vi.fn<UpdaterDeps['download']>(async (_rid, onEvent: (e: UpdateDownloadEvent) => void) => {
       onEvent({ event: 'Started', data: { contentLength: 100 } });
@@ -23,7 +25,10 @@ export function fakeUpdaterDeps(overrides: Partial<UpdaterDeps> = {}) {
     savePendingVersion: vi.fn<UpdaterDeps['savePendingVersion']>(async () => null),
     report: vi.fn<UpdaterDeps['report']>(),
     now: vi.fn<UpdaterDeps['now']>(() => 1_000),
-    ...overrides,
   };
+  for (const [key, impl] of Object.entries(overrides)) {
+    const k = key as keyof UpdaterDeps;
+    (deps as unknown as Record<string, unknown>)[k] = vi.isMockFunction(impl) ? impl : vi.fn(impl as never);
+  }
   return deps;
 }

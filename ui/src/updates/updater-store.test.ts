@@ -171,7 +171,7 @@ describe('retry, install, defer', () => {
   it('"Restart now" clears the pending version, installs, then restarts', async () => {
     const fakes = fakeUpdaterDeps();
     const order: string[] = [];
-    fakes.savePendingVersion.mockImplementation(async (v) => order.push(`pending=${v}`));
+    fakes.savePendingVersion.mockImplementation(async (v: string | null) => order.push(`pending=${v}`));
     fakes.install.mockImplementation(async () => order.push('install'));
     fakes.relaunch.mockImplementation(async () => order.push('relaunch'));
     const store = createUpdaterStore(fakes);

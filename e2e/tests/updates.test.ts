@@ -1,0 +1,95 @@
+import crypto from 'node:crypto';
+import fs from 'node:fs';
+import path from 'node:path';
+import type { Page } from '@playwright/test';
+import { expect, test } from '../support/fixtures';
+import type { Halvern } from '../support/halvern';
+import { buildDir, repoDir } from '../support/paths';
+import { signIn } from '../support/sign-in';
+
+const sha256 = (file: string) => crypto.createHash('sha256').update(fs.readFileSync(file)).digest('hex');
+const payload = () => path.join(buildDir(), 'update-payload', 'payload');
+const shot = (name: string) => path.join(repoDir, 'docs', 'screenshots', name);
+
+async function checkForUpdates(page: Page): Promise<void> {
+  await page.getByRole('button', { name: 'Account and preferences' }).click();
+  await page.getByRole('menuitem', { name: /Check for updates/ }).click();
+  await page.keyboard.press('Escape');
+}
+
+function pendingVersion(h: Halvern): unknown {
+  const file = path.join(h.dataDir, 'settings.json');
+  if (!fs.existsSync(file)) return undefined;
+  return (JSON.parse(fs.readFileSync(file, 'utf8')) as { settings?: { pendingUpdateVersion?: unknown } }).settings
+    ?.pendingUpdateVersion;
+}
+
+test.describe('updates', () => {
+  test('an update found during a call waits for it, and "Later" installs it at the next start', async ({ halvern }) => {
+    test.setTimeout(300_000);
+    const installed = halvern.installCopy();
+    await halvern.start();
+    const page = await signIn(halvern);
+    await halvern.service.control('call/start', { paused: true });
+    await expect(page.getByRole('button', { name: /^Go to:/ })).toBeVisible({ timeout: 30_000 });
+
+    const { version } = await halvern.service.control<{ version: string }>('update', { mode: 'available' });
+    await checkForUpdates(page);
+    const deferred = page.getByText(`Halvern ${version} will download after your live session ends.`);
+    await expect(deferred).toBeVisible();
+    await page.screenshot({ path: shot('update-deferred.png') });
+    expect((await halvern.service.control<{ downloads: number }>('update')).downloads).toBe(0);
+
+    // When the active-session poll no longer names a meeting, the download runs by itself, with no banner until
+    // the update is ready.
+    await halvern.service.control('call/end', {});
+    await expect(deferred).toBeHidden({ timeout: 40_000 });
+    await expect(page.getByText(/Downloading Halvern/)).toHaveCount(0);
+    const ready = page.getByText(`Halvern ${version} is ready to install.`);
+    await expect(ready).toBeVisible({ timeout: 60_000 });
+    await page.screenshot({ path: shot('update-ready.png') });
+    expect(sha256(installed)).not.toBe(sha256(payload())); // downloaded, not installed
+
+    await page.getByRole('button', { name: 'Later' }).click();
+    await expect(ready).toBeHidden();
+    await expect.poll(() => pendingVersion(halvern)).toBe(version);
+
+    // The next start installs before anything else shows, then restarts into the new program.
+    await halvern.service.control('update', { mode: 'slow', pieceDelayMs: 150 });
+    await halvern.stop();
+    await halvern.start();
+    const gate = await halvern.page('main');
+    await expect(gate.getByText('Installing update…')).toBeVisible({ timeout: 30_000 });
+    await expect(gate.getByRole('navigation')).toHaveCount(0);
+    await gate.screenshot({ path: shot('update-installing-at-start.png') });
+
+    await halvern.reconnectAfterRestart();
+    expect(await halvern.invoke('main', 'app|version')).toEqual({ ok: true, value: version });
+    expect(sha256(installed)).toBe(sha256(payload()));
+    expect(pendingVersion(halvern)).toBeNull();
+    // Once the new program is up, the previous one is no longer kept.
+    await expect.poll(() => fs.existsSync(path.join(path.dirname(installed), '.halvern.previous'))).toBe(false);
+  });
+
+  test('a tampered update is refused and the installed program stays byte-identical', async ({ halvern }) => {
+    const installed = halvern.installCopy();
+    const before = sha256(installed);
+    await halvern.start();
+    const page = await signIn(halvern);
+    await halvern.service.control('update', { mode: 'tampered' });
+    await checkForUpdates(page);
+    const failed = page.getByRole('alert').filter({ hasText: 'Update failed: the signature does not match the downloaded file' });
+    await expect(failed).toBeVisible({ timeout: 60_000 });
+    await page.screenshot({ path: shot('update-failed.png') });
+    expect(sha256(installed)).toBe(before);
+    expect(fs.readdirSync(path.dirname(installed))).toEqual(['halvern']);
+
+    // "Try again" downloads again (and fails again, the same way); closing the banner hides it.
+    await failed.getByRole('button', { name: 'Try again' }).click();
+    await expect.poll(async () => (await halvern.service.control<{ downloads: number }>('update')).downloads).toBe(2);
+    await expect(failed).toBeVisible();
+    await failed.getByRole('button', { name: 'Dismiss' }).click();
+    await expect(failed).toBeHidden();
+    expect(sha256(installed)).toBe(before);
+  });
+});
