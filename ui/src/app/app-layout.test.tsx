@@ -60,8 +60,8 @@ describe('AppLayout', () => {
   it('switching workspace lands on the meetings list, remembers it and hides an open widget', async () => {
     host.windows = ['main', 'widget'];
     renderFrame('/live/abc');
-    fireEvent.click(await screen.findByRole('button', { name: 'Switch workspace' }));
-    fireEvent.click(await screen.findByRole('menuitem', { name: /Globex EMEA/ }));
+    fireEvent.click(await screen.findByRole('button', { name: /Switch workspace/ }));
+    fireEvent.click(await screen.findByRole('menuitemradio', { name: /Globex EMEA/ }));
 
     await waitFor(() => expect(host.callsTo('window|hide')).toEqual([{ label: 'widget' }]));
     expect(location()).toBe('/sessions');
@@ -72,8 +72,8 @@ describe('AppLayout', () => {
   it('choosing the current workspace changes nothing', async () => {
     host.windows = ['main', 'widget'];
     renderFrame('/live/abc');
-    fireEvent.click(await screen.findByRole('button', { name: 'Switch workspace' }));
-    fireEvent.click(await screen.findByRole('menuitem', { name: /Northwind Sales/ }));
+    fireEvent.click(await screen.findByRole('button', { name: /Switch workspace/ }));
+    fireEvent.click(await screen.findByRole('menuitemradio', { name: /Northwind Sales/ }));
     await act(() => Promise.resolve());
     expect(location()).toBe('/live/abc');
     expect(host.callsTo('window|hide')).toEqual([]);
@@ -100,9 +100,9 @@ describe('AppLayout', () => {
   it('toggling a window in the screen-sharing menu saves the whole settings record and applies it', async () => {
     renderFrame('/sessions');
     await waitFor(() => expect(captureCalls()).toHaveLength(2));
-    fireEvent.click(screen.getByRole('button', { name: 'Account and preferences' }));
+    fireEvent.click(screen.getByRole('button', { name: /Account and preferences/ }));
     fireEvent.click(await screen.findByRole('menuitem', { name: /Screen sharing/ }));
-    fireEvent.click(await screen.findByRole('menuitem', { name: 'App window' }));
+    fireEvent.click(await screen.findByRole('menuitemcheckbox', { name: 'App window' }));
 
     await waitFor(() => expect(captureCalls()).toHaveLength(3));
     expect(captureCalls()[2]).toEqual({ label: 'main', protected: false });
@@ -122,9 +122,9 @@ describe('AppLayout', () => {
 
   it('switches every text to the chosen language at once and remembers it', async () => {
     renderFrame('/sessions');
-    fireEvent.click(await screen.findByRole('button', { name: 'Account and preferences' }));
+    fireEvent.click(await screen.findByRole('button', { name: /Account and preferences/ }));
     fireEvent.click(await screen.findByRole('menuitem', { name: /English/ }));
-    fireEvent.click(await screen.findByRole('menuitem', { name: 'Ελληνικά' }));
+    fireEvent.click(await screen.findByRole('menuitemradio', { name: 'Ελληνικά' }));
 
     expect(await screen.findByRole('link', { name: 'Συσκέψεις' })).toBeInTheDocument();
     expect(localStorage.getItem('halvern-lang')).toBe('el');

@@ -1,6 +1,6 @@
 import { Burger } from '@mantine/core';
 import { useMediaQuery } from '@mantine/hooks';
-import { useEffect, useState } from 'react';
+import { useEffect, useId, useRef, useState, type KeyboardEvent } from 'react';
 import { Outlet, useLocation } from 'react-router-dom';
 import { useTranslations } from 'use-intl';
 import { useUserAndWorkspaceBootstrap } from '../auth/bootstrap';
@@ -10,6 +10,7 @@ import { Logo, Navbar } from './navbar';
 import { loadScreenCapture } from './screen-capture-store';
 import { AnalysisReadyWatcherSlot, UpdateSlot } from './slots';
 import { useActiveSession } from './use-active-session';
+import { useFocusHeadingOnNavigation } from './use-focus-heading';
 import { useDeepLinks, useNavigateToLive } from './use-host-navigation';
 import { useSidebarCollapsed } from './use-sidebar-collapsed';
 
@@ -31,8 +32,12 @@ export function AppLayout() {
     useMediaQuery(NARROW_QUERY, window.matchMedia(NARROW_QUERY).matches, { getInitialValueInEffect: false }) ?? false;
   const [collapsed, toggleCollapsed] = useSidebarCollapsed();
   const [opened, setOpened] = useState(false);
+  const navId = useId();
+  const burgerRef = useRef<HTMLButtonElement>(null);
+  const mainRef = useRef<HTMLElement>(null);
 
   useUserAndWorkspaceBootstrap();
+  useFocusHeadingOnNavigation(mainRef);
   useNavigateToLive();
   useDeepLinks();
   useEffect(() => {
@@ -52,6 +57,13 @@ export function AppLayout() {
     setOpened(false);
   };
 
+  // Escape closes the drawer and hands the keyboard back to the burger that opened it.
+  const onNavKeyDown = (event: KeyboardEvent) => {
+    if (!narrow || !opened || event.key !== 'Escape' || event.defaultPrevented) return;
+    setOpened(false);
+    burgerRef.current?.focus();
+  };
+
   const drawnCollapsed = collapsed && !narrow;
   const width = drawnCollapsed ? 68 : 300;
 
@@ -59,13 +71,23 @@ export function AppLayout() {
     <div className={classes.shell}>
       {narrow ? (
         <header className={classes.header}>
-          <Burger size="sm" opened={opened} onClick={() => setOpened((o) => !o)} aria-label={t('toggleSidebar')} />
+          <Burger
+            ref={burgerRef}
+            size="sm"
+            opened={opened}
+            onClick={() => setOpened((o) => !o)}
+            aria-label={t('toggleSidebar')}
+            aria-expanded={opened}
+            aria-controls={navId}
+          />
           <Logo collapsed={false} height={24} />
         </header>
       ) : null}
       <div className={classes.body}>
         <nav
+          id={navId}
           className={classes.navbar}
+          onKeyDown={onNavKeyDown}
           data-narrow={narrow || undefined}
           data-open={opened || undefined}
           style={{ width: `calc(${width / 16}rem * var(--mantine-scale))` }}
@@ -81,7 +103,7 @@ export function AppLayout() {
           />
         </nav>
         {narrow && opened ? <div className={classes.overlay} onClick={() => setOpened(false)} aria-hidden /> : null}
-        <main className={classes.main}>
+        <main ref={mainRef} className={classes.main}>
           <UpdateSlot liveSessionActive={activeSession !== null} />
           <div className={classes.page}>
             <Outlet />

@@ -1,6 +1,6 @@
 import { Box, Group, Menu, Skeleton, Stack, Text, Tooltip, UnstyledButton } from '@mantine/core';
 import { IconDotsVertical, IconLogout } from '@tabler/icons-react';
-import { useState } from 'react';
+import { useId, useRef, useState, type KeyboardEvent } from 'react';
 import { useNavigate } from 'react-router-dom';
 import { useTranslations } from 'use-intl';
 import { useAuth } from '../auth/auth-context';
@@ -32,15 +32,19 @@ export function UserMenu({ collapsed }: { collapsed: boolean }) {
   const user = useAuthStore((s) => s.user);
   const usage = useUsageSummary();
   const [opened, setOpened] = useState(false);
+  const targetRef = useRef<HTMLButtonElement>(null);
+  const purposeId = useId();
+  const nameId = useId();
 
   if (!user) return <UserSkeleton collapsed={collapsed} />;
 
   const name = displayName(user);
   const letters = initials(user);
 
+  // The initials repeat the name: screen readers skip them.
   const avatar = (
     <UsageRing summary={usage} collapsed={collapsed}>
-      {letters}
+      <span aria-hidden>{letters}</span>
     </UsageRing>
   );
 
@@ -59,17 +63,25 @@ export function UserMenu({ collapsed }: { collapsed: boolean }) {
       }
     >
       <Menu.Target>
-        <UnstyledButton className={classes.collapsedTarget} aria-label={t('accountMenu')}>
+        <UnstyledButton
+          ref={targetRef}
+          className={classes.collapsedTarget}
+          aria-label={`${name}, ${t('accountMenu')}`}
+        >
           {avatar}
         </UnstyledButton>
       </Menu.Target>
     </Tooltip>
   ) : (
     <Menu.Target>
-      <UnstyledButton className={classes.target} aria-label={t('accountMenu')}>
+      {/* Named by what it shows, then what it opens: the name a voice user says is the one on screen. */}
+      <UnstyledButton ref={targetRef} className={classes.target} aria-labelledby={`${nameId} ${purposeId}`}>
+        <span id={purposeId} hidden>
+          {t('accountMenu')}
+        </span>
         <Group gap="sm" wrap="nowrap">
           {avatar}
-          <Box miw={0} flex={1}>
+          <Box miw={0} flex={1} id={nameId}>
             <Text fz="sm" fw={500} truncate="end" lh={1.35}>
               {name}
             </Text>
@@ -78,7 +90,7 @@ export function UserMenu({ collapsed }: { collapsed: boolean }) {
             </Text>
             {usage ? <UsageLine summary={usage} /> : null}
           </Box>
-          <IconDotsVertical size={16} stroke={1.6} className={classes.chevron} />
+          <IconDotsVertical size={16} stroke={1.6} className={classes.chevron} aria-hidden />
         </Group>
       </UnstyledButton>
     </Menu.Target>
@@ -89,10 +101,20 @@ export function UserMenu({ collapsed }: { collapsed: boolean }) {
     navigate('/auth', { replace: true });
   };
 
+  // Escape is handled as it bubbles, so that a sub-menu can take it first and close only itself.
+  const onDropdownKeyDown = (event: KeyboardEvent) => {
+    if (event.key !== 'Escape') return;
+    event.preventDefault();
+    setOpened(false);
+    targetRef.current?.focus();
+  };
+
   return (
     <Menu
       opened={opened}
       onChange={setOpened}
+      closeOnEscape={false}
+      returnFocus
       width={260}
       position={collapsed ? 'right-end' : 'top-start'}
       offset={collapsed ? 14 : 8}
@@ -100,10 +122,10 @@ export function UserMenu({ collapsed }: { collapsed: boolean }) {
       withinPortal
     >
       {target}
-      <Menu.Dropdown p={6}>
+      <Menu.Dropdown p={6} onKeyDown={onDropdownKeyDown} aria-label={t('accountMenu')}>
         <Group gap="sm" wrap="nowrap" px="sm" pt={8} pb={10}>
           <UsageRing summary={null} collapsed={false}>
-            {letters}
+            <span aria-hidden>{letters}</span>
           </UsageRing>
           <Box miw={0}>
             <Text fz="sm" fw={600} truncate="end">
@@ -117,7 +139,11 @@ export function UserMenu({ collapsed }: { collapsed: boolean }) {
         <Menu.Divider />
         <PreferencesMenu onClose={() => setOpened(false)} />
         <Menu.Divider />
-        <Menu.Item color="red" leftSection={<IconLogout size={17} stroke={1.6} />} onClick={() => void leave()}>
+        <Menu.Item
+          className={classes.danger}
+          leftSection={<IconLogout size={17} stroke={1.6} aria-hidden />}
+          onClick={() => void leave()}
+        >
           <Text fz="sm" inherit>
             {t('signOut')}
           </Text>

@@ -3,6 +3,7 @@ import { useEffect, useRef, type MouseEvent } from 'react';
 import { useNavigate } from 'react-router-dom';
 import { useTranslations } from 'use-intl';
 import { invoke, listen } from '../host/bridge';
+import { useDocumentTitle } from '../components/use-document-title';
 import { hostConfig } from '../host/environment';
 import { errorText } from '../host/host-error';
 import { currentWindow } from '../host/window';
@@ -78,6 +79,8 @@ export function SignInPage() {
   const { loading, isLoggedIn } = useAuth();
   const navigate = useNavigate();
   const t = useTranslations('auth');
+  const tApp = useTranslations('app');
+  useDocumentTitle(tApp('signInScreen'));
   const unlistenRef = useRef<(() => void) | null>(null);
   const pressRef = useRef(0);
 
@@ -134,6 +137,8 @@ export function SignInPage() {
         style={{ background: BACKGROUND, display: 'flex', alignItems: 'center', justifyContent: 'center' }}
         onMouseDown={startDragging}
         data-testid="sign-in-loading"
+        component="main"
+        aria-busy="true"
       >
         <Loader color="violet" size="sm" />
       </Box>
@@ -141,7 +146,7 @@ export function SignInPage() {
   }
 
   return (
-    <Box h="100vh" pos="relative" style={{ background: BACKGROUND, overflow: 'hidden' }}>
+    <Box component="main" h="100vh" pos="relative" style={{ background: BACKGROUND, overflow: 'hidden' }}>
       <Box pos="absolute" inset={0} style={{ background: GLOW, pointerEvents: 'none' }} />
       <Box
         pos="absolute"
@@ -168,7 +173,8 @@ export function SignInPage() {
           <Title order={1} c="white" fz={26} fw={700} style={{ letterSpacing: '-0.02em' }}>
             {t('welcomeBack')}
           </Title>
-          <Text size="sm" c="dimmed" ta="center" lh={1.6}>
+          {/* The backdrop is dark in both schemes, so the scheme's own dimmed grey would vanish in the light one. */}
+          <Text size="sm" c="var(--halvern-backdrop-text-dimmed)" ta="center" lh={1.6}>
             {t('subtitle')}
           </Text>
         </Stack>

@@ -1,4 +1,4 @@
-import { createContext, useCallback, useContext, useEffect, useMemo, useState, type ReactNode } from 'react';
+import { createContext, useCallback, useContext, useLayoutEffect, useMemo, useState, type ReactNode } from 'react';
 import { IntlProvider } from 'use-intl';
 import { LANGUAGE_STORAGE_KEY, messagesFor, storedLanguage, type LanguageCode } from './languages';
 
@@ -27,8 +27,9 @@ export function I18nProvider({ children, initialLanguage }: { children: ReactNod
   }, []);
   const messages = useMemo(() => messagesFor(language), [language]);
   const value = useMemo(() => ({ language, setLanguage }), [language, setLanguage]);
-  // The document's language drives hyphenation and capitals (Greek drops its accents in upper case).
-  useEffect(() => {
+  // The document's language drives hyphenation and capitals (Greek drops its accents in upper case), so it must be
+  // in place before the texts of a new language are painted; start-up sets it before the first render.
+  useLayoutEffect(() => {
     document.documentElement.lang = language;
   }, [language]);
 

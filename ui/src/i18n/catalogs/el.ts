@@ -2,6 +2,10 @@ import type { Translation } from './translation';
 
 /** Greek. */
 export const el: Translation = {
+  app: {
+    documentTitle: '{screen} – Halvern',
+    signInScreen: 'Σύνδεση',
+  },
   auth: {
     welcomeBack: 'Καλώς ήρθατε ξανά',
     subtitle: 'Συνδεθείτε για να ξεκινήσετε τη ζωντανή καθοδήγηση',
@@ -22,6 +26,7 @@ export const el: Translation = {
   },
   user: {
     accountMenu: 'Λογαριασμός και προτιμήσεις',
+    theme: 'Θέμα',
     signOut: 'Αποσύνδεση',
     preferences: 'Προτιμήσεις',
     language: 'Γλώσσα',
@@ -46,7 +51,7 @@ export const el: Translation = {
   credits: {
     minutesLeft: '{remaining, plural, one {Απομένει # λεπτό} other {Απομένουν # λεπτά}}',
     minutesUsage:
-      '{remaining, plural, one {Απομένει # από {allocated} λεπτά} other {Απομένουν # από {allocated} λεπτά}}',
+      '{remaining, plural, one {Απομένει # από {allocated, number} λεπτά} other {Απομένουν # από {allocated, number} λεπτά}}',
   },
   updater: {
     checkForUpdates: 'Έλεγχος για ενημερώσεις',
@@ -54,7 +59,7 @@ export const el: Translation = {
     stateChecking: 'Έλεγχος…',
     stateAvailable: 'Υπάρχει διαθέσιμη ενημέρωση',
     stateDownloading: 'Λήψη στο παρασκήνιο',
-    downloadingNow: 'Λήψη του Halvern… {progress}%',
+    downloadingNow: 'Λήψη του Halvern… {progress, number}%',
     stateReady: 'Έτοιμη για εγκατάσταση',
     stateDeferred: 'Σε παύση όσο διαρκεί η ζωντανή συνεδρία',
     stateInstalling: 'Εγκατάσταση…',
@@ -89,7 +94,7 @@ export const el: Translation = {
     liveQuestion: 'Ρωτήσατε: {question}',
     liveBuyers: 'Αγοραστές',
     liveBuyersEmpty: 'Τα άτομα στα οποία πουλάτε θα εμφανιστούν εδώ μόλις τα αναγνωρίσει ο coach.',
-    liveCompatibility: 'Συμβατότητα {score}%',
+    liveCompatibility: 'Συμβατότητα {score, number}%',
     liveBuyerDo: 'Κάντε',
     liveBuyerAvoid: 'Αποφύγετε',
     widgetTitle: 'Widget καθοδήγησης',

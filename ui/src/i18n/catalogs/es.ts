@@ -2,6 +2,10 @@ import type { Translation } from './translation';
 
 /** Spanish. */
 export const es: Translation = {
+  app: {
+    documentTitle: '{screen} – Halvern',
+    signInScreen: 'Iniciar sesión',
+  },
   auth: {
     welcomeBack: 'Hola de nuevo',
     subtitle: 'Inicia sesión para empezar el coaching en vivo',
@@ -22,6 +26,7 @@ export const es: Translation = {
   },
   user: {
     accountMenu: 'Cuenta y preferencias',
+    theme: 'Tema',
     signOut: 'Cerrar sesión',
     preferences: 'Preferencias',
     language: 'Idioma',
@@ -45,7 +50,7 @@ export const es: Translation = {
   },
   credits: {
     minutesLeft: '{remaining, plural, one {Queda # min} other {Quedan # min}}',
-    minutesUsage: '{remaining, plural, one {Queda # de {allocated} min} other {Quedan # de {allocated} min}}',
+    minutesUsage: '{remaining, plural, one {Queda # de {allocated, number} min} other {Quedan # de {allocated, number} min}}',
   },
   updater: {
     checkForUpdates: 'Buscar actualizaciones',
@@ -53,7 +58,7 @@ export const es: Translation = {
     stateChecking: 'Buscando…',
     stateAvailable: 'Actualización disponible',
     stateDownloading: 'Descargando en segundo plano',
-    downloadingNow: 'Descargando Halvern… {progress} %',
+    downloadingNow: 'Descargando Halvern… {progress, number} %',
     stateReady: 'Lista para instalar',
     stateDeferred: 'En pausa durante tu sesión en vivo',
     stateInstalling: 'Instalando…',
@@ -88,7 +93,7 @@ export const es: Translation = {
     liveQuestion: 'Preguntaste: {question}',
     liveBuyers: 'Compradores',
     liveBuyersEmpty: 'Las personas a las que vendes aparecerán aquí cuando el coach las reconozca.',
-    liveCompatibility: '{score} % de afinidad',
+    liveCompatibility: '{score, number} % de afinidad',
     liveBuyerDo: 'Haz',
     liveBuyerAvoid: 'Evita',
     widgetTitle: 'Widget de coaching',

@@ -2,6 +2,10 @@ import type { Translation } from './translation';
 
 /** Italian. */
 export const it: Translation = {
+  app: {
+    documentTitle: '{screen} – Halvern',
+    signInScreen: 'Accesso',
+  },
   auth: {
     welcomeBack: 'Ti diamo il bentornato',
     subtitle: 'Accedi per iniziare il coaching dal vivo',
@@ -22,6 +26,7 @@ export const it: Translation = {
   },
   user: {
     accountMenu: 'Account e preferenze',
+    theme: 'Tema',
     signOut: 'Esci',
     preferences: 'Preferenze',
     language: 'Lingua',
@@ -45,7 +50,7 @@ export const it: Translation = {
   },
   credits: {
     minutesLeft: '{remaining, plural, one {# min rimasto} other {# min rimasti}}',
-    minutesUsage: '{remaining, plural, one {# di {allocated} min rimasto} other {# di {allocated} min rimasti}}',
+    minutesUsage: '{remaining, plural, one {# di {allocated, number} min rimasto} other {# di {allocated, number} min rimasti}}',
   },
   updater: {
     checkForUpdates: 'Verifica aggiornamenti',
@@ -53,7 +58,7 @@ export const it: Translation = {
     stateChecking: 'Verifica in corso…',
     stateAvailable: 'Aggiornamento disponibile',
     stateDownloading: 'Download in background',
-    downloadingNow: 'Download di Halvern… {progress}%',
+    downloadingNow: 'Download di Halvern… {progress, number}%',
     stateReady: 'Pronto da installare',
     stateDeferred: 'In pausa durante la sessione dal vivo',
     stateInstalling: 'Installazione…',
@@ -88,7 +93,7 @@ export const it: Translation = {
     liveQuestion: 'Hai chiesto: {question}',
     liveBuyers: 'Acquirenti',
     liveBuyersEmpty: 'Le persone a cui stai vendendo compariranno qui quando il coach le riconosce.',
-    liveCompatibility: 'Affinità {score}%',
+    liveCompatibility: 'Affinità {score, number}%',
     liveBuyerDo: 'Fai',
     liveBuyerAvoid: 'Evita',
     widgetTitle: 'Widget di coaching',

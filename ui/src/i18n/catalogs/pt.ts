@@ -2,6 +2,10 @@ import type { Translation } from './translation';
 
 /** Portuguese (Brazil). */
 export const pt: Translation = {
+  app: {
+    documentTitle: '{screen} – Halvern',
+    signInScreen: 'Entrar',
+  },
   auth: {
     welcomeBack: 'Que bom ver você de novo',
     subtitle: 'Entre para começar o coaching ao vivo',
@@ -22,6 +26,7 @@ export const pt: Translation = {
   },
   user: {
     accountMenu: 'Conta e preferências',
+    theme: 'Tema',
     signOut: 'Sair',
     preferences: 'Preferências',
     language: 'Idioma',
@@ -45,7 +50,7 @@ export const pt: Translation = {
   },
   credits: {
     minutesLeft: '{remaining, plural, one {# min restante} other {# min restantes}}',
-    minutesUsage: '{remaining, plural, one {# de {allocated} min restante} other {# de {allocated} min restantes}}',
+    minutesUsage: '{remaining, plural, one {# de {allocated, number} min restante} other {# de {allocated, number} min restantes}}',
   },
   updater: {
     checkForUpdates: 'Verificar atualizações',
@@ -53,7 +58,7 @@ export const pt: Translation = {
     stateChecking: 'Verificando…',
     stateAvailable: 'Atualização disponível',
     stateDownloading: 'Baixando em segundo plano',
-    downloadingNow: 'Baixando o Halvern… {progress}%',
+    downloadingNow: 'Baixando o Halvern… {progress, number}%',
     stateReady: 'Pronta para instalar',
     stateDeferred: 'Pausada durante sua sessão ao vivo',
     stateInstalling: 'Instalando…',
@@ -88,7 +93,7 @@ export const pt: Translation = {
     liveQuestion: 'Você perguntou: {question}',
     liveBuyers: 'Compradores',
     liveBuyersEmpty: 'As pessoas para quem você está vendendo aparecerão aqui quando o coach as reconhecer.',
-    liveCompatibility: '{score}% de afinidade',
+    liveCompatibility: '{score, number}% de afinidade',
     liveBuyerDo: 'Faça',
     liveBuyerAvoid: 'Evite',
     widgetTitle: 'Widget de coaching',
