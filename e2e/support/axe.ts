@@ -61,7 +61,9 @@ async function findings(page: Page, options: AxeCheckOptions): Promise<Finding[]
     async ({ exclude, disableRules }) => {
       const axe = (window as unknown as { axe: { run: (ctx: unknown, opts: unknown) => Promise<unknown> } }).axe;
       const context = exclude.length > 0 ? { include: [document], exclude: exclude.map((s) => [s]) } : document;
-      const rules = Object.fromEntries(disableRules.map((id) => [id, { enabled: false }]));
+      // The name-contains-the-visible-text rule is still marked experimental in axe; speech users rely on it.
+      const rules: Record<string, { enabled: boolean }> = { 'label-content-name-mismatch': { enabled: true } };
+      for (const id of disableRules) rules[id] = { enabled: false };
       const result = (await axe.run(context, { resultTypes: ['violations'], rules })) as {
         violations: { id: string; impact: string | null; help: string; nodes: { target: string[]; failureSummary?: string }[] }[];
       };

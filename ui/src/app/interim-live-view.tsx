@@ -247,7 +247,7 @@ export function InterimLiveView({ calendarEventId }: { calendarEventId: string }
     <Stack h="100%" gap={0}>
       <Group px="xl" pt="xl" pb="md" justify="space-between" align="flex-start" wrap="nowrap">
         <Box miw={0}>
-          <Title order={3} lineClamp={1}>
+          <Title order={1} size="h3" lineClamp={1}>
             {title}
           </Title>
           <Text fz="sm" c="dimmed" mt={2}>
