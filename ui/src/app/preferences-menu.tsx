@@ -1,4 +1,4 @@
-import { Group, Menu, Switch, Text, useMantineColorScheme } from '@mantine/core';
+import { Group, Menu, Text, useMantineColorScheme } from '@mantine/core';
 import { IconCheck, IconInfoCircle, IconMoon, IconRobot, IconScreenShare, IconSun } from '@tabler/icons-react';
 import { useTranslations } from 'use-intl';
 import { useId } from 'react';
@@ -11,21 +11,14 @@ import { LANGUAGES, languageInfo } from '../i18n/languages';
 import { screenSharingLine } from './logic/screen-capture';
 import { toggleScreenCapture, useScreenCapture } from './screen-capture-store';
 import { UpdateMenuItemSlot } from './slots';
+import classes from './preferences-menu.module.css';
 import { MenuChoiceItem, SubMenu } from './sub-menu';
 
 /** A switch that only shows state: the whole menu entry is what the user clicks. */
+// Drawn, not an input: a control inside the menu entry would be a second, hidden stop for screen readers. The entry
+// carries the checked state itself.
 function StateSwitch({ checked }: { checked: boolean }) {
-  return (
-    <Switch
-      size="xs"
-      checked={checked}
-      readOnly
-      tabIndex={-1}
-      aria-hidden
-      style={{ pointerEvents: 'none' }}
-      onChange={() => {}}
-    />
-  );
+  return <span className={classes.switch} data-checked={checked || undefined} aria-hidden />;
 }
 
 const ICON = { size: 17, stroke: 1.6 } as const;

@@ -41,10 +41,12 @@ export function UserMenu({ collapsed }: { collapsed: boolean }) {
   const name = displayName(user);
   const letters = initials(user);
 
-  // The initials repeat the name: screen readers skip them.
+  // The initials repeat the name. They are drawn by CSS so that neither screen readers nor the name check count
+  // them as text of the button, whose name is the full name.
+  const initialsMark = <span className={classes.initials} data-initials={letters} aria-hidden />;
   const avatar = (
     <UsageRing summary={usage} collapsed={collapsed}>
-      <span aria-hidden>{letters}</span>
+      {initialsMark}
     </UsageRing>
   );
 
@@ -85,9 +87,10 @@ export function UserMenu({ collapsed }: { collapsed: boolean }) {
             <Text fz="sm" fw={500} truncate="end" lh={1.35}>
               {name}
             </Text>
+            {/* Spaces between the lines keep them separate words for anything that reads the text run together. */}{' '}
             <Text fz="micro" c="dimmed" truncate="end" lh={1.35}>
               {user.email}
-            </Text>
+            </Text>{' '}
             {usage ? <UsageLine summary={usage} /> : null}
           </Box>
           <IconDotsVertical size={16} stroke={1.6} className={classes.chevron} aria-hidden />
@@ -125,7 +128,7 @@ export function UserMenu({ collapsed }: { collapsed: boolean }) {
       <Menu.Dropdown p={6} onKeyDown={onDropdownKeyDown} aria-label={t('accountMenu')}>
         <Group gap="sm" wrap="nowrap" px="sm" pt={8} pb={10}>
           <UsageRing summary={null} collapsed={false}>
-            <span aria-hidden>{letters}</span>
+            {initialsMark}
           </UsageRing>
           <Box miw={0}>
             <Text fz="sm" fw={600} truncate="end">

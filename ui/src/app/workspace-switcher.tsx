@@ -1,6 +1,6 @@
 import { Avatar, Box, Group, Menu, ScrollArea, Text, TextInput, Tooltip, UnstyledButton } from '@mantine/core';
 import { IconCheck, IconSearch, IconSelector } from '@tabler/icons-react';
-import { useId, useMemo, useState } from 'react';
+import { useCallback, useId, useMemo, useState } from 'react';
 import { useNavigate } from 'react-router-dom';
 import { useTranslations } from 'use-intl';
 import { useAuthStore } from '../auth/auth-store';
@@ -13,7 +13,8 @@ import classes from './workspace-switcher.module.css';
 function WorkspaceAvatar({ name, size }: { name: string; size: number }) {
   return (
     <Avatar size={size} radius="md" color="primary" variant="filled" fw={600} aria-hidden>
-      {workspaceLetter(name)}
+      {/* Drawn by CSS: the letter repeats the name, and must not count as text of the button. */}
+      <span className={classes.letter} data-letter={workspaceLetter(name)} />
     </Avatar>
   );
 }
@@ -29,6 +30,13 @@ export function WorkspaceSwitcher({ collapsed }: { collapsed: boolean }) {
   const captionId = useId();
   const nameId = useId();
   const purposeId = useId();
+  // A menu may hold only items, and this one has a search field: the dropdown is a dialog holding the field and
+  // the menu of workspaces. The toolkit writes the menu role itself, so the dialog role goes on once it exists.
+  const asDialog = useCallback((node: HTMLDivElement | null) => {
+    node?.setAttribute('role', 'dialog');
+    node?.removeAttribute('aria-orientation');
+  }, []);
+  const asDialogTrigger = useCallback((node: HTMLButtonElement | null) => node?.setAttribute('aria-haspopup', 'dialog'), []);
   const matches = useMemo(() => filterByName(workspaces, query), [workspaces, query]);
 
   if (workspaces.length === 0) return null;
@@ -43,7 +51,7 @@ export function WorkspaceSwitcher({ collapsed }: { collapsed: boolean }) {
   const target = collapsed ? (
     <Tooltip label={current.name} position="right" withArrow disabled={opened}>
       <Menu.Target>
-        <UnstyledButton className={classes.collapsedTarget} aria-label={`${current.name}, ${t('switchWorkspace')}`}>
+        <UnstyledButton ref={asDialogTrigger} className={classes.collapsedTarget} aria-label={`${current.name}, ${t('switchWorkspace')}`}>
           <WorkspaceAvatar name={current.name} size={36} />
         </UnstyledButton>
       </Menu.Target>
@@ -52,6 +60,7 @@ export function WorkspaceSwitcher({ collapsed }: { collapsed: boolean }) {
     <Menu.Target>
       {/* Named by what it shows, then what it does, so the name contains the text on screen. */}
       <UnstyledButton
+        ref={asDialogTrigger}
         className={classes.target}
         aria-labelledby={`${captionId} ${nameId} ${purposeId}`}
         data-opened={opened || undefined}
@@ -65,6 +74,7 @@ export function WorkspaceSwitcher({ collapsed }: { collapsed: boolean }) {
             <Text id={captionId} fz="micro" fw={600} c="dimmed" tt="uppercase" lts={0.6} lh={1.3}>
               {t('workspace')}
             </Text>
+            {/* Spaces between the lines keep them separate words for anything that reads the text run together. */}{' '}
             <Text id={nameId} fz="sm" fw={500} truncate="end" lh={1.35}>
               {current.name}
             </Text>
@@ -90,7 +100,7 @@ export function WorkspaceSwitcher({ collapsed }: { collapsed: boolean }) {
       returnFocus
     >
       {target}
-      <Menu.Dropdown p={6}>
+      <Menu.Dropdown p={6} ref={asDialog} aria-label={t('switchWorkspace')}>
         <TextInput
           data-autofocus
           size="sm"
@@ -106,6 +116,7 @@ export function WorkspaceSwitcher({ collapsed }: { collapsed: boolean }) {
           }}
         />
         <ScrollArea.Autosize mah={280} type="auto" scrollbarSize={4}>
+          <div role="menu" aria-label={t('workspace')}>
           {matches.length === 0 ? (
             <Text fz="sm" c="dimmed" ta="center" py="sm">
               {t('noWorkspaceMatch')}
@@ -129,6 +140,7 @@ export function WorkspaceSwitcher({ collapsed }: { collapsed: boolean }) {
               );
             })
           )}
+          </div>
         </ScrollArea.Autosize>
       </Menu.Dropdown>
     </Menu>
