@@ -133,9 +133,13 @@ test('the frame works by keyboard alone', async ({ halvern }) => {
   });
 
   await test.step('a language chosen by keyboard applies at once, Greek capitals without accents', async () => {
+    const language = page.getByRole('menuitem', { name: /English/ });
     await page.keyboard.press('Enter');
+    await expect(focused(page)).toHaveAccessibleName(/Theme/);
     await page.keyboard.press('ArrowDown');
+    await expect(language).toBeFocused();
     await page.keyboard.press('Enter');
+    await expect(page.getByRole('menuitemradio', { name: 'English' })).toBeFocused();
     for (let i = 0; i < 3; i += 1) await page.keyboard.press('ArrowDown');
     await expect(page.getByRole('menuitemradio', { name: 'Ελληνικά' })).toBeFocused();
     await page.keyboard.press('Enter');
@@ -153,7 +157,7 @@ test('the frame works by keyboard alone', async ({ halvern }) => {
     await page.keyboard.press('ArrowDown');
     await expect(focused(page)).toHaveAttribute('role', 'menuitemradio');
     await page.keyboard.press('Enter');
-    await expect(page.getByRole('menu')).toBeHidden();
+    await expect(page.getByRole('dialog')).toBeHidden();
     await expect(switcher).toBeFocused();
   });
 

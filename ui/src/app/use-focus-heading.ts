@@ -44,5 +44,5 @@ export function useFocusHeadingOnNavigation(container: RefObject<HTMLElement>): 
       observer.disconnect();
       window.clearTimeout(timer);
     };
-  }, [location.key, type, container]);
+  }, [location, type, container]);
 }
