@@ -18,6 +18,11 @@ export function useLanguage(): LanguageContextValue {
 export function I18nProvider({ children, initialLanguage }: { children: ReactNode; initialLanguage?: LanguageCode }) {
   const [language, setLanguageState] = useState<LanguageCode>(() => initialLanguage ?? storedLanguage());
   const setLanguage = useCallback((code: LanguageCode) => {
+    // The engine applies capitals to a text when the text changes, with the styles it has at that moment, and does
+    // not redo them when the language changes later ("ΧΏΡΟΣ" kept its accent until a reload). So the new language
+    // goes into the styles first (reading a size makes the engine apply them now), and the new texts follow.
+    document.documentElement.lang = code;
+    void document.documentElement.offsetWidth;
     setLanguageState(code);
     try {
       localStorage.setItem(LANGUAGE_STORAGE_KEY, code);
