@@ -13,7 +13,7 @@ test.describe('application frame', () => {
 
     await page.goto('app://localhost/live/abc');
     await page.getByRole('button', { name: 'Switch workspace' }).click();
-    const other = page.getByRole('menuitem').filter({ hasNotText: /^$/ }).nth(1);
+    const other = page.getByRole('menuitemradio', { checked: false }).first();
     await other.click();
     await expect(page).toHaveURL(/\/sessions$/);
     await expect.poll(async () => (await halvern.invoke('widget', 'window|is_visible')).value).toBe(false);
@@ -24,7 +24,7 @@ test.describe('application frame', () => {
     let page = await signIn(halvern);
     await page.getByRole('button', { name: 'Account and preferences' }).click();
     await page.getByRole('menuitem', { name: /English/ }).click();
-    await page.getByRole('menuitem', { name: /Ελληνικά/ }).click();
+    await page.getByRole('menuitemradio', { name: /Ελληνικά/ }).click();
     await expect(page.getByRole('link', { name: 'Συσκέψεις' })).toBeVisible();
 
     await halvern.stop();

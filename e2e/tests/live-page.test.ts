@@ -1,6 +1,6 @@
 import path from 'node:path';
 import type { Page } from '@playwright/test';
-import { expectNoSeriousA11yViolations } from '../support/axe';
+import { expectAccessible } from '../support/axe';
 import { expect, test } from '../support/fixtures';
 import { dockTipText, expectTranscript, inlineTips, questionBox, thread, tipCount, type Chunk } from '../support/live-page';
 import { repoDir } from '../support/paths';
@@ -105,11 +105,11 @@ test('a scripted call on the live page: lines, inline tips, questions, a reload 
   await test.step('axe finds nothing serious on the live tab, light or dark', async () => {
     await reloadAs(page, 'light', 'en');
     await expectTranscript(page, chunks());
-    await expectNoSeriousA11yViolations(page, 'live tab, light', LIVE_PAGE);
+    await expectAccessible(page, { schemes: ['light'] });
     if (process.env.HALVERN_SCREENSHOTS) await page.screenshot({ path: path.join(screenshotDir, 'live-tab-en-light.png') });
     await reloadAs(page, 'dark', 'en');
     await expectTranscript(page, chunks());
-    await expectNoSeriousA11yViolations(page, 'live tab, dark', LIVE_PAGE);
+    await expectAccessible(page, { schemes: ['dark'] });
     if (process.env.HALVERN_SCREENSHOTS) {
       await page.screenshot({ path: path.join(screenshotDir, 'live-tab-en-dark.png') });
       await reloadAs(page, 'dark', 'el');

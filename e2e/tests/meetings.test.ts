@@ -1,5 +1,5 @@
 import type { Locator, Page } from '@playwright/test';
-import { axeViolations } from '../support/axe';
+import { expectAccessible } from '../support/axe';
 import { expect, test } from '../support/fixtures';
 import { signIn } from '../support/sign-in';
 
@@ -56,7 +56,7 @@ test('the meetings list: counts, filters, sorting, deletion, the live row and ac
   });
 
   await test.step('is accessible', async () => {
-    expect(await axeViolations(page, 'main')).toEqual([]);
+    await expectAccessible(page);
   });
 
   await test.step('a status filter and a search narrow it', async () => {

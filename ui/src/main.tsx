@@ -5,8 +5,11 @@ import { initAnalytics } from './analytics/analytics';
 import { createQueryClient } from './api/query-client';
 import { App } from './app/app';
 import { exposeHostOnWindow } from './host/bridge';
+import { storedLanguage } from './i18n/languages';
 
 async function start(): Promise<void> {
+  // Before anything paints: capitals and hyphenation follow the page's language.
+  document.documentElement.lang = storedLanguage();
   // A plain browser has no program around the page; development gets a stand-in host (stripped from builds).
   if (import.meta.env.DEV && !window.__HALVERN__) {
     const { installDevHost } = await import('./app/dev-host');

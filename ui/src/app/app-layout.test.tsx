@@ -60,8 +60,8 @@ describe('AppLayout', () => {
   it('switching workspace lands on the meetings list, remembers it and hides an open widget', async () => {
     host.windows = ['main', 'widget'];
     renderFrame('/live/abc');
-    fireEvent.click(await screen.findByRole('button', { name: 'Switch workspace' }));
-    fireEvent.click(await screen.findByRole('menuitem', { name: /Globex EMEA/ }));
+    fireEvent.click(await screen.findByRole('button', { name: /Switch workspace/ }));
+    fireEvent.click(await screen.findByRole('menuitemradio', { name: /Globex EMEA/ }));
 
     await waitFor(() => expect(host.callsTo('window|hide')).toEqual([{ label: 'widget' }]));
     expect(location()).toBe('/sessions');
@@ -72,8 +72,8 @@ describe('AppLayout', () => {
   it('choosing the current workspace changes nothing', async () => {
     host.windows = ['main', 'widget'];
     renderFrame('/live/abc');
-    fireEvent.click(await screen.findByRole('button', { name: 'Switch workspace' }));
-    fireEvent.click(await screen.findByRole('menuitem', { name: /Northwind Sales/ }));
+    fireEvent.click(await screen.findByRole('button', { name: /Switch workspace/ }));
+    fireEvent.click(await screen.findByRole('menuitemradio', { name: /Northwind Sales/ }));
     await act(() => Promise.resolve());
     expect(location()).toBe('/live/abc');
     expect(host.callsTo('window|hide')).toEqual([]);
@@ -100,7 +100,7 @@ describe('AppLayout', () => {
   async function openScreenSharingMenu() {
     renderFrame('/sessions');
     await waitFor(() => expect(captureCalls()).toHaveLength(2));
-    fireEvent.click(screen.getByRole('button', { name: 'Account and preferences' }));
+    fireEvent.click(screen.getByRole('button', { name: /Account and preferences/ }));
     fireEvent.click(await screen.findByRole('menuitem', { name: /Screen sharing/ }));
   }
 
@@ -108,7 +108,7 @@ describe('AppLayout', () => {
     uninstallFakeHost();
     host = installFakeHost({ windows: ['main'], captureProtectionSupported: true });
     await openScreenSharingMenu();
-    const app = await screen.findByRole('menuitem', { name: /App window/ });
+    const app = await screen.findByRole('menuitemcheckbox', { name: /App window/ });
     // Both windows start hidden; the entry says so in words (and so in its accessible name), not only with a switch.
     expect(app).toHaveAccessibleName('App window Hidden from screen sharing');
     expect(app).toBeEnabled();
@@ -147,9 +147,9 @@ describe('AppLayout', () => {
 
   it('switches every text to the chosen language at once and remembers it', async () => {
     renderFrame('/sessions');
-    fireEvent.click(await screen.findByRole('button', { name: 'Account and preferences' }));
+    fireEvent.click(await screen.findByRole('button', { name: /Account and preferences/ }));
     fireEvent.click(await screen.findByRole('menuitem', { name: /English/ }));
-    fireEvent.click(await screen.findByRole('menuitem', { name: 'Ελληνικά' }));
+    fireEvent.click(await screen.findByRole('menuitemradio', { name: 'Ελληνικά' }));
 
     expect(await screen.findByRole('link', { name: 'Συσκέψεις' })).toBeInTheDocument();
     expect(localStorage.getItem('halvern-lang')).toBe('el');

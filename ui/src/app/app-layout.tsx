@@ -1,6 +1,6 @@
 import { Burger } from '@mantine/core';
 import { useMediaQuery } from '@mantine/hooks';
-import { useEffect, useRef, useState } from 'react';
+import { useEffect, useId, useRef, useState } from 'react';
 import { Outlet, useLocation } from 'react-router-dom';
 import { useTranslations } from 'use-intl';
 import { useUserAndWorkspaceBootstrap } from '../auth/bootstrap';
@@ -11,6 +11,7 @@ import { Logo, Navbar } from './navbar';
 import { loadScreenCapture } from './screen-capture-store';
 import { AnalysisReadyWatcherSlot, UpdateSlot } from './slots';
 import { useActiveSession } from './use-active-session';
+import { useFocusHeadingOnNavigation } from './use-focus-heading';
 import { useDeepLinks, useNavigateToLive } from './use-host-navigation';
 import { useSidebarCollapsed } from './use-sidebar-collapsed';
 
@@ -33,9 +34,12 @@ export function AppLayout() {
   const [collapsed, toggleCollapsed] = useSidebarCollapsed();
   const [opened, setOpened] = useState(false);
   const navRef = useRef<HTMLElement>(null);
+  const navId = useId();
   const burgerRef = useRef<HTMLButtonElement>(null);
+  const mainRef = useRef<HTMLElement>(null);
 
   useUserAndWorkspaceBootstrap();
+  useFocusHeadingOnNavigation(mainRef);
   useNavigateToLive();
   useDeepLinks();
   useEffect(() => {
@@ -83,6 +87,7 @@ export function AppLayout() {
             onClick={() => setOpened((o) => !o)}
             aria-label={t('toggleSidebar')}
             aria-expanded={opened}
+            aria-controls={navId}
           />
           <Logo collapsed={false} height={24} />
         </header>
@@ -90,6 +95,7 @@ export function AppLayout() {
       <div className={classes.body}>
         <nav
           ref={navRef}
+          id={navId}
           className={classes.navbar}
           data-narrow={narrow || undefined}
           data-open={opened || undefined}
@@ -106,7 +112,7 @@ export function AppLayout() {
           />
         </nav>
         {narrow && opened ? <div className={classes.overlay} onClick={() => setOpened(false)} aria-hidden /> : null}
-        <main className={classes.main}>
+        <main ref={mainRef} className={classes.main}>
           <TokensNotKeptNotice />
           <UpdateSlot liveSessionActive={activeSession !== null} />
           <div className={classes.page}>

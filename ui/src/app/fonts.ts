@@ -12,3 +12,5 @@ import '@fontsource/noto-sans-devanagari/400.css';
 import '@fontsource/noto-sans-devanagari/700.css';
 import '@fontsource/hind/400.css';
 import '@fontsource/hind/700.css';
+// Greek, in a face that matches Poppins (which has no Greek letters).
+import './theme/greek-font.css';

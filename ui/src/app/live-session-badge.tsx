@@ -20,7 +20,8 @@ export function LiveSessionBadge({ activeSession, collapsed }: { activeSession: 
         className={classes.badge}
         data-collapsed={collapsed || undefined}
         onClick={open}
-        aria-label={t('goTo', { title })}
+        // Drawn as a dot only, the badge is named by its tooltip; drawn in full, by the text it shows.
+        aria-label={collapsed ? t('goTo', { title }) : undefined}
       >
         <LiveDot />
         {!collapsed && (

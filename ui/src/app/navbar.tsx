@@ -1,5 +1,6 @@
 import { ActionIcon, Box, Group, Image, NavLink, ScrollArea, Stack, Tooltip, useMantineColorScheme } from '@mantine/core';
 import { IconLayoutSidebarLeftCollapse, IconLayoutSidebarLeftExpand, IconVideo, IconX } from '@tabler/icons-react';
+import { useEffect, useRef } from 'react';
 import { NavLink as RouterNavLink, useMatch } from 'react-router-dom';
 import { useTranslations } from 'use-intl';
 import type { ActiveSession } from '../api/types';
@@ -35,18 +36,30 @@ export function Logo({ collapsed, height }: { collapsed: boolean; height?: numbe
 export function Navbar({ collapsed, narrow, onToggleCollapsed, onClose, activeSession }: NavbarProps) {
   const t = useTranslations('sidebar');
   const onSessions = useMatch('/sessions') !== null;
+  // The toggle is drawn anew in the other layout: give it the focus back so the keyboard stays where it was.
+  const toggleRef = useRef<HTMLButtonElement>(null);
+  const refocusToggle = useRef(false);
+  useEffect(() => {
+    if (!refocusToggle.current) return;
+    refocusToggle.current = false;
+    toggleRef.current?.focus();
+  }, [collapsed]);
 
   const toggle = narrow ? (
     <ActionIcon variant="subtle" color="gray" size="lg" onClick={onClose} aria-label={t('closeSidebar')} data-drawer-close>
-      <IconX size={18} stroke={1.6} />
+      <IconX size={18} stroke={1.6} aria-hidden />
     </ActionIcon>
   ) : (
     <Tooltip label={collapsed ? t('expandSidebar') : t('collapseSidebar')} position="right" withArrow openDelay={400}>
       <ActionIcon
+        ref={toggleRef}
         variant="subtle"
         color="gray"
         size="lg"
-        onClick={onToggleCollapsed}
+        onClick={() => {
+          refocusToggle.current = true;
+          onToggleCollapsed();
+        }}
         aria-label={collapsed ? t('expandSidebar') : t('collapseSidebar')}
       >
         {collapsed ? (

@@ -3,6 +3,7 @@ import { IconCalendarEvent, IconSparkles } from '@tabler/icons-react';
 import { useEffect } from 'react';
 import { useTranslations } from 'use-intl';
 import { EmptyState } from '../components/empty-state';
+import { useDocumentTitle } from '../components/use-document-title';
 
 // Stand-ins for the screens that later work replaces: "/sessions" and "/widget/:calendarEventId". They keep the
 // frame usable and honest until the real screens land.
@@ -10,10 +11,13 @@ import { EmptyState } from '../components/empty-state';
 /** Placeholder for `SessionsPage`. */
 export function SessionsPagePlaceholder() {
   const t = useTranslations('placeholders');
+  useDocumentTitle(t('sessionsTitle'));
   return (
     <Stack h="100%" gap={0}>
       <Box px="xl" pt="xl" pb="md">
-        <Title order={3}>{t('sessionsTitle')}</Title>
+        <Title order={1} size="h3">
+          {t('sessionsTitle')}
+        </Title>
       </Box>
       <Center flex={1} pb={80}>
         <EmptyState icon={<IconCalendarEvent size={28} stroke={1.5} />}>{t('sessionsBody')}</EmptyState>
@@ -35,17 +39,18 @@ function useTransparentPage(): void {
 export function WidgetPagePlaceholder() {
   const t = useTranslations('placeholders');
   useTransparentPage();
+  useDocumentTitle(t('widgetTitle'));
   return (
-    <Box p={8} h="100%">
+    <Box component="main" p={8} h="100%">
       <Paper h="100%" radius="lg" withBorder shadow="md" p="lg" style={{ display: 'flex', alignItems: 'center' }}>
         <Group gap="md" wrap="nowrap" align="center">
           <ThemeIcon size={44} radius="xl" variant="light" color="primary">
-            <IconSparkles size={22} stroke={1.6} />
+            <IconSparkles size={22} stroke={1.6} aria-hidden />
           </ThemeIcon>
           <Box miw={0}>
-            <Text fz="sm" fw={600}>
+            <Title order={1} fz="sm" fw={600}>
               {t('widgetTitle')}
-            </Text>
+            </Title>
             <Text fz="label" c="dimmed" lh={1.5}>
               {t('widgetBody')}
             </Text>

@@ -1,7 +1,7 @@
-import { Group, Menu, Switch, Text, useMantineColorScheme } from '@mantine/core';
-import { IconCheck, IconChevronRight, IconInfoCircle, IconMoon, IconRobot, IconScreenShare, IconSun } from '@tabler/icons-react';
-import { forwardRef, type ReactNode } from 'react';
+import { Group, Menu, Text, useMantineColorScheme } from '@mantine/core';
+import { IconCheck, IconInfoCircle, IconMoon, IconRobot, IconScreenShare, IconSun } from '@tabler/icons-react';
 import { useTranslations } from 'use-intl';
+import { useId } from 'react';
 import { toggleAutoOpenWidget, useAutoOpenWidget } from '../components/auto-open-widget-store';
 import { FlagIcon } from '../components/flag-icon';
 import { TwoLineLabel } from '../components/two-line-label';
@@ -11,84 +11,54 @@ import { LANGUAGES, languageInfo } from '../i18n/languages';
 import { screenSharingLine } from './logic/screen-capture';
 import { toggleScreenCapture, useScreenCapture } from './screen-capture-store';
 import { UpdateMenuItemSlot } from './slots';
-import { SubMenu } from './sub-menu';
+import classes from './preferences-menu.module.css';
+import { MenuChoiceItem, SubMenu } from './sub-menu';
 
 /** A switch that only shows state: the whole menu entry is what the user clicks. */
+// Drawn, not an input: a control inside the menu entry would be a second, hidden stop for screen readers. The entry
+// carries the checked state itself.
 function StateSwitch({ checked }: { checked: boolean }) {
-  return (
-    <Switch
-      size="xs"
-      checked={checked}
-      readOnly
-      tabIndex={-1}
-      aria-hidden
-      style={{ pointerEvents: 'none' }}
-      onChange={() => {}}
-    />
-  );
+  return <span className={classes.switch} data-checked={checked || undefined} aria-hidden />;
 }
 
 const ICON = { size: 17, stroke: 1.6 } as const;
 
 function ThemeItem() {
   const t = useTranslations('sidebar');
+  const tu = useTranslations('user');
   const { colorScheme, setColorScheme } = useMantineColorScheme();
   // An undetermined scheme counts as light: the entry then offers dark.
   const dark = colorScheme === 'dark';
   return (
     <Menu.Item
+      // A menu that opens by keyboard starts on its first entry.
+      data-autofocus
       closeMenuOnClick={false}
-      leftSection={dark ? <IconMoon {...ICON} /> : <IconSun {...ICON} />}
+      leftSection={dark ? <IconMoon {...ICON} aria-hidden /> : <IconSun {...ICON} aria-hidden />}
       onClick={() => setColorScheme(dark ? 'light' : 'dark')}
     >
-      <Text fz="sm">{dark ? t('dark') : t('light')}</Text>
+      <TwoLineLabel label={dark ? t('dark') : t('light')} detail={tu('theme')} />
     </Menu.Item>
   );
 }
-
-interface SubMenuTriggerProps {
-  icon: ReactNode;
-  label: ReactNode;
-  detail?: ReactNode;
-}
-
-/** The entry that opens a sub-menu; the sub-menu hands it its ref and handlers. */
-const SubMenuTrigger = forwardRef<HTMLButtonElement, SubMenuTriggerProps>(function SubMenuTrigger(
-  { icon, label, detail, ...handlers },
-  ref,
-) {
-  return (
-    <Menu.Item
-      ref={ref}
-      {...handlers}
-      closeMenuOnClick={false}
-      leftSection={icon}
-      rightSection={<IconChevronRight size={14} stroke={1.8} color="var(--mantine-color-dimmed)" />}
-    >
-      <TwoLineLabel label={label} detail={detail} />
-    </Menu.Item>
-  );
-});
 
 function LanguageItem({ onChosen }: { onChosen: () => void }) {
   const t = useTranslations('user');
   const { language, setLanguage } = useLanguage();
   const current = languageInfo(language);
   return (
-    <SubMenu
-      width={200}
-      trigger={<SubMenuTrigger icon={<FlagIcon code={current.code} />} label={current.name} detail={t('language')} />}
-    >
+    <SubMenu width={200} icon={<FlagIcon code={current.code} />} label={current.name} detail={t('language')}>
       <Menu.Label>{t('language')}</Menu.Label>
       {LANGUAGES.map((entry) => {
         const selected = entry.code === current.code;
         return (
-          <Menu.Item
+          <MenuChoiceItem
             key={entry.code}
+            kind="radio"
+            checked={selected}
             lang={entry.code}
             leftSection={<FlagIcon code={entry.code} />}
-            rightSection={selected ? <IconCheck size={15} stroke={2} color="var(--mantine-color-primary-6)" /> : null}
-            aria-current={selected ? 'true' : undefined}
+            rightSection={selected ? <IconCheck size={15} stroke={2} color="var(--mantine-color-anchor)" aria-hidden /> : null}
             onClick={() => {
               setLanguage(entry.code);
               onChosen();
@@ -97,7 +67,7 @@ function LanguageItem({ onChosen }: { onChosen: () => void }) {
             <Text fz="sm" fw={selected ? 600 : 400}>
               {entry.name}
             </Text>
-          </Menu.Item>
+          </MenuChoiceItem>
         );
       })}
     </SubMenu>
@@ -109,10 +79,11 @@ function LanguageItem({ onChosen }: { onChosen: () => void }) {
  * window is visible and the second line says in words which it is. Where it cannot, the entry is disabled and
  * shows that the choice is not available, so nothing toggles or saves a preference that would change nothing.
  */
-function ScreenSharingWindowItem({ label, protect, supported, onToggle }: {
+function ScreenSharingWindowItem({ label, protect, supported, describedBy, onToggle }: {
   label: string;
   protect: boolean;
   supported: boolean;
+  describedBy: string | undefined;
   onToggle: () => void;
 }) {
   const t = useTranslations('user');
@@ -120,6 +91,7 @@ function ScreenSharingWindowItem({ label, protect, supported, onToggle }: {
     return (
       <Menu.Item
         disabled
+        aria-describedby={describedBy}
         rightSection={
           <Text fz="micro" c="dimmed">
             {t('screenSharingNotAvailable')}
@@ -131,7 +103,9 @@ function ScreenSharingWindowItem({ label, protect, supported, onToggle }: {
     );
   }
   return (
-    <Menu.Item
+    <MenuChoiceItem
+      kind="checkbox"
+      checked={!protect}
       closeMenuOnClick={false}
       rightSection={<StateSwitch checked={!protect} />}
       onClick={onToggle}
@@ -140,7 +114,7 @@ function ScreenSharingWindowItem({ label, protect, supported, onToggle }: {
         label={label}
         detail={protect ? t('screenSharingHiddenDetail') : t('screenSharingVisibleDetail')}
       />
-    </Menu.Item>
+    </MenuChoiceItem>
   );
 }
 
@@ -148,33 +122,34 @@ function ScreenSharingItem() {
   const t = useTranslations('user');
   const protection = useScreenCapture();
   const supported = hostPlatform().captureProtectionSupported;
+  const noteId = useId();
+  // The note is read with each switch; a menu may hold only items, so it cannot be a landmark or note of its own.
+  const described = supported ? undefined : noteId;
   return (
     <SubMenu
       width={270}
-      trigger={
-        <SubMenuTrigger
-          icon={<IconScreenShare {...ICON} />}
-          label={t('screenSharing')}
-          detail={t(screenSharingLine(protection, supported))}
-        />
-      }
+      icon={<IconScreenShare {...ICON} aria-hidden />}
+      label={t('screenSharing')}
+      detail={t(screenSharingLine(protection, supported))}
     >
       <Menu.Label>{t('screenSharing')}</Menu.Label>
       <ScreenSharingWindowItem
         label={t('screenSharingApp')}
         protect={protection.main}
         supported={supported}
+        describedBy={described}
         onToggle={() => void toggleScreenCapture('main')}
       />
       <ScreenSharingWindowItem
         label={t('screenSharingWidget')}
         protect={protection.widget}
         supported={supported}
+        describedBy={described}
         onToggle={() => void toggleScreenCapture('widget')}
       />
       {supported ? null : (
-        <Group gap={6} wrap="nowrap" align="flex-start" px="sm" pt={6} pb={6} role="note">
-          <IconInfoCircle size={14} stroke={1.6} style={{ flex: 'none', marginTop: 1 }} color="var(--mantine-color-dimmed)" />
+        <Group gap={6} wrap="nowrap" align="flex-start" px="sm" pt={6} pb={6} id={noteId}>
+          <IconInfoCircle size={14} stroke={1.6} style={{ flex: 'none', marginTop: 1 }} color="var(--mantine-color-dimmed)" aria-hidden />
           <Text fz="micro" c="dimmed" lh={1.4}>
             {t('screenSharingUnsupportedNote')}
           </Text>
@@ -188,14 +163,16 @@ function AutoOpenWidgetItem() {
   const t = useTranslations('user');
   const enabled = useAutoOpenWidget();
   return (
-    <Menu.Item
+    <MenuChoiceItem
+      kind="checkbox"
+      checked={enabled}
       closeMenuOnClick={false}
-      leftSection={<IconRobot {...ICON} />}
+      leftSection={<IconRobot {...ICON} aria-hidden />}
       rightSection={<StateSwitch checked={enabled} />}
       onClick={() => void toggleAutoOpenWidget()}
     >
       <TwoLineLabel label={t('autoOpenWidget')} detail={enabled ? t('autoOpenWidgetOn') : t('autoOpenWidgetOff')} />
-    </Menu.Item>
+    </MenuChoiceItem>
   );
 }
 

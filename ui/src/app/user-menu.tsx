@@ -1,6 +1,6 @@
 import { Box, Group, Menu, Skeleton, Stack, Text, Tooltip, UnstyledButton } from '@mantine/core';
 import { IconDotsVertical, IconLogout } from '@tabler/icons-react';
-import { useState } from 'react';
+import { useId, useRef, useState, type KeyboardEvent } from 'react';
 import { useNavigate } from 'react-router-dom';
 import { useTranslations } from 'use-intl';
 import { useAuth } from '../auth/auth-context';
@@ -32,15 +32,21 @@ export function UserMenu({ collapsed }: { collapsed: boolean }) {
   const user = useAuthStore((s) => s.user);
   const usage = useUsageSummary();
   const [opened, setOpened] = useState(false);
+  const targetRef = useRef<HTMLButtonElement>(null);
+  const purposeId = useId();
+  const nameId = useId();
 
   if (!user) return <UserSkeleton collapsed={collapsed} />;
 
   const name = displayName(user);
   const letters = initials(user);
 
+  // The initials repeat the name. They are drawn by CSS so that neither screen readers nor the name check count
+  // them as text of the button, whose name is the full name.
+  const initialsMark = <span className={classes.initials} data-initials={letters} aria-hidden />;
   const avatar = (
     <UsageRing summary={usage} collapsed={collapsed}>
-      {letters}
+      {initialsMark}
     </UsageRing>
   );
 
@@ -59,26 +65,35 @@ export function UserMenu({ collapsed }: { collapsed: boolean }) {
       }
     >
       <Menu.Target>
-        <UnstyledButton className={classes.collapsedTarget} aria-label={t('accountMenu')}>
+        <UnstyledButton
+          ref={targetRef}
+          className={classes.collapsedTarget}
+          aria-label={`${name}, ${t('accountMenu')}`}
+        >
           {avatar}
         </UnstyledButton>
       </Menu.Target>
     </Tooltip>
   ) : (
     <Menu.Target>
-      <UnstyledButton className={classes.target} aria-label={t('accountMenu')}>
+      {/* Named by what it shows, then what it opens: the name a voice user says is the one on screen. */}
+      <UnstyledButton ref={targetRef} className={classes.target} aria-labelledby={`${nameId} ${purposeId}`}>
+        <span id={purposeId} hidden>
+          {t('accountMenu')}
+        </span>
         <Group gap="sm" wrap="nowrap">
           {avatar}
-          <Box miw={0} flex={1}>
+          <Box miw={0} flex={1} id={nameId}>
             <Text fz="sm" fw={500} truncate="end" lh={1.35}>
               {name}
             </Text>
+            {/* Spaces between the lines keep them separate words for anything that reads the text run together. */}{' '}
             <Text fz="micro" c="dimmed" truncate="end" lh={1.35}>
               {user.email}
-            </Text>
+            </Text>{' '}
             {usage ? <UsageLine summary={usage} /> : null}
           </Box>
-          <IconDotsVertical size={16} stroke={1.6} className={classes.chevron} />
+          <IconDotsVertical size={16} stroke={1.6} className={classes.chevron} aria-hidden />
         </Group>
       </UnstyledButton>
     </Menu.Target>
@@ -89,10 +104,20 @@ export function UserMenu({ collapsed }: { collapsed: boolean }) {
     navigate('/auth', { replace: true });
   };
 
+  // Escape is handled as it bubbles, so that a sub-menu can take it first and close only itself.
+  const onDropdownKeyDown = (event: KeyboardEvent) => {
+    if (event.key !== 'Escape') return;
+    event.preventDefault();
+    setOpened(false);
+    targetRef.current?.focus();
+  };
+
   return (
     <Menu
       opened={opened}
       onChange={setOpened}
+      closeOnEscape={false}
+      returnFocus
       width={260}
       position={collapsed ? 'right-end' : 'top-start'}
       offset={collapsed ? 14 : 8}
@@ -100,10 +125,10 @@ export function UserMenu({ collapsed }: { collapsed: boolean }) {
       withinPortal
     >
       {target}
-      <Menu.Dropdown p={6}>
+      <Menu.Dropdown p={6} onKeyDown={onDropdownKeyDown} aria-label={t('accountMenu')}>
         <Group gap="sm" wrap="nowrap" px="sm" pt={8} pb={10}>
           <UsageRing summary={null} collapsed={false}>
-            {letters}
+            {initialsMark}
           </UsageRing>
           <Box miw={0}>
             <Text fz="sm" fw={600} truncate="end">
@@ -117,7 +142,11 @@ export function UserMenu({ collapsed }: { collapsed: boolean }) {
         <Menu.Divider />
         <PreferencesMenu onClose={() => setOpened(false)} />
         <Menu.Divider />
-        <Menu.Item color="red" leftSection={<IconLogout size={17} stroke={1.6} />} onClick={() => void leave()}>
+        <Menu.Item
+          className={classes.danger}
+          leftSection={<IconLogout size={17} stroke={1.6} aria-hidden />}
+          onClick={() => void leave()}
+        >
           <Text fz="sm" inherit>
             {t('signOut')}
           </Text>

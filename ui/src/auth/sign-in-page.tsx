@@ -4,6 +4,7 @@ import { useEffect, useRef, useState, type MouseEvent } from 'react';
 import { useNavigate } from 'react-router-dom';
 import { useTranslations } from 'use-intl';
 import { invoke, listen } from '../host/bridge';
+import { useDocumentTitle } from '../components/use-document-title';
 import { hostConfig } from '../host/environment';
 import { errorText } from '../host/host-error';
 import { openUrl } from '../host/opener';
@@ -84,7 +85,8 @@ type Phase =
   /** The callback arrived; the sign-in is being stored and the page reloads. */
   | { step: 'finishing' };
 
-const SECONDARY_TEXT = 'rgba(203, 213, 225, 0.78)';
+// The backdrop is dark in both schemes; this token keeps secondary lines readable on it in either.
+const SECONDARY_TEXT = 'var(--halvern-backdrop-text-dimmed)';
 
 /** Copy to the clipboard; where the page may not write it, select the text so Ctrl+C does. */
 async function copyText(text: string, input: HTMLInputElement | null): Promise<boolean> {
@@ -215,6 +217,8 @@ export function SignInPage() {
   const { loading, isLoggedIn } = useAuth();
   const navigate = useNavigate();
   const t = useTranslations('auth');
+  const tApp = useTranslations('app');
+  useDocumentTitle(tApp('signInScreen'));
   const unlistenRef = useRef<(() => void) | null>(null);
   const pressRef = useRef(0);
   const signInRef = useRef<HTMLButtonElement>(null);
@@ -311,6 +315,8 @@ export function SignInPage() {
         style={{ background: BACKGROUND, display: 'flex', alignItems: 'center', justifyContent: 'center' }}
         onMouseDown={startDragging}
         data-testid="sign-in-loading"
+        component="main"
+        aria-busy="true"
       >
         <Loader color="violet" size="sm" />
       </Box>
@@ -319,7 +325,7 @@ export function SignInPage() {
 
   const waiting = phase.step === 'waiting';
   return (
-    <Box h="100vh" pos="relative" style={{ background: BACKGROUND, overflow: 'hidden' }}>
+    <Box component="main" h="100vh" pos="relative" style={{ background: BACKGROUND, overflow: 'hidden' }}>
       <Box pos="absolute" inset={0} style={{ background: GLOW, pointerEvents: 'none' }} />
       <Box
         pos="absolute"
@@ -346,6 +352,7 @@ export function SignInPage() {
           <Title order={1} c="white" fz={26} fw={700} ta="center" style={{ letterSpacing: '-0.02em' }}>
             {waiting ? t('waitingTitle') : t('welcomeBack')}
           </Title>
+          {/* The backdrop is dark in both schemes, so the scheme's own dimmed grey would vanish in the light one. */}
           <Text size="sm" c={SECONDARY_TEXT} ta="center" lh={1.6}>
             {phase.step !== 'waiting'
               ? t('subtitle')

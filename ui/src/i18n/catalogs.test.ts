@@ -40,6 +40,21 @@ function placeholders(elements: MessageFormatElement[], into = new Set<string>()
   return into;
 }
 
+/** Values inserted as they are: `{name}` with no number, plural, date or select format around it. */
+function plainArguments(elements: MessageFormatElement[], into = new Set<string>()): Set<string> {
+  for (const element of elements) {
+    if (element.type === TYPE.argument) into.add(element.value);
+    if (element.type === TYPE.select || element.type === TYPE.plural) {
+      for (const option of Object.values(element.options)) plainArguments(option.value, into);
+    }
+    if (element.type === TYPE.tag) plainArguments(element.children, into);
+  }
+  return into;
+}
+
+// Placeholders that carry numbers: a plain {allocated} printed "2500" next to a formatted "1.200".
+const NUMERIC_PLACEHOLDERS = ['allocated', 'remaining', 'progress', 'score', 'count', 'minutes', 'seconds', 'total'];
+
 const english = flatten(catalogs.en as unknown as Tree);
 
 describe('message catalogs', () => {
@@ -77,6 +92,13 @@ describe('message catalogs', () => {
         }
       }
       expect(problems).toEqual([]);
+    });
+
+    it('formats every number it shows for the language', () => {
+      const plain = [...messages]
+        .filter(([, message]) => [...plainArguments(parse(message))].some((name) => NUMERIC_PLACEHOLDERS.includes(name)))
+        .map(([key]) => key);
+      expect(plain).toEqual([]);
     });
   });
 });

@@ -1,4 +1,4 @@
-import { createContext, useCallback, useContext, useEffect, useMemo, useState, type ReactNode } from 'react';
+import { createContext, useCallback, useContext, useLayoutEffect, useMemo, useState, type ReactNode } from 'react';
 import { IntlProvider } from 'use-intl';
 import { LANGUAGE_STORAGE_KEY, messagesFor, storedLanguage, type LanguageCode } from './languages';
 
@@ -18,6 +18,11 @@ export function useLanguage(): LanguageContextValue {
 export function I18nProvider({ children, initialLanguage }: { children: ReactNode; initialLanguage?: LanguageCode }) {
   const [language, setLanguageState] = useState<LanguageCode>(() => initialLanguage ?? storedLanguage());
   const setLanguage = useCallback((code: LanguageCode) => {
+    // The engine applies capitals to a text when the text changes, with the styles it has at that moment, and does
+    // not redo them when the language changes later ("ΧΏΡΟΣ" kept its accent until a reload). So the new language
+    // goes into the styles first (reading a size makes the engine apply them now), and the new texts follow.
+    document.documentElement.lang = code;
+    void document.documentElement.offsetWidth;
     setLanguageState(code);
     try {
       localStorage.setItem(LANGUAGE_STORAGE_KEY, code);
@@ -27,8 +32,9 @@ export function I18nProvider({ children, initialLanguage }: { children: ReactNod
   }, []);
   const messages = useMemo(() => messagesFor(language), [language]);
   const value = useMemo(() => ({ language, setLanguage }), [language, setLanguage]);
-  // The document's language drives hyphenation and capitals (Greek drops its accents in upper case).
-  useEffect(() => {
+  // The document's language drives hyphenation and capitals (Greek drops its accents in upper case), so it must be
+  // in place before the texts of a new language are painted; start-up sets it before the first render.
+  useLayoutEffect(() => {
     document.documentElement.lang = language;
   }, [language]);
 

@@ -31,7 +31,7 @@ export function UpdateMenuItem({ store = updaterStore }: { store?: UpdaterStore 
       leftSection={phase === 'checking' ? <Loader size={15} /> : <IconRefresh size={17} stroke={1.6} />}
       rightSection={
         version ? (
-          <Badge size="xs" variant="default" radius="sm" fw={500} tt="none">
+          <Badge size="sm" variant="default" radius="sm" fw={500} fz="micro" tt="none">
             v{version}
           </Badge>
         ) : null

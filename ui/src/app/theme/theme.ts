@@ -10,6 +10,7 @@ import {
   Select,
   Textarea,
   TextInput,
+  Tooltip,
   type CSSVariablesResolver,
   type MantineColorsTuple,
 } from '@mantine/core';
@@ -61,16 +62,20 @@ export const SURFACE = { light: '#FCFCFC', dark: '#0F192E' } as const;
 const SYSTEM_SANS =
   "-apple-system, BlinkMacSystemFont, 'Segoe UI', Roboto, Helvetica, Arial, sans-serif, 'Apple Color Emoji', 'Segoe UI Emoji'";
 const SYSTEM_MONO = "ui-monospace, SFMono-Regular, Menlo, Monaco, Consolas, 'Liberation Mono', 'Courier New', monospace";
-const FONT_FAMILY = `Poppins, 'Noto Sans Devanagari', Hind, ${SYSTEM_SANS}`;
+// Manrope comes in only for Greek letters, which Poppins lacks.
+const FONT_FAMILY = `Poppins, Manrope, 'Noto Sans Devanagari', Hind, ${SYSTEM_SANS}`;
 
 const DIALOG_SIZES: Record<string, string> = { '2xl': rem(1080), '3xl': rem(1400) };
 
 const inputDefaults = { defaultProps: { size: 'md' } };
 
 export const theme = createTheme({
-  scale: 0.85,
+  // Full scale: at 0.85 the small sizes came out under 12 px, too small to read.
+  scale: 1,
   primaryColor: 'primary',
-  primaryShade: 6,
+  // White text needs shade 7 to stay readable on a filled control (shade 6 gave 3.6:1); the light scheme's coloured
+  // text tones come from the resolver below.
+  primaryShade: 7,
   colors: { primary, gray, dark },
   fontFamily: FONT_FAMILY,
   fontFamilyMonospace: SYSTEM_MONO,
@@ -93,7 +98,7 @@ export const theme = createTheme({
     lg: rem(18),
     xl: rem(20),
     label: rem(12.5),
-    micro: rem(11.5),
+    micro: rem(12),
   },
   radius: { xs: rem(2), sm: rem(4), md: rem(8), lg: rem(12), xl: rem(32) },
   defaultRadius: 'md',
@@ -116,18 +121,52 @@ export const theme = createTheme({
     NumberInput: NumberInput.extend(inputDefaults),
     Textarea: Textarea.extend(inputDefaults),
     Select: Select.extend(inputDefaults),
-    Menu: Menu.extend({ defaultProps: { transitionProps: { transition: 'pop', duration: 180 } } }),
+    // No focus placeholder: a menu that opens focuses its first item (or its field), and the role=menu holds only
+    // items, which screen readers need.
+    Menu: Menu.extend({
+      defaultProps: { transitionProps: { transition: 'pop', duration: 180 }, withInitialFocusPlaceholder: false },
+    }),
+    // Tooltips name the icon-only controls of the collapsed column: keyboard users must see them too.
+    Tooltip: Tooltip.extend({ defaultProps: { events: { hover: true, focus: true, touch: false } } }),
     Popover: Popover.extend({ defaultProps: { transitionProps: { transition: 'pop-top-right', duration: 180 } } }),
   },
 });
+
+/**
+ * Text tones for the light scheme, where the toolkit writes coloured text (badges, active links, the red menu entry,
+ * the light avatar) in the filled shade: on white and on their own 10 % tints those reach only 2.3 to 3.6 to 1.
+ * These reach at least 4.5 to 1 on both. The dark scheme's tones (shade 2 to 4 of each colour) already do.
+ */
+export const LIGHT_TEXT_TONES: Record<string, string> = {
+  primary: 'var(--mantine-color-primary-8)',
+  red: 'var(--mantine-color-red-9)',
+  teal: '#08694d',
+  orange: '#a33a07',
+  yellow: '#855000',
+};
+
+const lightTextVariables = Object.fromEntries(
+  Object.entries(LIGHT_TEXT_TONES).flatMap(([color, tone]) => [
+    [`--mantine-color-${color}-text`, tone],
+    [`--mantine-color-${color}-light-color`, tone],
+  ]),
+);
 
 /**
  * Extra variables for both schemes: the surface of cards and the quiet border of the frame's columns. The toolkit's dark hover tone is shade 5, which in this palette is a light
  * grey; hovers use the border-adjacent shade 8 instead so they stay dark.
  */
 export const cssVariablesResolver: CSSVariablesResolver = () => ({
-  variables: {},
-  light: { '--halvern-surface': SURFACE.light, '--halvern-border': 'var(--mantine-color-gray-2)' },
+  variables: {
+    // Text drawn on the sign-in screen's own dark backdrop, whatever the scheme.
+    '--halvern-backdrop-text-dimmed': 'var(--mantine-color-dark-2)',
+  },
+  light: {
+    '--halvern-surface': SURFACE.light,
+    '--halvern-border': 'var(--mantine-color-gray-2)',
+    '--mantine-color-anchor': LIGHT_TEXT_TONES.primary,
+    ...lightTextVariables,
+  },
   dark: {
     '--halvern-surface': SURFACE.dark,
     '--halvern-border': 'var(--mantine-color-dark-4)',

@@ -3,6 +3,10 @@ import type { Translation } from './translation';
 
 /** Greek. */
 export const el: Translation = {
+  app: {
+    documentTitle: '{screen} – Halvern',
+    signInScreen: 'Σύνδεση',
+  },
   auth: {
     welcomeBack: 'Καλώς ήρθατε ξανά',
     subtitle: 'Συνδεθείτε για να ξεκινήσετε τη ζωντανή καθοδήγηση',
@@ -40,6 +44,7 @@ export const el: Translation = {
   },
   user: {
     accountMenu: 'Λογαριασμός και προτιμήσεις',
+    theme: 'Θέμα',
     signOut: 'Αποσύνδεση',
     preferences: 'Προτιμήσεις',
     language: 'Γλώσσα',
@@ -67,7 +72,7 @@ export const el: Translation = {
   credits: {
     minutesLeft: '{remaining, plural, one {Απομένει # λεπτό} other {Απομένουν # λεπτά}}',
     minutesUsage:
-      '{remaining, plural, one {Απομένει # από {allocated} λεπτά} other {Απομένουν # από {allocated} λεπτά}}',
+      '{remaining, plural, one {Απομένει # από {allocated, number} λεπτά} other {Απομένουν # από {allocated, number} λεπτά}}',
   },
   history: historyEl,
   updater: {
@@ -76,7 +81,7 @@ export const el: Translation = {
     stateChecking: 'Έλεγχος…',
     stateAvailable: 'Υπάρχει διαθέσιμη ενημέρωση',
     stateDownloading: 'Λήψη στο παρασκήνιο',
-    downloadingNow: 'Λήψη του Halvern… {progress}%',
+    downloadingNow: 'Λήψη του Halvern… {progress, number}%',
     stateReady: 'Έτοιμη για εγκατάσταση',
     stateDeferred: 'Σε παύση όσο διαρκεί η ζωντανή συνεδρία',
     stateInstalling: 'Εγκατάσταση…',

@@ -5,6 +5,12 @@ import { historyEn } from './history/en';
  * language lacks. ICU message syntax; keys are grouped by screen.
  */
 export const en = {
+  app: {
+    /** The window's title for a screen; {screen} is the screen's name, Halvern the product's. */
+    documentTitle: '{screen} – Halvern',
+    /** Name of the sign-in screen in the window's title. */
+    signInScreen: 'Sign in',
+  },
   auth: {
     /** Sign-in screen title. */
     welcomeBack: 'Welcome back',
@@ -74,6 +80,8 @@ export const en = {
   user: {
     /** Accessible name of the avatar button that opens the user menu. */
     accountMenu: 'Account and preferences',
+    /** Second line of the theme entry, under the current scheme ("Dark" or "Light"). */
+    theme: 'Theme',
     /** Red entry at the bottom of the user menu. */
     signOut: 'Sign out',
     /** Caption of the preferences in the user menu. */
@@ -121,9 +129,9 @@ export const en = {
   },
   credits: {
     /** Under the e-mail when few live minutes remain. */
-    minutesLeft: '{remaining} min left',
-    /** Under the e-mail otherwise; {allocated} is the month's allowance. */
-    minutesUsage: '{remaining} of {allocated} min left',
+    minutesLeft: '{remaining, number} min left',
+    /** Under the e-mail otherwise; {allocated, number} is the month's allowance. */
+    minutesUsage: '{remaining, number} of {allocated, number} min left',
   },
   history: historyEn,
   updater: {
@@ -132,8 +140,8 @@ export const en = {
     stateChecking: 'Checking…',
     stateAvailable: 'Update available',
     stateDownloading: 'Downloading in the background',
-    /** Banner during a download the user started; {progress} is a whole percentage. */
-    downloadingNow: 'Downloading Halvern… {progress}%',
+    /** Banner during a download the user started; {progress, number} is a whole percentage. */
+    downloadingNow: 'Downloading Halvern… {progress, number}%',
     stateReady: 'Ready to install',
     stateDeferred: 'Paused during your live session',
     stateInstalling: 'Installing…',

@@ -3,6 +3,10 @@ import type { Translation } from './translation';
 
 /** Spanish. */
 export const es: Translation = {
+  app: {
+    documentTitle: '{screen} – Halvern',
+    signInScreen: 'Iniciar sesión',
+  },
   auth: {
     welcomeBack: 'Hola de nuevo',
     subtitle: 'Inicia sesión para empezar el coaching en vivo',
@@ -40,6 +44,7 @@ export const es: Translation = {
   },
   user: {
     accountMenu: 'Cuenta y preferencias',
+    theme: 'Tema',
     signOut: 'Cerrar sesión',
     preferences: 'Preferencias',
     language: 'Idioma',
@@ -66,7 +71,7 @@ export const es: Translation = {
   },
   credits: {
     minutesLeft: '{remaining, plural, one {Queda # min} other {Quedan # min}}',
-    minutesUsage: '{remaining, plural, one {Queda # de {allocated} min} other {Quedan # de {allocated} min}}',
+    minutesUsage: '{remaining, plural, one {Queda # de {allocated, number} min} other {Quedan # de {allocated, number} min}}',
   },
   history: historyEs,
   updater: {
@@ -75,7 +80,7 @@ export const es: Translation = {
     stateChecking: 'Buscando…',
     stateAvailable: 'Actualización disponible',
     stateDownloading: 'Descargando en segundo plano',
-    downloadingNow: 'Descargando Halvern… {progress} %',
+    downloadingNow: 'Descargando Halvern… {progress, number} %',
     stateReady: 'Lista para instalar',
     stateDeferred: 'En pausa durante tu sesión en vivo',
     stateInstalling: 'Instalando…',

@@ -3,6 +3,10 @@ import type { Translation } from './translation';
 
 /** Italian. */
 export const it: Translation = {
+  app: {
+    documentTitle: '{screen} – Halvern',
+    signInScreen: 'Accesso',
+  },
   auth: {
     welcomeBack: 'Ti diamo il bentornato',
     subtitle: 'Accedi per iniziare il coaching dal vivo',
@@ -40,6 +44,7 @@ export const it: Translation = {
   },
   user: {
     accountMenu: 'Account e preferenze',
+    theme: 'Tema',
     signOut: 'Esci',
     preferences: 'Preferenze',
     language: 'Lingua',
@@ -66,7 +71,7 @@ export const it: Translation = {
   },
   credits: {
     minutesLeft: '{remaining, plural, one {# min rimasto} other {# min rimasti}}',
-    minutesUsage: '{remaining, plural, one {# di {allocated} min rimasto} other {# di {allocated} min rimasti}}',
+    minutesUsage: '{remaining, plural, one {# di {allocated, number} min rimasto} other {# di {allocated, number} min rimasti}}',
   },
   history: historyIt,
   updater: {
@@ -75,7 +80,7 @@ export const it: Translation = {
     stateChecking: 'Verifica in corso…',
     stateAvailable: 'Aggiornamento disponibile',
     stateDownloading: 'Download in background',
-    downloadingNow: 'Download di Halvern… {progress}%',
+    downloadingNow: 'Download di Halvern… {progress, number}%',
     stateReady: 'Pronto da installare',
     stateDeferred: 'In pausa durante la sessione dal vivo',
     stateInstalling: 'Installazione…',

@@ -3,6 +3,10 @@ import type { Translation } from './translation';
 
 /** Portuguese (Brazil). */
 export const pt: Translation = {
+  app: {
+    documentTitle: '{screen} – Halvern',
+    signInScreen: 'Entrar',
+  },
   auth: {
     welcomeBack: 'Que bom ver você de novo',
     subtitle: 'Entre para começar o coaching ao vivo',
@@ -40,6 +44,7 @@ export const pt: Translation = {
   },
   user: {
     accountMenu: 'Conta e preferências',
+    theme: 'Tema',
     signOut: 'Sair',
     preferences: 'Preferências',
     language: 'Idioma',
@@ -66,7 +71,7 @@ export const pt: Translation = {
   },
   credits: {
     minutesLeft: '{remaining, plural, one {# min restante} other {# min restantes}}',
-    minutesUsage: '{remaining, plural, one {# de {allocated} min restante} other {# de {allocated} min restantes}}',
+    minutesUsage: '{remaining, plural, one {# de {allocated, number} min restante} other {# de {allocated, number} min restantes}}',
   },
   history: historyPt,
   updater: {
@@ -75,7 +80,7 @@ export const pt: Translation = {
     stateChecking: 'Verificando…',
     stateAvailable: 'Atualização disponível',
     stateDownloading: 'Baixando em segundo plano',
-    downloadingNow: 'Baixando o Halvern… {progress}%',
+    downloadingNow: 'Baixando o Halvern… {progress, number}%',
     stateReady: 'Pronta para instalar',
     stateDeferred: 'Pausada durante sua sessão ao vivo',
     stateInstalling: 'Instalando…',
