@@ -34,8 +34,8 @@ export async function expectTranscript(
   chunks: Chunk[],
   { atEnd = true, timeout }: { atEnd?: boolean; timeout?: number } = {},
 ): Promise<void> {
-  await expect
-    .poll(async () => {
+  let last = '';
+  const check = async (): Promise<string> => {
       const rows = await renderedRows(page);
       if (rows.length === 0) return chunks.length === 0 ? 'ok' : 'no rows';
       const first = chunks.findIndex((c) => c.chunkSeq === rows[0].seq);
@@ -48,8 +48,13 @@ export async function expectTranscript(
       }
       if (atEnd && rows.at(-1)!.seq !== chunks.at(-1)!.chunkSeq) return `ends at ${rows.at(-1)!.seq}`;
       return 'ok';
-    }, { timeout })
-    .toBe('ok');
+  };
+  await expect
+    .poll(async () => (last = await check()), { timeout, message: `transcript: ${chunks.length} lines` })
+    .toBe('ok')
+    .catch((error: Error) => {
+      throw new Error(`${error.message}\nlast seen: ${last}`);
+    });
 }
 
 /** The number of tips in the transcript's header. */

@@ -38,7 +38,14 @@ async function reloadAs(page: Page, scheme: 'light' | 'dark', lang: 'en' | 'el')
     },
     [scheme, lang],
   );
+  await reload(page);
+}
+
+/** A reload restarts the whole page (sign-in, streams, history); on a busy machine that takes a while. */
+async function reload(page: Page) {
   await page.reload();
+  await expect(page.locator(LIVE_PAGE)).toBeVisible({ timeout: 60_000 });
+  await expect(page.locator('[data-chunk-seq]').first()).toBeVisible({ timeout: 60_000 });
 }
 
 test('a scripted call on the live page: lines, inline tips, questions, a reload and the end of the call', async ({
@@ -123,7 +130,7 @@ test('a scripted call on the live page: lines, inline tips, questions, a reload 
   });
 
   await test.step('a reload mid-call restores lines, tips and answers from history, each once', async () => {
-    await page.reload();
+    await reload(page);
     await expectTranscript(page, chunks());
     await expect(tipCount(page, 2)).toBeVisible();
     await expect(dockTipText(page)).toHaveText(turns('auto')[1].suggestionText);

@@ -25,6 +25,11 @@ describe('the tips of the live tab', () => {
     expect(tips[1].hint).toBe('tip auto-g2-5');
   });
 
+  it('orders tips of the same moment by their utterance, from the stream and from history alike', () => {
+    expect(liveTips([tip('b', '10', 9), tip('a', '10', 4)], []).map((t) => t.id)).toEqual(['a', 'b']);
+    expect(liveTips([], [tip('a', '10', 4), tip('b', '10', 9)]).map((t) => t.id)).toEqual(['a', 'b']);
+  });
+
   it('shows the newest tip of an anchor shared by several', () => {
     const tips = liveTips([tip('b', '20', 4), tip('a', '10', 4)], []);
     expect(tipsByAnchor(tips).get(4)?.id).toBe('b');

@@ -24,7 +24,8 @@ export function liveTips(liveTurns: readonly CoachingTurn[], historyTurns: reado
   const earlier = historyTurns.filter((t) => isAnchoredTip(t) && !liveIds.has(t.id)) as AnchoredTip[];
   return [...live, ...earlier]
     .map((tip, order) => ({ tip, order, at: createdMs(tip) }))
-    .sort((a, b) => a.at - b.at || b.order - a.order)
+    // Tips written within the same moment (the service's times may be whole seconds) follow their utterances.
+    .sort((a, b) => a.at - b.at || a.tip.transcriptAnchorSeq - b.tip.transcriptAnchorSeq || b.order - a.order)
     .map((x) => x.tip);
 }
 
