@@ -250,6 +250,18 @@ describe('SessionsPage', { timeout: 30_000 }, () => {
     await waitFor(() => expect(button).not.toHaveAttribute('data-loading'));
   });
 
+  it('stops the widget button spinner at once when the widget cannot be opened', async () => {
+    host.handle('open_widget_window', () => {
+      throw new Error('no display');
+    });
+    renderPage();
+    await screen.findByText('Renewal — Soylent');
+    const button = within(rowOf('Renewal — Soylent')).getByRole('button', { name: 'Open in floating widget' });
+    fireEvent.click(button);
+    await waitFor(() => expect(host.callsTo('open_widget_window')).toHaveLength(1));
+    await waitFor(() => expect(button).not.toHaveAttribute('data-loading'));
+  });
+
   it('explains why coaching is unavailable until dismissed for the workspace', async () => {
     credits = { eligible: false, reasons: ['no_team_config', 'no_calendar_connection'], isOrgAdmin: false };
     renderPage();
