@@ -81,6 +81,11 @@ test.describe('updates', () => {
     const failed = page.getByRole('alert').filter({ hasText: 'Update failed: the signature does not match the downloaded file' });
     await expect(failed).toBeVisible({ timeout: 60_000 });
     await page.screenshot({ path: shot('update-failed.png') });
+    // The same banner in the light scheme.
+    await page.getByRole('button', { name: 'Account and preferences' }).click();
+    await page.getByRole('menuitem', { name: 'Dark' }).click();
+    await page.keyboard.press('Escape');
+    await page.screenshot({ path: shot('update-failed-light.png') });
     expect(sha256(installed)).toBe(before);
     expect(fs.readdirSync(path.dirname(installed))).toEqual(['halvern']);
 
