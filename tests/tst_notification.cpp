@@ -600,7 +600,7 @@ void TestNotification::commands_argumentsAndDrainReply()
 {
     CommandRegistry registry;
     IntentQueue queue(m_dir->path(), *m_clock);
-    registerNotificationCommands(registry, *m_service, queue);
+    registerNotificationCommands(registry, *m_service, queue, {QStringLiteral("http://127.0.0.1:4010")});
     auto call = [&registry](const QString& name, const QJsonObject& args) {
         CommandReply reply;
         (*registry.find(name))({name, QStringLiteral("main"), args}, [&reply](const CommandReply& r) { reply = r; });
@@ -610,6 +610,15 @@ void TestNotification::commands_argumentsAndDrainReply()
     QVERIFY(!missing.ok);
     QCOMPARE(missing.error, QStringLiteral("invalid args `token` for command `start_notification_stream`: command "
                                            "start_notification_stream missing required key token"));
+    QCOMPARE(m_service->generation(), quint64(0));
+
+    // The bearer token never leaves for another origin, however the page spells it.
+    for (const char* base : {"http://127.0.0.1:4011", "https://127.0.0.1:4010", "http://evil.example", "file:///tmp"}) {
+        const CommandReply refused =
+            call(QStringLiteral("start_notification_stream"), {{"baseUrl", base}, {"token", "secret-bearer"}});
+        QVERIFY2(!refused.ok, base);
+        QVERIFY2(refused.error.startsWith(QStringLiteral("notification stream refused: ")), qPrintable(refused.error));
+    }
     QCOMPARE(m_service->generation(), quint64(0));
 
     QVERIFY(!queue.enqueue({"n1", NotificationIntent::Action::OpenAnalysis, "evt_1", kNow}));

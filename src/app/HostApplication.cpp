@@ -229,7 +229,7 @@ void HostApplication::registerNotifications()
     m_notifications = std::make_unique<NotificationService>(
         NotificationService::Services{*m_events, *m_network, *m_seenStore, clock,
                                       [toaster](const NotificationEvent& event) { toaster->show(event); }});
-    registerNotificationCommands(m_registry, *m_notifications, *m_intents);
+    registerNotificationCommands(m_registry, *m_notifications, *m_intents, AppConfig::fromBuild().serviceOrigins());
 }
 
 // ---- the application -------------------------------------------------------------------------------------------
