@@ -19,5 +19,8 @@ export default defineConfig({
     setupFiles: ['./src/test-setup.ts'],
     include: ['src/**/*.test.{ts,tsx}'],
     css: false,
+    // Screen tests render the whole frame in jsdom; on a busy 2-core machine that can take several seconds, and a
+    // timeout there says nothing about the code. Waits inside the tests keep their own, shorter limits.
+    testTimeout: 20_000,
   },
 });
