@@ -1,30 +1,11 @@
-import { Box, Center, Group, Paper, Stack, Text, ThemeIcon, Title } from '@mantine/core';
-import { IconCalendarEvent, IconSparkles } from '@tabler/icons-react';
+import { Box, Group, Paper, Text, ThemeIcon, Title } from '@mantine/core';
+import { IconSparkles } from '@tabler/icons-react';
 import { useEffect } from 'react';
 import { useTranslations } from 'use-intl';
-import { EmptyState } from '../components/empty-state';
 import { useDocumentTitle } from '../components/use-document-title';
 
-// Stand-ins for the screens that later work replaces: "/sessions" and "/widget/:calendarEventId". They keep the
-// frame usable and honest until the real screens land.
-
-/** Placeholder for `SessionsPage`. */
-export function SessionsPagePlaceholder() {
-  const t = useTranslations('placeholders');
-  useDocumentTitle(t('sessionsTitle'));
-  return (
-    <Stack h="100%" gap={0}>
-      <Box px="xl" pt="xl" pb="md">
-        <Title order={1} size="h3">
-          {t('sessionsTitle')}
-        </Title>
-      </Box>
-      <Center flex={1} pb={80}>
-        <EmptyState icon={<IconCalendarEvent size={28} stroke={1.5} />}>{t('sessionsBody')}</EmptyState>
-      </Center>
-    </Stack>
-  );
-}
+// The stand-in for the widget screen that later work replaces ("/widget/:calendarEventId"). It keeps the window
+// usable and honest until the real screen lands.
 
 /** Keeps the page background transparent while the caller is shown (the widget window is see-through). */
 function useTransparentPage(): void {

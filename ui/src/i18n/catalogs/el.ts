@@ -207,8 +207,6 @@ export const el: Translation = {
     },
   },
   placeholders: {
-    sessionsTitle: 'Συσκέψεις',
-    sessionsBody: 'Εδώ θα εμφανίζονται οι πρόσφατες και οι επερχόμενες συσκέψεις σας με καθοδήγηση.',
     widgetTitle: 'Widget καθοδήγησης',
     widgetBody: 'Εδώ θα εμφανίζονται ζωντανές συμβουλές για αυτή τη σύσκεψη.',
   },

@@ -285,9 +285,6 @@ export const en = {
     },
   },
   placeholders: {
-    /** Heading of the meetings screen until the list is available. */
-    sessionsTitle: 'Meetings',
-    sessionsBody: 'Your recent and upcoming coached meetings will appear here.',
     /** Heading of the floating widget until it is available. */
     widgetTitle: 'Coaching widget',
     widgetBody: 'Live tips for this meeting will appear here.',

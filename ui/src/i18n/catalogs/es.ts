@@ -206,8 +206,6 @@ export const es: Translation = {
     },
   },
   placeholders: {
-    sessionsTitle: 'Reuniones',
-    sessionsBody: 'Aquí aparecerán tus reuniones recientes y próximas con coaching.',
     widgetTitle: 'Widget de coaching',
     widgetBody: 'Aquí aparecerán los consejos en vivo de esta reunión.',
   },

@@ -206,8 +206,6 @@ export const it: Translation = {
     },
   },
   placeholders: {
-    sessionsTitle: 'Riunioni',
-    sessionsBody: 'Qui compariranno le tue riunioni recenti e in programma con coaching.',
     widgetTitle: 'Widget di coaching',
     widgetBody: 'Qui compariranno i suggerimenti dal vivo per questa riunione.',
   },

@@ -206,8 +206,6 @@ export const pt: Translation = {
     },
   },
   placeholders: {
-    sessionsTitle: 'Reuniões',
-    sessionsBody: 'Suas reuniões recentes e futuras com coaching aparecerão aqui.',
     widgetTitle: 'Widget de coaching',
     widgetBody: 'As dicas ao vivo desta reunião aparecerão aqui.',
   },
