@@ -94,11 +94,12 @@ test.describe('live streams through the relay', () => {
     await expect(buyers(page)).toHaveCount(2);
     await expect(buyers(page)).toContainText(['Priya Natarajan', 'Marcus Bell']);
 
-    // The rest of the lines, then the end of the call (after which the page shows its post-call tab).
-    await advance(halvern.service, { chunks: 23 });
-    await expect.poll(() => transcript.of('transcript.chunk').length).toBe(37);
+    // All but the last line (the call ends with it, and the page then shows its post-call tab), then the end.
+    await advance(halvern.service, { chunks: 22 });
+    await expect.poll(() => transcript.of('transcript.chunk').length).toBe(36);
     await expectTranscript(page, chunksOf(transcript));
     await advance(halvern.service, { toEnd: true });
+    await expect.poll(() => transcript.of('transcript.chunk').length).toBe(37);
     await expect.poll(() => coaching.events.some((e) => e.event === 'session.ended')).toBe(true);
     expect(turns()).toHaveLength(6);
     await expect(page.getByTestId('live-status')).toHaveText('Ended');
