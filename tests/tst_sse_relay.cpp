@@ -470,6 +470,8 @@ void TestSseRelay::redirect_toAnotherOriginIsRefused()
     QVERIFY2(log.at(0).startsWith(QStringLiteral("error ")), qPrintable(log.join(QLatin1Char('\n'))));
     QCOMPARE(log.at(1), QStringLiteral("reply null"));
     QCOMPARE(elsewhere.acceptedConnections(), 0);
+}
+
 void TestSseRelay::otherOrigins_getNoRequest_data()
 {
     QTest::addColumn<QString>("url");  // %1: the allowed server's port
