@@ -2,7 +2,7 @@ import type { Translation } from '../translation';
 
 export const historyEl: Translation['history'] = {
   title: 'Συσκέψεις',
-  totalCount: '{count} συνολικά',
+  totalCount: '{count, number} συνολικά',
   subtitle: 'Οι πρόσφατες και οι επερχόμενες συσκέψεις σας με καθοδήγηση',
   noUpcoming: {
     title: 'Καμία σύσκεψη τις επόμενες 24 ώρες',
@@ -69,13 +69,13 @@ export const historyEl: Translation['history'] = {
     widgetTooltip: 'Άνοιγμα στο αιωρούμενο widget',
   },
   pagination: {
-    showing: 'Εμφάνιση {start} έως {end} από {total} αποτελέσματα',
+    showing: 'Εμφάνιση {start, number} έως {end, number} από {total, number} αποτελέσματα',
     noResults: 'Κανένα αποτέλεσμα',
     perPage: '{size} / σελίδα',
     pageSize: 'Συσκέψεις ανά σελίδα',
   },
   delete: {
-    selected: '{count} επιλεγμένες',
+    selected: '{count, number} επιλεγμένες',
     clear: 'Καθαρισμός',
     action: 'Διαγραφή',
     modalTitle: 'Διαγραφή συσκέψεων;',

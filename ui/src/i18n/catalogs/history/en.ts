@@ -3,7 +3,7 @@ export const historyEn = {
   /** Page heading. */
   title: 'Meetings',
   /** Beside the heading: every meeting before filtering. */
-  totalCount: '{count} total',
+  totalCount: '{count, number} total',
   subtitle: 'Your recent and upcoming coached meetings',
   noUpcoming: {
     /** Hover card beside the total when no meeting is scheduled. */
@@ -86,7 +86,7 @@ export const historyEn = {
     widgetTooltip: 'Open in floating widget',
   },
   pagination: {
-    showing: 'Showing {start} to {end} of {total} results',
+    showing: 'Showing {start, number} to {end, number} of {total, number} results',
     noResults: 'No results',
     /** A page-size choice. */
     perPage: '{size} / page',
@@ -94,7 +94,7 @@ export const historyEn = {
     pageSize: 'Meetings per page',
   },
   delete: {
-    selected: '{count} selected',
+    selected: '{count, number} selected',
     clear: 'Clear',
     action: 'Delete',
     modalTitle: 'Delete meetings?',

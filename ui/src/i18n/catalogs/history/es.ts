@@ -2,7 +2,7 @@ import type { Translation } from '../translation';
 
 export const historyEs: Translation['history'] = {
   title: 'Reuniones',
-  totalCount: '{count} en total',
+  totalCount: '{count, number} en total',
   subtitle: 'Tus reuniones recientes y próximas con coaching',
   noUpcoming: {
     title: 'No hay reuniones en las próximas 24 horas',
@@ -69,13 +69,13 @@ export const historyEs: Translation['history'] = {
     widgetTooltip: 'Abrir en el widget flotante',
   },
   pagination: {
-    showing: 'Mostrando {start} a {end} de {total} resultados',
+    showing: 'Mostrando {start, number} a {end, number} de {total, number} resultados',
     noResults: 'Sin resultados',
     perPage: '{size} / página',
     pageSize: 'Reuniones por página',
   },
   delete: {
-    selected: '{count} seleccionadas',
+    selected: '{count, number} seleccionadas',
     clear: 'Borrar selección',
     action: 'Eliminar',
     modalTitle: '¿Eliminar reuniones?',

@@ -2,7 +2,7 @@ import type { Translation } from '../translation';
 
 export const historyIt: Translation['history'] = {
   title: 'Riunioni',
-  totalCount: '{count} in totale',
+  totalCount: '{count, number} in totale',
   subtitle: 'Le tue riunioni recenti e future con coaching',
   noUpcoming: {
     title: 'Nessuna riunione nelle prossime 24 ore',
@@ -69,13 +69,13 @@ export const historyIt: Translation['history'] = {
     widgetTooltip: 'Apri nel widget mobile',
   },
   pagination: {
-    showing: 'Da {start} a {end} di {total} risultati',
+    showing: 'Da {start, number} a {end, number} di {total, number} risultati',
     noResults: 'Nessun risultato',
     perPage: '{size} / pagina',
     pageSize: 'Riunioni per pagina',
   },
   delete: {
-    selected: '{count} selezionate',
+    selected: '{count, number} selezionate',
     clear: 'Deseleziona',
     action: 'Elimina',
     modalTitle: 'Eliminare le riunioni?',

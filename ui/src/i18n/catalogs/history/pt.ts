@@ -2,7 +2,7 @@ import type { Translation } from '../translation';
 
 export const historyPt: Translation['history'] = {
   title: 'Reuniões',
-  totalCount: '{count} no total',
+  totalCount: '{count, number} no total',
   subtitle: 'Suas reuniões recentes e futuras com coaching',
   noUpcoming: {
     title: 'Nenhuma reunião nas próximas 24 horas',
@@ -69,13 +69,13 @@ export const historyPt: Translation['history'] = {
     widgetTooltip: 'Abrir no widget flutuante',
   },
   pagination: {
-    showing: 'Mostrando {start} a {end} de {total} resultados',
+    showing: 'Mostrando {start, number} a {end, number} de {total, number} resultados',
     noResults: 'Nenhum resultado',
     perPage: '{size} / página',
     pageSize: 'Reuniões por página',
   },
   delete: {
-    selected: '{count} selecionadas',
+    selected: '{count, number} selecionadas',
     clear: 'Limpar',
     action: 'Excluir',
     modalTitle: 'Excluir reuniões?',
