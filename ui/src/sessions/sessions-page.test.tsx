@@ -207,7 +207,7 @@ describe('SessionsPage', { timeout: 30_000 }, () => {
     history = () =>
       json({ sessions: ROWS.map((r) => (r.botId === 'b-initech' ? { ...r, botStatus: 'recording' } : r)) });
     await act(() => queryClient.refetchQueries({ queryKey: ['live-session', 'history'] }));
-    expect(within(dialog).getByText('1 meeting will be removed from your history.')).toBeInTheDocument();
+    expect(await within(dialog).findByText('1 meeting will be removed from your history.')).toBeInTheDocument();
     fireEvent.click(within(dialog).getByRole('button', { name: 'Delete permanently' }));
     await waitFor(() => expect(deleteCalls()).toHaveLength(1));
     expect(JSON.parse(deleteCalls()[0].body ?? '')).toEqual({ organizationId: 'org-1', botIds: ['b-globex'] });
