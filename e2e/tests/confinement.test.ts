@@ -41,6 +41,8 @@ test.describe('pages stay confined to the app', () => {
     try {
       await halvern.start();
       const main = await halvern.page('main');
+      // Wait for the router to settle on the sign-in screen, so the address compared below is the page's own.
+      await expect(main.getByRole('button', { name: 'Sign in with Halvern' })).toBeVisible();
       const appUrl = main.url();
       expect(appUrl).toMatch(/^app:\/\/localhost\//);
 

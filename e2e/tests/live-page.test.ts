@@ -60,7 +60,7 @@ test('a scripted call on the live page: lines, inline tips, questions, a reload 
   const turns = (source: 'auto' | 'ask') => (coaching.of('coaching.turn') as Turn[]).filter((t) => t.source === source);
 
   await test.step('arrive from the live badge and wait for the conversation', async () => {
-    await page.getByRole('button', { name: /^Go to: / }).click({ timeout: 40_000 });
+    await page.getByRole('button', { name: /^Live / }).click({ timeout: 40_000 });
     await expect(page).toHaveURL(new RegExp(`/live/${MEETING}$`));
     await expect(page.getByText('Waiting for conversation')).toBeVisible();
     await expect(page.getByTestId('live-status')).toHaveText(/^(Live|Joined)$/);

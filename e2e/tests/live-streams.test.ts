@@ -55,7 +55,7 @@ test.describe('live streams through the relay', () => {
     const coaching = await serviceStream(halvern.service, COACHING_PATH);
 
     // The frame's live badge leads to the meeting once the service reports it live.
-    await page.getByRole('button', { name: /^Go to: / }).click({ timeout: 40_000 });
+    await page.getByRole('button', { name: /^Live / }).click({ timeout: 40_000 });
     await expect(page).toHaveURL(new RegExp(`/live/${MEETING}$`));
     await expect(page.getByText('Waiting for conversation')).toBeVisible();
 

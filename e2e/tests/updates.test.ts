@@ -31,7 +31,7 @@ test.describe('updates', () => {
     await halvern.start();
     const page = await signIn(halvern);
     await halvern.service.control('call/start', { paused: true });
-    await expect(page.getByRole('button', { name: /^Go to:/ })).toBeVisible({ timeout: 30_000 });
+    await expect(page.getByRole('button', { name: /^Live / })).toBeVisible({ timeout: 30_000 });
 
     const { version } = await halvern.service.control<{ version: string }>('update', { mode: 'available' });
     await checkForUpdates(page);

@@ -297,7 +297,7 @@ function MeetingsScreen() {
             <ThemeIcon color="teal" variant="light" radius="md" size={32}>
               <IconBroadcast size={18} stroke={1.8} aria-hidden />
             </ThemeIcon>
-            <Title order={2} fz={24}>
+            <Title order={1} fz={24}>
               {t('title')}
             </Title>
             {loaded ? (

@@ -143,6 +143,13 @@ export const LIGHT_TEXT_TONES: Record<string, string> = {
   teal: '#08694d',
   orange: '#a33a07',
   yellow: '#855000',
+  // Status pills and avatars of the meetings list.
+  indigo: 'var(--mantine-color-indigo-9)',
+  blue: 'var(--mantine-color-blue-9)',
+  green: '#1e6b30',
+  pink: 'var(--mantine-color-pink-9)',
+  grape: 'var(--mantine-color-grape-9)',
+  cyan: '#0b6170',
 };
 
 const lightTextVariables = Object.fromEntries(
