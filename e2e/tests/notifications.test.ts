@@ -84,7 +84,7 @@ test.describe('desktop notifications', () => {
     try {
       const main = await signIn(halvern);
       await main.getByRole('button', { name: 'Account and preferences' }).click();
-      await main.getByRole('menuitem', { name: /Auto-open widget/ }).click();
+      await main.getByRole('menuitemcheckbox', { name: /Auto-open widget/ }).click();
       await expect(main.getByText('Opens when the bot joins')).toBeVisible();
 
       await notify(halvern, 'ntf-a', 'meeting-starting', 'evt_auto', 'Auto call');
