@@ -115,7 +115,11 @@ test('the frame works by keyboard alone', async ({ halvern }) => {
     await page.keyboard.press('Enter');
     // This system cannot hide windows from screen sharing: the sub-menu opens by keyboard and shows both entries
     // as not available, with nothing to toggle.
-    await expect(page.getByRole('menuitem', { name: /App window/ })).toBeDisabled();
+    const app = page.getByRole('menuitem', { name: /App window/ });
+    await expect(app).toBeFocused();
+    await expect(app).toBeDisabled();
+    await page.keyboard.press('Enter');
+    await expect(app).toBeFocused();
     await page.keyboard.press('Escape');
     await expect(page.getByRole('menuitem', { name: /Screen sharing/ })).toBeFocused();
 

@@ -133,7 +133,7 @@ describe('AppLayout', () => {
     const app = await screen.findByRole('menuitem', { name: /App window/ });
     const widget = screen.getByRole('menuitem', { name: /Coaching widget/ });
     for (const entry of [app, widget]) {
-      expect(entry).toBeDisabled();
+      expect(entry).toHaveAttribute('aria-disabled', 'true');
       expect(entry).toHaveTextContent('Not available');
     }
     expect(screen.getByText("This system can't hide windows from screen sharing.")).toBeInTheDocument();

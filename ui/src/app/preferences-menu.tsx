@@ -88,10 +88,14 @@ function ScreenSharingWindowItem({ label, protect, supported, describedBy, onTog
 }) {
   const t = useTranslations('user');
   if (!supported) {
+    // Unavailable but still reachable by keyboard, as menus expect of a disabled entry, so the sub-menu can be
+    // opened, read and left like any other; a click changes nothing.
     return (
       <Menu.Item
-        disabled
+        aria-disabled
         aria-describedby={describedBy}
+        closeMenuOnClick={false}
+        c="dimmed"
         rightSection={
           <Text fz="micro" c="dimmed">
             {t('screenSharingNotAvailable')}

@@ -36,6 +36,7 @@ import { isLiveStatus } from './logic/status';
 import { MeetingsTable } from './meetings-table';
 import { SessionsFilters } from './sessions-filters';
 import { useMinuteClock } from './use-now';
+import { useDocumentTitle } from '../components/use-document-title';
 
 const ACTIVE_POLL_MS = 10_000;
 
@@ -106,6 +107,7 @@ function MeetingsScreen() {
   const queryClient = useQueryClient();
   const { orgId, ready } = useReadsReady();
   const now = useMinuteClock();
+  useDocumentTitle(t('title'));
 
   useActiveSessionRecorder(orgId, ready, tBadge('fallbackTitle'));
   // Only data, status and error are read, so a poll that brings the same rows (kept identical by the cache's
