@@ -155,7 +155,7 @@ test('the frame works by keyboard alone', async ({ halvern }) => {
     const switcher = page.getByRole('button', { name: /Αλλαγή χώρου εργασίας/ });
     await switcher.focus();
     await page.keyboard.press('Enter');
-    await expect(page.getByRole('textbox')).toBeFocused();
+    await expect(page.getByRole('dialog').getByRole('textbox')).toBeFocused();
     await page.keyboard.press('ArrowDown');
     await expect(focused(page)).toHaveAttribute('role', 'menuitemradio');
     await page.keyboard.press('Enter');

@@ -224,7 +224,7 @@ export function MeetingsTable({
   const t = useTranslations('history');
   const untitled = t('untitledMeeting');
   return (
-    <Table striped highlightOnHover stickyHeader miw={520} verticalSpacing={8} className={classes.table}>
+    <Table striped highlightOnHover highlightOnHoverColor="var(--halvern-row-hover)" stickyHeader miw={520} verticalSpacing={8} className={classes.table}>
       <Table.Thead>
         <Table.Tr>
           <Table.Th w={40}>

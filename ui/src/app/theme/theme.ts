@@ -171,6 +171,7 @@ export const cssVariablesResolver: CSSVariablesResolver = () => ({
   light: {
     '--halvern-surface': SURFACE.light,
     '--halvern-border': 'var(--mantine-color-gray-2)',
+    '--halvern-row-hover': 'var(--mantine-color-gray-1)',
     '--mantine-color-anchor': LIGHT_TEXT_TONES.primary,
     ...lightTextVariables,
   },
@@ -178,5 +179,7 @@ export const cssVariablesResolver: CSSVariablesResolver = () => ({
     '--halvern-surface': SURFACE.dark,
     '--halvern-border': 'var(--mantine-color-dark-4)',
     '--mantine-color-default-hover': 'var(--mantine-color-dark-8)',
+    // The table's own dark hover (shade 5) is a light grey here, under which row texts fall to 2:1 and 3:1.
+    '--halvern-row-hover': 'var(--mantine-color-dark-8)',
   },
 });
