@@ -68,10 +68,20 @@ export function TopBar({ title, tab, showLiveTab, onTab, onBack, status, botStat
         <ActionIcon variant="subtle" color="gray" aria-label={t('topBar.backAria')} onClick={onBack}>
           <IconArrowLeft size={18} />
         </ActionIcon>
-        <Text component="h1" fz="sm" fw={700} tt="uppercase" truncate="end" m={0} miw={0}>
+        {/* Long labels (Greek) leave the title little room: it keeps at least a few letters, and the subheader
+            gives way first. */}
+        <Text component="h1" fz="sm" fw={700} tt="uppercase" truncate="end" m={0} style={{ flex: '0 1 auto', minWidth: 72 }}>
           {title}
         </Text>
-        <Text fz="micro" ff="monospace" tt="uppercase" c="dimmed" className={classes.narrowHidden} style={{ flex: 'none' }}>
+        <Text
+          fz="micro"
+          ff="monospace"
+          tt="uppercase"
+          c="dimmed"
+          truncate="end"
+          className={classes.narrowHidden}
+          style={{ flex: '0 1000 auto', minWidth: 0 }}
+        >
           · {t('subheader')}
         </Text>
       </Group>
