@@ -3,6 +3,7 @@
 #include "bridge/EventSink.h"
 #include "net/HttpReasonPhrase.h"
 #include "net/Origin.h"
+#include "net/ReplyRelease.h"
 #include "sse_relay/SseMessage.h"
 #include "sse_relay/StreamManagers.h"
 #include "sse_relay/StreamRegistry.h"
@@ -250,16 +251,7 @@ void SseStream::releaseReply()
     QNetworkReply* reply = m_reply;
     m_reply = nullptr;
     reply->disconnect(this);
-    // Often called from inside the reply's own signals; aborting there makes QNetworkReply report twice, so the
-    // abort waits for the next turn of the loop (no more signals reach this relay meanwhile).
-    QMetaObject::invokeMethod(
-        reply,
-        [reply] {
-            if (reply->isRunning())
-                reply->abort();
-            reply->deleteLater();
-        },
-        Qt::QueuedConnection);
+    abortAndDeleteLater(reply);
     m_services.managers->release(m_manager, m_url);
     m_manager = nullptr;
 }

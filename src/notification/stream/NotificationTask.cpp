@@ -3,6 +3,7 @@
 #include "bridge/EventSink.h"
 #include "core/Clock.h"
 #include "net/HttpReasonPhrase.h"
+#include "net/ReplyRelease.h"
 #include "notification/NotificationLog.h"
 #include "notification/intents/NotificationFiles.h"
 #include "notification/stream/NotificationService.h"
@@ -222,14 +223,5 @@ void NotificationTask::releaseReply()
     QNetworkReply* reply = m_reply;
     m_reply = nullptr;
     reply->disconnect(this);
-    // Often reached from inside the reply's own signals, where an abort makes it report twice: abort on the
-    // next turn of the loop instead.
-    QMetaObject::invokeMethod(
-        reply,
-        [reply] {
-            if (reply->isRunning())
-                reply->abort();
-            reply->deleteLater();
-        },
-        Qt::QueuedConnection);
+    abortAndDeleteLater(reply);
 }
