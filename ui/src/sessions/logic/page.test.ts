@@ -7,8 +7,8 @@ import { sortAndGroup } from './sort';
 const NOW = localMs(2026, 3, 15, 12, 0);
 
 /** n past meetings on `day` (March), sorted latest first. */
-function days(...spec: [day: number, count: number][]) {
-  const rows = spec.flatMap(([day, count]) =>
+function days(...plan: [day: number, count: number][]) {
+  const rows = plan.flatMap(([day, count]) =>
     Array.from({ length: count }, (_, i) => meeting({ botId: `d${day}-${i}`, startAt: local(2026, 3, day, 10, i) })),
   );
   return sortAndGroup(prepareRows(rows), { key: 'time', direction: 'desc' }, NOW);
