@@ -55,9 +55,17 @@ export function SubMenu({
   useEffect(() => {
     if (!opened || !focusFirst.current) return;
     focusFirst.current = false;
-    // The dropdown mounts on the next frame of its transition.
-    const id = window.setTimeout(() => dropdownRef.current?.querySelector<HTMLElement>(FIRST_ITEM)?.focus(), 16);
-    return () => window.clearTimeout(id);
+    // The dropdown mounts during its transition, a frame or more from now (more on a busy machine): look for its
+    // first entry each frame, for at most a second.
+    const started = performance.now();
+    let frame = 0;
+    const focusWhenMounted = () => {
+      const first = dropdownRef.current?.querySelector<HTMLElement>(FIRST_ITEM);
+      if (first) first.focus();
+      else if (performance.now() - started < 1000) frame = requestAnimationFrame(focusWhenMounted);
+    };
+    frame = requestAnimationFrame(focusWhenMounted);
+    return () => cancelAnimationFrame(frame);
   }, [opened]);
 
   const onTriggerKeyDown = (event: KeyboardEvent) => {
