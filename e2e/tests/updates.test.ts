@@ -9,7 +9,12 @@ import { signIn } from '../support/sign-in';
 
 const sha256 = (file: string) => crypto.createHash('sha256').update(fs.readFileSync(file)).digest('hex');
 const payload = () => path.join(buildDir(), 'update-payload', 'payload');
+// The documentation's pictures are refreshed only when asked (HALVERN_SCREENSHOTS=1), so a test run leaves the
+// checkout as it was.
 const shot = (name: string) => path.join(repoDir, 'docs', 'screenshots', name);
+async function picture(target: { screenshot(options: { path: string }): Promise<unknown> }, name: string) {
+  if (process.env.HALVERN_SCREENSHOTS) await target.screenshot({ path: shot(name) });
+}
 
 async function checkForUpdates(page: Page): Promise<void> {
   await page.getByRole('button', { name: 'Account and preferences' }).click();
@@ -37,7 +42,7 @@ test.describe('updates', () => {
     await checkForUpdates(page);
     const deferred = page.getByText(`Halvern ${version} will download after your live session ends.`);
     await expect(deferred).toBeVisible();
-    await page.screenshot({ path: shot('update-deferred.png') });
+    await picture(page, 'update-deferred.png');
     expect((await halvern.service.control<{ downloads: number }>('update')).downloads).toBe(0);
 
     // When the active-session poll no longer names a meeting, the download runs by itself, with no banner until
@@ -47,7 +52,7 @@ test.describe('updates', () => {
     await expect(page.getByText(/Downloading Halvern/)).toHaveCount(0);
     const ready = page.getByText(`Halvern ${version} is ready to install.`);
     await expect(ready).toBeVisible({ timeout: 60_000 });
-    await page.screenshot({ path: shot('update-ready.png') });
+    await picture(page, 'update-ready.png');
     expect(sha256(installed)).not.toBe(sha256(payload())); // downloaded, not installed
 
     await page.getByRole('button', { name: 'Later' }).click();
@@ -61,7 +66,7 @@ test.describe('updates', () => {
     const gate = await halvern.page('main');
     await expect(gate.getByText('Installing update…')).toBeVisible({ timeout: 30_000 });
     await expect(gate.getByRole('navigation')).toHaveCount(0);
-    await gate.screenshot({ path: shot('update-installing-at-start.png') });
+    await picture(gate, 'update-installing-at-start.png');
 
     await halvern.reconnectAfterRestart();
     expect(await halvern.invoke('main', 'app|version')).toEqual({ ok: true, value: version });
@@ -80,12 +85,12 @@ test.describe('updates', () => {
     await checkForUpdates(page);
     const failed = page.getByRole('alert').filter({ hasText: 'Update failed: the signature does not match the downloaded file' });
     await expect(failed).toBeVisible({ timeout: 60_000 });
-    await page.screenshot({ path: shot('update-failed.png') });
+    await picture(page, 'update-failed.png');
     // The same banner in the light scheme.
     await page.getByRole('button', { name: 'Account and preferences' }).click();
     await page.getByRole('menuitem', { name: 'Dark' }).click();
     await page.keyboard.press('Escape');
-    await page.screenshot({ path: shot('update-failed-light.png') });
+    await picture(page, 'update-failed-light.png');
     expect(sha256(installed)).toBe(before);
     expect(fs.readdirSync(path.dirname(installed))).toEqual(['halvern']);
 
