@@ -71,3 +71,11 @@ QString httpReasonPhrase(int statusCode)
     };
     return phrases.value(statusCode);
 }
+
+QString httpStatusText(int statusCode)
+{
+    const QString phrase = httpReasonPhrase(statusCode);
+    return QStringLiteral("%1 %2")
+        .arg(statusCode)
+        .arg(phrase.isEmpty() ? QStringLiteral("<unknown status code>") : phrase);
+}

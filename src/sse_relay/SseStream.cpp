@@ -73,10 +73,7 @@ SseStream::~SseStream()
 
 QString SseStream::statusFailure(int statusCode)
 {
-    const QString phrase = httpReasonPhrase(statusCode);
-    return QStringLiteral("SSE request failed: %1 %2")
-        .arg(statusCode)
-        .arg(phrase.isEmpty() ? QStringLiteral("<unknown status code>") : phrase);
+    return QStringLiteral("SSE request failed: ") + httpStatusText(statusCode);
 }
 
 QString SseStream::originRefused(const QString& origin)

@@ -45,10 +45,7 @@ NotificationTask::~NotificationTask()
 
 QString NotificationTask::statusFailure(int statusCode)
 {
-    const QString phrase = httpReasonPhrase(statusCode);
-    return QStringLiteral("status %1 %2")
-        .arg(statusCode)
-        .arg(phrase.isEmpty() ? QStringLiteral("<unknown status code>") : phrase);
+    return QStringLiteral("status ") + httpStatusText(statusCode);
 }
 
 bool NotificationTask::wanted() const
