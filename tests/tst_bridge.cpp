@@ -1,7 +1,6 @@
 // The bridge between page and host: the dispatcher's texts, the capability table, argument errors, event names and
 // the one-reply-per-call rule of the bridge object.
 
-#include "app/WindowRegistry.h"
 #include "bridge/ArgReader.h"
 #include "bridge/BridgeObject.h"
 #include "bridge/Capabilities.h"
@@ -9,9 +8,10 @@
 #include "bridge/Dispatcher.h"
 #include "bridge/EventHub.h"
 #include "bridge/facilities/EventFacility.h"
-#include "commands/WindowCommands.h"
 #include "platform/PlatformIntegration.h"
 #include "store/KeyValueStore.h"
+#include "windows/WindowCommands.h"
+#include "windows/WindowRegistry.h"
 
 #include <QJsonDocument>
 #include <QSignalSpy>

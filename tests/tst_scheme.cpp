@@ -5,20 +5,20 @@
 #include "RawHttpServer.h"
 
 #include "app/AppAssets.h"
-#include "app/AppConfig.h"
-#include "app/AppPage.h"
 #include "app/AppSchemeHandler.h"
 #include "app/ContentPolicy.h"
-#include "app/PageEnvironment.h"
-#include "app/PageScripts.h"
-#include "app/WebWindow.h"
-#include "app/WindowRegistry.h"
 #include "bridge/Capabilities.h"
 #include "bridge/CommandRegistry.h"
 #include "bridge/Dispatcher.h"
 #include "bridge/EventHub.h"
 #include "bridge/facilities/AppInfoFacility.h"
+#include "config/AppConfig.h"
 #include "config/BuildConfig.h"
+#include "windows/AppPage.h"
+#include "windows/PageEnvironment.h"
+#include "windows/PageScripts.h"
+#include "windows/WebWindow.h"
+#include "windows/WindowRegistry.h"
 
 #include <QApplication>
 #include <QDir>

@@ -1,12 +1,12 @@
 // Start-up pieces that decide what the user sees: "--hidden", the login item, which arguments are deep links, the
 // build settings and their environment overrides, the context built on its own thread.
 
-#include "app/AppConfig.h"
 #include "app/AppContext.h"
 #include "app/LaunchArguments.h"
 #include "app/Tray.h"
 #include "bridge/EventHub.h"
 #include "bridge/facilities/DeepLinkFacility.h"
+#include "config/AppConfig.h"
 #include "platform/PlatformIntegration.h"
 #include "platform/linux/XdgAutostart.h"
 

@@ -5,9 +5,9 @@
 #include "bridge/CommandRegistry.h"
 #include "bridge/Dispatcher.h"
 #include "bridge/facilities/StoreFacility.h"
-#include "commands/SettingsReader.h"
 #include "store/KeyValueStore.h"
 #include "store/StoreFile.h"
+#include "windows/SettingsReader.h"
 
 #include <QDir>
 #include <QElapsedTimer>

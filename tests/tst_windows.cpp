@@ -1,21 +1,21 @@
 // The widget and main window commands on real windows (offscreen): what opens where, what re-targets, which events
 // reach the pages and in which order, capture protection from the settings, and close-to-tray for "main" only.
 
-#include "app/AppConfig.h"
 #include "app/AppSchemeHandler.h"
-#include "app/PageScripts.h"
-#include "app/WebWindow.h"
 #include "app/WindowEventHandler.h"
-#include "app/WindowRegistry.h"
 #include "bridge/Capabilities.h"
 #include "bridge/CommandRegistry.h"
 #include "bridge/Dispatcher.h"
 #include "bridge/EventHub.h"
-#include "bridge/facilities/WindowFacility.h"
-#include "commands/WindowCommands.h"
+#include "config/AppConfig.h"
 #include "platform/PlatformIntegration.h"
 #include "store/KeyValueStore.h"
 #include "store/StoreFile.h"
+#include "windows/PageScripts.h"
+#include "windows/WebWindow.h"
+#include "windows/WindowCommands.h"
+#include "windows/WindowFacility.h"
+#include "windows/WindowRegistry.h"
 
 #include <QApplication>
 #include <QJsonArray>

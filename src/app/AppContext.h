@@ -1,7 +1,7 @@
 #pragma once
 
-#include "app/AppConfig.h"
 #include "bridge/Capabilities.h"
+#include "config/AppConfig.h"
 
 #include <functional>
 #include <optional>

@@ -1,6 +1,6 @@
 #include "app/WindowEventHandler.h"
 
-#include "app/WebWindow.h"
+#include "windows/WebWindow.h"
 
 #include <QEvent>
 

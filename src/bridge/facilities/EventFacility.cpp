@@ -1,13 +1,13 @@
 #include "bridge/facilities/EventFacility.h"
 
-#include "app/WebWindow.h"
-#include "app/WindowRegistry.h"
 #include "bridge/ArgReader.h"
 #include "bridge/BridgeObject.h"
 #include "bridge/CommandRegistry.h"
 #include "bridge/EventSink.h"
 #include "bridge/Json.h"
 #include "bridge/facilities/SyncHandler.h"
+#include "windows/WebWindow.h"
+#include "windows/WindowRegistry.h"
 
 namespace EventFacility {
 

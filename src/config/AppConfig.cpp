@@ -1,4 +1,4 @@
-#include "app/AppConfig.h"
+#include "config/AppConfig.h"
 
 #include "config/BuildConfig.h"
 #include "net/Origin.h"

@@ -1,4 +1,4 @@
-#include "app/PageScripts.h"
+#include "windows/PageScripts.h"
 
 #include "bridge/Json.h"
 

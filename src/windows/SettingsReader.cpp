@@ -1,4 +1,4 @@
-#include "commands/SettingsReader.h"
+#include "windows/SettingsReader.h"
 
 #include "store/KeyValueStore.h"
 #include "store/StoreFile.h"

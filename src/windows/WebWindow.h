@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/WindowOptions.h"
+#include "windows/WindowOptions.h"
 
 #include <QWebEngineView>
 

@@ -1,4 +1,4 @@
-#include "app/AppPage.h"
+#include "windows/AppPage.h"
 
 #include <QDebug>
 

@@ -1,11 +1,11 @@
-#include "bridge/facilities/WindowFacility.h"
+#include "windows/WindowFacility.h"
 
-#include "app/WebWindow.h"
-#include "app/WindowRegistry.h"
 #include "bridge/ArgReader.h"
 #include "bridge/CommandRegistry.h"
 #include "bridge/facilities/SyncHandler.h"
 #include "platform/PlatformIntegration.h"
+#include "windows/WebWindow.h"
+#include "windows/WindowRegistry.h"
 
 #include <QCursor>
 #include <QGuiApplication>

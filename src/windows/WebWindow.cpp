@@ -1,9 +1,9 @@
-#include "app/WebWindow.h"
+#include "windows/WebWindow.h"
 
-#include "app/AppPage.h"
-#include "app/PageEnvironment.h"
-#include "app/PageScripts.h"
 #include "bridge/BridgeObject.h"
+#include "windows/AppPage.h"
+#include "windows/PageEnvironment.h"
+#include "windows/PageScripts.h"
 
 #include <QCloseEvent>
 #include <QWebChannel>

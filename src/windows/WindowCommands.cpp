@@ -1,14 +1,14 @@
-#include "commands/WindowCommands.h"
+#include "windows/WindowCommands.h"
 
-#include "app/WebWindow.h"
-#include "app/WindowOptions.h"
-#include "app/WindowRegistry.h"
 #include "bridge/ArgReader.h"
 #include "bridge/CommandRegistry.h"
 #include "bridge/EventSink.h"
 #include "bridge/facilities/SyncHandler.h"
-#include "commands/SettingsReader.h"
 #include "platform/PlatformIntegration.h"
+#include "windows/SettingsReader.h"
+#include "windows/WebWindow.h"
+#include "windows/WindowOptions.h"
+#include "windows/WindowRegistry.h"
 
 #include <QJsonObject>
 

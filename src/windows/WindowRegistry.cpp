@@ -1,6 +1,6 @@
-#include "app/WindowRegistry.h"
+#include "windows/WindowRegistry.h"
 
-#include "app/WebWindow.h"
+#include "windows/WebWindow.h"
 
 WindowRegistry::WindowRegistry(const PageEnvironment& environment, QObject* parent)
     : QObject(parent)

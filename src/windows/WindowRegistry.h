@@ -1,7 +1,7 @@
 #pragma once
 
-#include "app/PageEnvironment.h"
-#include "app/WindowOptions.h"
+#include "windows/PageEnvironment.h"
+#include "windows/WindowOptions.h"
 
 #include <QList>
 #include <QObject>
