@@ -3,7 +3,7 @@
 #include "bridge/EventSink.h"
 #include "core/Clock.h"
 #include "net/NetworkThread.h"
-#include "notification/NotificationLog.h"
+#include "notification/intents/NotificationLog.h"
 #include "notification/intents/SeenStore.h"
 #include "notification/stream/NotificationTask.h"
 

@@ -4,8 +4,8 @@
 #include "core/Clock.h"
 #include "net/HttpReasonPhrase.h"
 #include "net/ReplyRelease.h"
-#include "notification/NotificationLog.h"
 #include "notification/intents/NotificationFiles.h"
+#include "notification/intents/NotificationLog.h"
 #include "notification/stream/NotificationService.h"
 
 #include <QNetworkAccessManager>

@@ -2,8 +2,8 @@
 
 #include "bridge/EventSink.h"
 #include "core/Clock.h"
-#include "notification/NotificationLog.h"
 #include "notification/intents/IntentQueue.h"
+#include "notification/intents/NotificationLog.h"
 #include "notification/toast/ToastContent.h"
 #include "platform/PlatformIntegration.h"
 
