@@ -98,17 +98,17 @@ struct Harness
         return limits;
     }
 
-    CommandReply call(const QString& command, const QJsonObject& args = {})
+    CommandReply call(const QString& command, const QJsonObject& args = {},
+                      const QString& window = QStringLiteral("main"))
     {
         std::optional<CommandReply> reply;
-        (*registry.find(command))({command, QStringLiteral("main"), args},
-                                  [&reply](const CommandReply& r) { reply = r; });
+        (*registry.find(command))({command, window, args}, [&reply](const CommandReply& r) { reply = r; });
         return reply.value_or(CommandReply::failure(QStringLiteral("no reply")));
     }
 
-    quint16 startServer()
+    quint16 startServer(const QString& window = QStringLiteral("main"))
     {
-        const CommandReply reply = call(QStringLiteral("start_oauth_server"));
+        const CommandReply reply = call(QStringLiteral("start_oauth_server"), {}, window);
         return reply.ok ? quint16(reply.value.toInt()) : 0;
     }
 
@@ -165,6 +165,7 @@ private Q_SLOTS:
     void argumentErrors_startNoListener_data();
     void argumentErrors_startNoListener();
     void twoListeners_onlyTheCalledOneDelivers();
+    void callback_goesOnlyToTheWindowThatStartedTheSignIn();
     void overlongLineWithoutLineFeed_noEvent();
     void slowOrSilentClients_doNotBlockTheCallback();
     void refusals_areBounded();
@@ -403,6 +404,32 @@ void TestAuthBridge::twoListeners_onlyTheCalledOneDelivers()
     h->startServer();
     h.reset();
     QVERIFY(portIsClosed(third));
+}
+
+void TestAuthBridge::callback_goesOnlyToTheWindowThatStartedTheSignIn()
+{
+    // The device token in the callback is for the page that asked for it; the other window must not see it.
+    Harness h;
+    QVERIFY(h.call(QStringLiteral("start_desktop_auth"), {{"bridgeUrl", "http://127.0.0.1:9/auth/desktop"}},
+                   QStringLiteral("widget"))
+                .ok);
+    QCOMPARE(h.opened.size(), 1);
+    const quint16 fromWidget = quint16(h.opened.first().query().section(QLatin1Char('='), 1).toUInt());
+    const quint16 fromMain = h.startServer(QStringLiteral("main"));
+    QVERIFY(fromWidget != 0 && fromMain != 0);
+
+    for (const quint16 port : {fromMain, fromWidget}) {
+        RawClient browser;
+        QVERIFY(browser.connectTo(port));
+        browser.send("GET /cb?device_token=d&user_id=u HTTP/1.1\r\n\r\n");
+        QCOMPARE(browser.readAll(), SuccessPage::reply());
+    }
+    const QString target = QStringLiteral("/cb?device_token=d&user_id=u");
+    QStringList delivered;
+    for (const RecordingEventSink::Entry& e : h.events.entries(QStringLiteral("oauth://url")))
+        delivered.append(e.window + QLatin1Char(' ') + Json::parse(e.payload).value_or(QJsonValue()).toString());
+    QCOMPARE(delivered, (QStringList{QStringLiteral("main ") + callback(fromMain, target),
+                                     QStringLiteral("widget ") + callback(fromWidget, target)}));
 }
 
 void TestAuthBridge::overlongLineWithoutLineFeed_noEvent()

@@ -64,6 +64,7 @@ private Q_SLOTS:
     void bridgeObject_refusesArgumentsThatAreNotAnObject();
     void bridgeObject_replyFromWorkerComesAfterItsEvents();
     void bridgeObject_forwardsEventsAndEmitTo();
+    void eventHub_targetedEventsReachOnlyTheirWindowInOrder();
     void pageEmit_refusesHostOwnedNames_data();
     void pageEmit_refusesHostOwnedNames();
     void bridgeObject_documentOutsideTheApp_getsNoAnswerAndNoEvents();
@@ -322,27 +323,73 @@ void TestBridge::bridgeObject_replyFromWorkerComesAfterItsEvents()
 void TestBridge::bridgeObject_forwardsEventsAndEmitTo()
 {
     EventHub hub;
-    WindowRegistry windows; // no windows: emit_to a missing label reaches nobody and is not an error
     CommandRegistry registry;
-    EventFacility::registerCommands(registry, hub, windows);
+    EventFacility::registerCommands(registry, hub);
     const Dispatcher dispatcher(registry, CapabilityTable::defaultTable());
     BridgeObject main(QStringLiteral("main"), dispatcher, hub);
     BridgeObject widget(QStringLiteral("widget"), dispatcher, hub);
-    QSignalSpy mainEvents(&main, qOverload<const QString&, const QString&>(&BridgeObject::event));
+    QStringList mainEvents;
+    QStringList widgetEvents;
+    connect(&main, qOverload<const QString&, const QString&>(&BridgeObject::event), this,
+            [&](const QString& name, const QString& json) { mainEvents << name + " " + json; });
+    connect(&widget, qOverload<const QString&, const QString&>(&BridgeObject::event), this,
+            [&](const QString& name, const QString& json) { widgetEvents << name + " " + json; });
     QSignalSpy widgetReplies(&widget, &BridgeObject::reply);
 
     widget.invoke(QStringLiteral("1"), QStringLiteral("event|emit"), R"({"event":"widget:ready","payload":null})");
     widget.invoke(QStringLiteral("2"), QStringLiteral("event|emit"), R"({"event":"widget ready"})");
-    widget.invoke(QStringLiteral("3"), QStringLiteral("event|emit_to"), R"({"target":"gone","event":"x","payload":1})");
+    widget.invoke(QStringLiteral("3"), QStringLiteral("event|emit_to"), R"({"target":"main","event":"x","payload":1})");
+    // No window with that label: the event reaches nobody, and that is not an error.
+    widget.invoke(QStringLiteral("4"), QStringLiteral("event|emit_to"), R"({"target":"gone","event":"y"})");
+    widget.invoke(QStringLiteral("5"), QStringLiteral("event|emit_to"), R"({"target":"main","event":"y z"})");
 
-    QCOMPARE(mainEvents.count(), 1);
-    QCOMPARE(mainEvents.at(0), (QVariantList{"widget:ready", "null"}));
-    QCOMPARE(widgetReplies.count(), 3);
-    QCOMPARE(widgetReplies.at(0).at(1).toBool(), true);
-    QCOMPARE(widgetReplies.at(1).at(1).toBool(), false);
-    QCOMPARE(widgetReplies.at(1).at(2).toString(),
-             QStringLiteral("\"Event name must include only alphanumeric characters, `-`, `/`, `:` and `_`.\""));
-    QCOMPARE(widgetReplies.at(2).at(1).toBool(), true);
+    QCOMPARE(mainEvents, (QStringList{"widget:ready null", "x 1"}));
+    QCOMPARE(widgetEvents, (QStringList{"widget:ready null"}));
+    QList<bool> ok;
+    for (const QVariantList& reply : widgetReplies)
+        ok << reply.at(1).toBool();
+    QCOMPARE(ok, (QList<bool>{true, false, true, true, false}));
+    const QString nameError =
+        QStringLiteral("\"Event name must include only alphanumeric characters, `-`, `/`, `:` and `_`.\"");
+    QCOMPARE(widgetReplies.at(1).at(2).toString(), nameError);
+    QCOMPARE(widgetReplies.at(4).at(2).toString(), nameError);
+}
+
+void TestBridge::eventHub_targetedEventsReachOnlyTheirWindowInOrder()
+{
+    // Emitted from another thread, as the relay and the sign-in listener do: each page gets the broadcasts and its
+    // own events in the order they were emitted, and never the other window's.
+    EventHub hub;
+    CommandRegistry registry;
+    const Dispatcher dispatcher(registry, CapabilityTable::defaultTable());
+    BridgeObject main(QStringLiteral("main"), dispatcher, hub);
+    BridgeObject widget(QStringLiteral("widget"), dispatcher, hub);
+    QStringList mainEvents;
+    QStringList widgetEvents;
+    connect(&main, qOverload<const QString&, const QString&>(&BridgeObject::event), this,
+            [&](const QString& name, const QString& json) { mainEvents << name + " " + json; });
+    connect(&widget, qOverload<const QString&, const QString&>(&BridgeObject::event), this,
+            [&](const QString& name, const QString& json) { widgetEvents << name + " " + json; });
+
+    QThread worker;
+    worker.start();
+    QObject workerContext;
+    workerContext.moveToThread(&worker);
+    QMetaObject::invokeMethod(&workerContext, [&hub] {
+        hub.emitEventTo(QStringLiteral("widget"), QStringLiteral("sse:w:open"), QJsonValue::Null);
+        hub.emitEvent(QStringLiteral("widget:ready"), QJsonValue::Null);
+        hub.emitEventTo(QStringLiteral("main"), QStringLiteral("sse:m:message"), 1);
+        hub.emitEventJsonTo(QStringLiteral("widget"), QStringLiteral("sse:w:message"),
+                            QStringLiteral(R"({"b":1,"a":2})"));
+        hub.emitEventTo(QStringLiteral("Widget"), QStringLiteral("sse:w:close"), QJsonValue::Null); // labels are exact
+        hub.emitEventTo(QStringLiteral("main"), QStringLiteral("sse:m:close"), QJsonValue::Null);
+    });
+    QTRY_COMPARE(mainEvents.size(), 3);
+    QCOMPARE(mainEvents, (QStringList{"widget:ready null", "sse:m:message 1", "sse:m:close null"}));
+    QCOMPARE(widgetEvents, (QStringList{"sse:w:open null", "widget:ready null", R"(sse:w:message {"b":1,"a":2})"}));
+    QVERIFY(hub.emitEventTo(QStringLiteral("main"), QStringLiteral("bad name"), QJsonValue::Null).has_value());
+    worker.quit();
+    worker.wait();
 }
 
 void TestBridge::pageEmit_refusesHostOwnedNames_data()
@@ -366,9 +413,8 @@ void TestBridge::pageEmit_refusesHostOwnedNames()
     QFETCH(bool, refused);
 
     EventHub hub;
-    WindowRegistry windows;
     CommandRegistry registry;
-    EventFacility::registerCommands(registry, hub, windows);
+    EventFacility::registerCommands(registry, hub);
     const Dispatcher dispatcher(registry, CapabilityTable::defaultTable());
     BridgeObject main(QStringLiteral("main"), dispatcher, hub);
     BridgeObject widget(QStringLiteral("widget"), dispatcher, hub);
@@ -386,8 +432,8 @@ void TestBridge::pageEmit_refusesHostOwnedNames()
         if (refused)
             QCOMPARE(reply.at(2).toString(), error);
     }
-    // emit_to found no window named main in the registry; only the broadcast can have reached main's page.
-    QCOMPARE(mainEvents.count(), refused ? 0 : 1);
+    // A name the page may use reaches main twice: broadcast, then sent to main; a host-owned one not at all.
+    QCOMPARE(mainEvents.count(), refused ? 0 : 2);
 }
 
 void TestBridge::bridgeObject_documentOutsideTheApp_getsNoAnswerAndNoEvents()

@@ -1,7 +1,11 @@
 #include "RawHttpServer.h"
 #include "RecordingEventSink.h"
 
+#include "bridge/BridgeObject.h"
+#include "bridge/Capabilities.h"
 #include "bridge/CommandRegistry.h"
+#include "bridge/Dispatcher.h"
+#include "bridge/EventHub.h"
 #include "bridge/Json.h"
 #include "net/NetworkThread.h"
 #include "net/Origin.h"
@@ -83,6 +87,7 @@ private Q_SLOTS:
     void disconnectUnknownId_changesNothing();
     void reusedId_retiresEarlierRelaySilently();
     void manyConcurrentRelays_eachGetsItsOwnEventsInOrder();
+    void streamEvents_goOnlyToTheWindowThatOpenedTheStream();
     void lineWithoutEnd_failsTheStreamAtTheBound();
 
 private:
@@ -683,6 +688,55 @@ void TestSseRelay::manyConcurrentRelays_eachGetsItsOwnEventsInOrder()
         }
         expected << QStringLiteral("close null") << QStringLiteral("reply null");
         QCOMPARE(streamLog(id), expected);
+    }
+}
+
+void TestSseRelay::streamEvents_goOnlyToTheWindowThatOpenedTheStream()
+{
+    // Both pages on the real hub, each with a stream of its own: each page sees its own stream's events and the
+    // reply, in order, and nothing of the other's (not even that it exists, as its id is in every event name).
+    EventHub hub;
+    CommandRegistry registry;
+    registerSseCommands(registry, hub, *m_network, {Origin::ofHttpUrl(m_server->url(QStringLiteral("/")))});
+    const Dispatcher dispatcher(registry, CapabilityTable::defaultTable());
+    BridgeObject main(QStringLiteral("main"), dispatcher, hub);
+    BridgeObject widget(QStringLiteral("widget"), dispatcher, hub);
+    QHash<QString, QStringList> seen;
+    for (BridgeObject* page : {&main, &widget}) {
+        const QString label = page->label();
+        QObject::connect(
+            page, qOverload<const QString&, const QString&>(&BridgeObject::event), this,
+            [&seen, label](const QString& name, const QString& json) { seen[label] << name + " " + json; });
+        QObject::connect(page, &BridgeObject::reply, this, [&seen, label](const QString& id, bool, const QString&) {
+            seen[label] << QStringLiteral("reply ") + id;
+        });
+    }
+    const QByteArray sse = RawResponse::eventStreamHead();
+    m_server->setHandler([sse](const QByteArray& head) {
+        const QByteArray tag = head.mid(4, head.indexOf(' ', 4) - 4);
+        return RawResponse().send(sse).pause(5).send(events(2, tag)).close();
+    });
+
+    const auto open = [this](BridgeObject& page, const QString& streamId) {
+        const QJsonObject args{{"streamId", streamId},
+                               {"url", m_server->url(QStringLiteral("/") + streamId).toString()},
+                               {"token", "tok"}};
+        page.invoke(streamId, QStringLiteral("sse_connect"), Json::toText(args));
+    };
+    open(main, QStringLiteral("m1"));
+    open(widget, QStringLiteral("w1"));
+    QTRY_VERIFY_WITH_TIMEOUT(seen[QStringLiteral("main")].contains("reply m1") &&
+                                 seen[QStringLiteral("widget")].contains("reply w1"),
+                             kWaitMs);
+
+    for (const QString& streamId : {QStringLiteral("m1"), QStringLiteral("w1")}) {
+        const QString prefix = QStringLiteral("sse:") + streamId + QLatin1Char(':');
+        QStringList expected{prefix + "open null"};
+        for (int j = 0; j < 2; ++j)
+            expected << prefix + "message " +
+                            message(QStringLiteral("/%1-%2").arg(streamId).arg(j), "message", QString::number(j));
+        expected << prefix + "close null" << QStringLiteral("reply ") + streamId;
+        QCOMPARE(seen[streamId.startsWith('m') ? QStringLiteral("main") : QStringLiteral("widget")], expected);
     }
 }
 

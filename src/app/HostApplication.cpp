@@ -198,7 +198,7 @@ std::optional<QString> HostApplication::registerSingleInstance(Continue& next)
 void HostApplication::registerHostCommands()
 {
     AppInfoFacility::registerCommands(m_registry);
-    EventFacility::registerCommands(m_registry, *m_events, *m_windows);
+    EventFacility::registerCommands(m_registry, *m_events);
     WindowFacility::registerCommands(m_registry, *m_windows, *m_platform);
     WindowCommands::registerCommands(m_registry, *m_windows, *m_events, *m_store, *m_platform);
     registerSignInAndStreamingCommands();

@@ -30,7 +30,7 @@ QString AuthBridge::browserAddress(const QString& bridgeUrl, quint16 port)
     return base + QStringLiteral("?port=") + QString::number(port);
 }
 
-AuthBridge::Started AuthBridge::startOAuthServer()
+AuthBridge::Started AuthBridge::startOAuthServer(const QString& window)
 {
     const LoopbackSocket::Bound bound = LoopbackSocket::listenOnLoopback();
     if (!bound.listener)
@@ -42,13 +42,13 @@ AuthBridge::Started AuthBridge::startOAuthServer()
         LoopbackSocket::close(listener.handle);
         return {0, QStringLiteral("the sign-in bridge is shutting down")};
     }
-    m_pool.start(new SignInListener(listener, m_events, m_sockets, m_limits));
+    m_pool.start(new SignInListener(listener, window, m_events, m_sockets, m_limits));
     return {listener.port, {}};
 }
 
-AuthBridge::Started AuthBridge::startDesktopAuth(const QString& bridgeUrl)
+AuthBridge::Started AuthBridge::startDesktopAuth(const QString& bridgeUrl, const QString& window)
 {
-    const Started started = startOAuthServer();
+    const Started started = startOAuthServer(window);
     if (!started.ok())
         return started;
     // Tolerant parsing keeps the address as composed; the web app's URL is the page's own setting.

@@ -10,8 +10,9 @@
 class EventSink;
 class ListenerSet;
 
-/// The sign-in bridge: one-shot loopback listeners that hand the browser's callback to the page as the host event
-/// "oauth://url". Each call makes its own listener on its own pool thread; nothing is shared between them.
+/// The sign-in bridge: one-shot loopback listeners that hand the browser's callback as the host event "oauth://url"
+/// to the window that started the sign-in. Each call makes its own listener on its own pool thread; nothing is shared
+/// between them.
 class AuthBridge
 {
 public:
@@ -26,12 +27,13 @@ public:
     /// Wakes and joins every listener still waiting for its browser.
     ~AuthBridge();
 
-    /// Starts a listener and opens `bridgeUrl` (trailing "/" removed) + "?port=" + the port in the browser.
+    /// Starts a listener for the window labelled `window` and opens `bridgeUrl` (trailing "/" removed) + "?port=" +
+    /// the port in the browser.
     /// Fails with the OS error text when the listener cannot be bound, or with the opener's text (the listener
     /// then keeps waiting).
-    Started startDesktopAuth(const QString& bridgeUrl);
-    /// Starts a listener without opening a browser.
-    Started startOAuthServer();
+    Started startDesktopAuth(const QString& bridgeUrl, const QString& window);
+    /// Starts a listener for the window labelled `window` without opening a browser.
+    Started startOAuthServer(const QString& window);
 
     static QString browserAddress(const QString& bridgeUrl, quint16 port);
 

@@ -16,12 +16,12 @@ void registerAuthBridgeCommands(CommandRegistry& registry, EventSink& events, Br
         QString bridgeUrl;
         if (!args.requireString(QStringLiteral("bridgeUrl"), bridgeUrl))
             return respond(args.failure());
-        const AuthBridge::Started started = bridge->startDesktopAuth(bridgeUrl);
+        const AuthBridge::Started started = bridge->startDesktopAuth(bridgeUrl, call.windowLabel);
         respond(started.ok() ? CommandReply::success() : CommandReply::failure(started.error));
     });
 
-    registry.add(QStringLiteral("start_oauth_server"), [bridge](const CommandCall&, Responder respond) {
-        const AuthBridge::Started started = bridge->startOAuthServer();
+    registry.add(QStringLiteral("start_oauth_server"), [bridge](const CommandCall& call, Responder respond) {
+        const AuthBridge::Started started = bridge->startOAuthServer(call.windowLabel);
         respond(started.ok() ? CommandReply::success(int(started.port)) : CommandReply::failure(started.error));
     });
 }

@@ -5,8 +5,8 @@
 #include "auth_bridge/SuccessPage.h"
 #include "bridge/EventSink.h"
 
-#include <QDebug>
 #include <QDeadlineTimer>
+#include <QDebug>
 
 #include <algorithm>
 
@@ -15,9 +15,10 @@ constexpr qint64 kChunkSize = 8192;
 const QString kCallbackEvent = QStringLiteral("oauth://url");
 } // namespace
 
-SignInListener::SignInListener(LoopbackSocket::Listener listener, EventSink& events,
+SignInListener::SignInListener(LoopbackSocket::Listener listener, QString window, EventSink& events,
                                std::shared_ptr<ListenerSet> sockets, Limits limits)
     : m_listener(listener)
+    , m_window(std::move(window))
     , m_events(events)
     , m_sockets(std::move(sockets))
     , m_limits(limits)
@@ -79,7 +80,7 @@ SignInListener::Served SignInListener::serve(LoopbackSocket::Handle connection)
     LoopbackSocket::sendAll(connection, target ? SuccessPage::reply() : SuccessPage::refusalReply());
     if (!target)
         return Served::Refused;
-    m_events.emitEvent(kCallbackEvent, callbackUrl(m_listener.port, *target));
+    m_events.emitEventTo(m_window, kCallbackEvent, callbackUrl(m_listener.port, *target));
     return Served::Callback;
 }
 

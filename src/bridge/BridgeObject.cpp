@@ -19,6 +19,10 @@ BridgeObject::BridgeObject(const QString& label, const Dispatcher& dispatcher, E
     , m_hub(hub)
 {
     connect(&hub, &EventHub::broadcast, this, &BridgeObject::deliver);
+    connect(&hub, &EventHub::targeted, this, [this](const QString& window, const QString& name, const QString& json) {
+        if (window == m_label)
+            deliver(name, json);
+    });
 }
 
 void BridgeObject::deliver(const QString& name, const QString& json)

@@ -25,8 +25,7 @@ bool EventSink::isValidEventName(const QString& name)
 QString EventSink::invalidEventNameError(const QString& name)
 {
     Q_UNUSED(name)
-    return QStringLiteral(
-        "Event name must include only alphanumeric characters, `-`, `/`, `:` and `_`.");
+    return QStringLiteral("Event name must include only alphanumeric characters, `-`, `/`, `:` and `_`.");
 }
 
 bool EventSink::isHostOwnedEventName(const QString& name)
@@ -58,6 +57,13 @@ std::optional<QString> EventSink::emitEventJson(const QString& name, const QStri
     return emitEvent(name, payload.value_or(QJsonValue::Null));
 }
 
+std::optional<QString> EventSink::emitEventJsonTo(const QString& window, const QString& name,
+                                                  const QString& payloadJson)
+{
+    const std::optional<QJsonValue> payload = Json::parse(payloadJson);
+    return emitEventTo(window, name, payload.value_or(QJsonValue::Null));
+}
+
 EventHub::EventHub(QObject* parent)
     : QObject(parent)
 {
@@ -75,7 +81,27 @@ std::optional<QString> EventHub::emitEventJson(const QString& name, const QStrin
     if (QThread::currentThread() == thread()) {
         Q_EMIT broadcast(name, json);
     } else {
-        QMetaObject::invokeMethod(this, [this, name, json] { Q_EMIT broadcast(name, json); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            this, [this, name, json] { Q_EMIT broadcast(name, json); }, Qt::QueuedConnection);
+    }
+    return std::nullopt;
+}
+
+std::optional<QString> EventHub::emitEventTo(const QString& window, const QString& name, const QJsonValue& payload)
+{
+    return emitEventJsonTo(window, name, Json::toText(payload));
+}
+
+std::optional<QString> EventHub::emitEventJsonTo(const QString& window, const QString& name, const QString& json)
+{
+    if (!isValidEventName(name))
+        return invalidEventNameError(name);
+    // The same queue as the broadcasts, so one thread's events reach each page in the order it emitted them.
+    if (QThread::currentThread() == thread()) {
+        Q_EMIT targeted(window, name, json);
+    } else {
+        QMetaObject::invokeMethod(
+            this, [this, window, name, json] { Q_EMIT targeted(window, name, json); }, Qt::QueuedConnection);
     }
     return std::nullopt;
 }

@@ -21,6 +21,16 @@ public:
     /// order; EventHub forwards the text unchanged.
     virtual std::optional<QString> emitEventJson(const QString& name, const QString& payloadJson);
 
+    /// Sends `name` with `payload` to the window labelled `window` and to no other: what one window asked for (its
+    /// relayed streams, its sign-in callback) is none of the other's business. No window with that label is not an
+    /// error; the event goes nowhere. Same threads, order and name rules as emitEvent, and events to one window
+    /// keep their order with the broadcasts emitted by the same thread.
+    virtual std::optional<QString> emitEventTo(const QString& window, const QString& name,
+                                               const QJsonValue& payload) = 0;
+    /// Like emitEventTo, for a payload already written as JSON text (see emitEventJson).
+    virtual std::optional<QString> emitEventJsonTo(const QString& window, const QString& name,
+                                                   const QString& payloadJson);
+
     /// Event names admit only letters, digits and the characters - / : _ (and must not be empty).
     static bool isValidEventName(const QString& name);
     static QString invalidEventNameError(const QString& name);

@@ -14,6 +14,7 @@ void registerSseCommands(CommandRegistry& registry, EventSink& events, NetworkTh
     registry.add(QStringLiteral("sse_connect"), [relay](const CommandCall& call, Responder respond) {
         ArgReader args(call);
         SseStream::Request request;
+        request.window = call.windowLabel;
         if (!args.requireString(QStringLiteral("streamId"), request.streamId) ||
             !args.requireString(QStringLiteral("url"), request.url) ||
             !args.requireString(QStringLiteral("token"), request.token) ||

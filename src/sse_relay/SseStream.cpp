@@ -256,7 +256,8 @@ void SseStream::releaseReply()
 void SseStream::emitEvent(const char* suffix, const QString& payloadJson)
 {
     // An id with characters event names do not admit makes every emit fail; the relay runs on regardless.
-    m_services.events.emitEventJson(QStringLiteral("sse:") + m_request.streamId + QLatin1String(suffix), payloadJson);
+    m_services.events.emitEventJsonTo(m_request.window,
+                                      QStringLiteral("sse:") + m_request.streamId + QLatin1String(suffix), payloadJson);
 }
 
 bool SseStream::superseded() const

@@ -18,7 +18,8 @@ class StreamRegistry;
 struct StreamControl;
 
 /// One relayed stream on the network thread: a GET request whose answer becomes the host events
-/// "sse:<streamId>:open", ":message", ":error" and ":close", followed by the reply to sse_connect. Every event and
+/// "sse:<streamId>:open", ":message", ":error" and ":close" for the window that opened it, followed by the reply to
+/// sse_connect. Every event and
 /// the reply are sent from the network thread, so they reach the page in that order.
 class SseStream : public QObject
 {
@@ -31,6 +32,7 @@ public:
         QString url;
         QString token;
         std::optional<QString> lastEventId;
+        QString window; ///< the label of the window that opened the stream: its events go there only
     };
     struct Services
     {

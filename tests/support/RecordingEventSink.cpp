@@ -9,10 +9,22 @@ std::optional<QString> RecordingEventSink::emitEvent(const QString& name, const 
 
 std::optional<QString> RecordingEventSink::emitEventJson(const QString& name, const QString& payloadJson)
 {
+    return emitEventJsonTo(QString(), name, payloadJson);
+}
+
+std::optional<QString> RecordingEventSink::emitEventTo(const QString& window, const QString& name,
+                                                       const QJsonValue& payload)
+{
+    return emitEventJsonTo(window, name, Json::toText(payload));
+}
+
+std::optional<QString> RecordingEventSink::emitEventJsonTo(const QString& window, const QString& name,
+                                                           const QString& payloadJson)
+{
     if (!isValidEventName(name))
         return invalidEventNameError(name);
     QMutexLocker lock(&m_mutex);
-    m_entries.append({name, payloadJson, true, false});
+    m_entries.append({name, payloadJson, true, false, window});
     return std::nullopt;
 }
 

@@ -21,10 +21,14 @@ public:
         QString payload; ///< compact JSON text; for a reply the value (ok) or the error text
         bool ok = true;  ///< replies only
         bool isReply = false;
+        QString window;  ///< the one window an event was sent to; empty for a broadcast
     };
 
     std::optional<QString> emitEvent(const QString& name, const QJsonValue& payload) override;
     std::optional<QString> emitEventJson(const QString& name, const QString& payloadJson) override;
+    std::optional<QString> emitEventTo(const QString& window, const QString& name, const QJsonValue& payload) override;
+    std::optional<QString> emitEventJsonTo(const QString& window, const QString& name,
+                                           const QString& payloadJson) override;
 
     /// A responder that records its reply under `tag` (name "reply:<tag>").
     Responder responder(const QString& tag);

@@ -2,10 +2,9 @@
 
 class CommandRegistry;
 class EventSink;
-class WindowRegistry;
 
-/// "event|emit" (to every window) and "event|emit_to" (to the windows with one label): events the page raises
+/// "event|emit" (to every window) and "event|emit_to" (to the window with one label): events the page raises
 /// itself, such as the widget's "widget:ready". Names the host emits are refused.
 namespace EventFacility {
-void registerCommands(CommandRegistry& registry, EventSink& events, WindowRegistry& windows);
+void registerCommands(CommandRegistry& registry, EventSink& events);
 }
