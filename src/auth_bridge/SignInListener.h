@@ -1,6 +1,6 @@
 #pragma once
 
-#include "auth_bridge/LoopbackSocket.h"
+#include "platform/LoopbackSocket.h"
 
 #include <QRunnable>
 

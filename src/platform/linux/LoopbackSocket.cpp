@@ -1,4 +1,4 @@
-#include "auth_bridge/LoopbackSocket.h"
+#include "platform/LoopbackSocket.h"
 
 #include <cerrno>
 #include <cstring>
