@@ -145,6 +145,9 @@ public:
     QList<Toast> toasts;
     std::optional<QString> toastError;
 
+    QString osName() const override { return QStringLiteral("linux"); }
+    std::optional<QString> openUrl(const QUrl&) override { return std::nullopt; }
+    std::optional<QString> revealItemInDir(const QString&) override { return std::nullopt; }
     std::optional<QString> registerLoginItem(const QString&, const QStringList&) override { return std::nullopt; }
     bool captureProtectionSupported() const override { return false; }
     std::optional<QString> setCaptureProtected(QWidget*, bool) override { return std::nullopt; }

@@ -1,5 +1,6 @@
-#include "bridge/facilities/BrowserCommand.h"
 #include "bridge/facilities/SystemOpener.h"
+#include "platform/PlatformIntegration.h"
+#include "platform/linux/BrowserCommand.h"
 
 #include <QFile>
 #include <QTemporaryDir>
@@ -58,7 +59,8 @@ void TestOpener::openUrl_triesTheNextBrowserWhenOneCannotStart()
 
     const QByteArray saved = qgetenv("BROWSER");
     qputenv("BROWSER", (dir.filePath("missing") + " %s:" + script + " --new-window %s").toUtf8());
-    SystemOpener opener;
+    const auto platform = PlatformIntegration::create();
+    SystemOpener opener(*platform);
     const auto error = opener.openUrl(QUrl(QStringLiteral("https://example.com/a?b=c")));
     qputenv("BROWSER", saved);
     QCOMPARE(error, std::nullopt);

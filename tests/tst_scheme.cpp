@@ -100,7 +100,7 @@ AppConfig testConfig()
 TestScheme::Page::Page(const QString& uiRoot)
     : handler(AppAssets(uiRoot), ContentPolicy::forServiceOrigins(testConfig().serviceOrigins()))
     , dispatcher((AppInfoFacility::registerCommands(registry), registry), CapabilityTable::defaultTable())
-    , scripts(testConfig(), false)
+    , scripts(testConfig(), QStringLiteral("linux"), false)
     , windows({&profile, AppSchemeHandler::rootUrl(), &dispatcher, &hub, &scripts,
                [this](const QUrl& url) { opened.append(url); }})
 {
@@ -204,6 +204,7 @@ void TestScheme::pageLoad_historyRouteReachesTheBridge()
     QCOMPARE(evaluate(window->page(), "window.__HALVERN__.config.apiBaseUrl").toString(),
              QStringLiteral("http://127.0.0.1:4010"));
     QCOMPARE(evaluate(window->page(), "window.__HALVERN__.platform.captureProtectionSupported").toBool(), false);
+    QCOMPARE(evaluate(window->page(), "window.__HALVERN__.platform.os").toString(), QStringLiteral("linux"));
 
     // A call through the real channel: the start script's promise gives the bridge object.
     evaluate(window->page(), "window.__answers = [];"

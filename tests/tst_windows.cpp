@@ -34,7 +34,7 @@ struct Host
     std::unique_ptr<PlatformIntegration> platform = PlatformIntegration::create();
     CommandRegistry registry;
     Dispatcher dispatcher{registry, CapabilityTable::defaultTable()};
-    PageScripts scripts{AppConfig{}, false};
+    PageScripts scripts{AppConfig{}, QStringLiteral("linux"), false};
     WindowRegistry windows;
     WindowEventHandler windowEvents;
     QStringList events; // "name payload" in arrival order

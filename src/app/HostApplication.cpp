@@ -136,7 +136,7 @@ std::optional<QString> HostApplication::registerFacilities(Continue& next)
     NotificationFacility::registerCommands(m_registry, *m_platform);
 
     // 4. Opener.
-    m_opener = std::make_unique<SystemOpener>();
+    m_opener = std::make_unique<SystemOpener>(*m_platform);
     OpenerFacility::registerCommands(m_registry, *m_opener);
 
     // 5. Key-value store in the app data dir.
@@ -251,7 +251,8 @@ std::optional<QString> HostApplication::buildApplication()
     m_profile->installUrlSchemeHandler(AppSchemeHandler::scheme, m_schemeHandler);
 
     m_dispatcher = std::make_unique<Dispatcher>(m_registry, m_context.capabilities);
-    m_pageScripts = std::make_unique<PageScripts>(m_context.config, m_platform->captureProtectionSupported());
+    m_pageScripts =
+        std::make_unique<PageScripts>(m_context.config, m_platform->osName(), m_platform->captureProtectionSupported());
     PageEnvironment environment;
     environment.profile = m_profile;
     environment.root = AppSchemeHandler::rootUrl();

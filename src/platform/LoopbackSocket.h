@@ -5,9 +5,9 @@
 
 #include <optional>
 
-/// The few blocking socket calls of the sign-in listener, over the OS socket API. QTcpServer cannot set the listen
-/// backlog and cannot keep a connection writable after the peer half-closes, so the listener uses plain sockets on
-/// a pool thread. Every failure carries the operating system's error text. Every socket is made close-on-exec
+/// The few blocking socket calls of the sign-in listener, over the OS socket API (one implementation per OS, in
+/// linux/ and win/). QTcpServer cannot set the listen backlog and cannot keep a connection writable after the peer
+/// half-closes, so the listener uses plain sockets on a pool thread. Every failure carries the operating system's error text. Every socket is made close-on-exec
 /// (not inheritable on Windows): the browser the sign-in starts must not hold the listener open after us.
 class LoopbackSocket
 {

@@ -2,6 +2,7 @@
 
 #include <QString>
 #include <QStringList>
+#include <QUrl>
 
 #include <functional>
 #include <memory>
@@ -19,6 +20,9 @@ public:
     /// The implementation for the OS this program was built for.
     static std::unique_ptr<PlatformIntegration> create();
 
+    /// The OS as the page names it: "linux" or "windows".
+    virtual QString osName() const = 0;
+
     /// Registers the program to start at user login with `arguments`. Called at every start, so a login item the
     /// user removed is registered again.
     virtual std::optional<QString> registerLoginItem(const QString& programPath, const QStringList& arguments) = 0;
@@ -30,6 +34,11 @@ public:
     virtual std::optional<QString> setCaptureProtected(QWidget* window, bool protect) = 0;
     /// The state last requested for `window` (false when never set); it survives a change of the native window.
     virtual bool isCaptureProtected(const QWidget* window) const = 0;
+
+    /// Opens `url` (already checked to be http or https) in the user's browser.
+    virtual std::optional<QString> openUrl(const QUrl& url) = 0;
+    /// Shows the existing file or folder `path` in the file manager (its folder opened where it cannot be selected).
+    virtual std::optional<QString> revealItemInDir(const QString& path) = 0;
 
     /// A plain desktop notification with a title and one line of text.
     virtual std::optional<QString> showNotification(const QString& title, const QString& body) = 0;

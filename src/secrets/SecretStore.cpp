@@ -1,7 +1,6 @@
 #include "secrets/SecretStore.h"
 
-#include <QDBusConnection>
-#include <QDBusMessage>
+#include "platform/CredentialStoreProbe.h"
 
 #include <qt6keychain/keychain.h>
 
@@ -20,38 +19,6 @@ QString describe(QKeychain::Error error, const QString& detail)
     default:
         return QStringLiteral("credential store error: %1").arg(detail);
     }
-}
-
-#if defined(Q_OS_LINUX)
-const QString kSecretService = QStringLiteral("org.freedesktop.secrets");
-
-bool busKnows(const QDBusConnection& bus, const QString& method)
-{
-    // A short, bounded question: a bus that does not answer quickly is treated as knowing the name, so the store
-    // counts as failing (tokens stay in memory) rather than absent (tokens in the file).
-    const QDBusMessage ask = QDBusMessage::createMethodCall(QStringLiteral("org.freedesktop.DBus"),
-                                                            QStringLiteral("/org/freedesktop/DBus"),
-                                                            QStringLiteral("org.freedesktop.DBus"), method);
-    const QDBusMessage answer = bus.call(ask, QDBus::Block, 1000);
-    if (answer.type() != QDBusMessage::ReplyMessage)
-        return true;
-    return answer.arguments().value(0).toStringList().contains(kSecretService);
-}
-#endif
-
-// Why there is no credential store to ask, or nullopt when there is one. Without a session bus, or with a bus on
-// which no Secret Service runs or can be started, the keychain library would wait for an answer that never comes;
-// only then may the page keep its tokens in its owner-only file, so the text says "no credential store available".
-std::optional<QString> missingCredentialStore()
-{
-#if defined(Q_OS_LINUX)
-    const QDBusConnection bus = QDBusConnection::sessionBus();
-    if (!bus.isConnected())
-        return QStringLiteral("no credential store available: no session bus");
-    if (!busKnows(bus, QStringLiteral("ListNames")) && !busKnows(bus, QStringLiteral("ListActivatableNames")))
-        return QStringLiteral("no credential store available: no Secret Service on the session bus");
-#endif
-    return std::nullopt;
 }
 
 // A job for `key` that deletes itself when done and never falls back to storing the secret in clear.
@@ -74,7 +41,7 @@ SecretStore::SecretStore(const QString& service, QObject* parent)
 
 void SecretStore::read(const QString& key, Callback done)
 {
-    if (const std::optional<QString> missing = missingCredentialStore())
+    if (const std::optional<QString> missing = CredentialStoreProbe::missingCredentialStore())
         return done({false, std::nullopt, *missing});
     auto* job = newJob<QKeychain::ReadPasswordJob>(m_service, key, this);
     connect(job, &QKeychain::Job::finished, this, [done = std::move(done)](QKeychain::Job* j) {
@@ -91,7 +58,7 @@ void SecretStore::read(const QString& key, Callback done)
 
 void SecretStore::write(const QString& key, const QString& value, Callback done)
 {
-    if (const std::optional<QString> missing = missingCredentialStore())
+    if (const std::optional<QString> missing = CredentialStoreProbe::missingCredentialStore())
         return done({false, std::nullopt, *missing});
     auto* job = newJob<QKeychain::WritePasswordJob>(m_service, key, this);
     job->setTextData(value);
@@ -106,7 +73,7 @@ void SecretStore::write(const QString& key, const QString& value, Callback done)
 
 void SecretStore::remove(const QString& key, Callback done)
 {
-    if (const std::optional<QString> missing = missingCredentialStore())
+    if (const std::optional<QString> missing = CredentialStoreProbe::missingCredentialStore())
         return done({false, std::nullopt, *missing});
     auto* job = newJob<QKeychain::DeletePasswordJob>(m_service, key, this);
     connect(job, &QKeychain::Job::finished, this, [done = std::move(done)](QKeychain::Job* j) {

@@ -5,8 +5,9 @@
 #include <QFile>
 #include <QJsonObject>
 
-PageScripts::PageScripts(AppConfig config, bool captureProtectionSupported)
+PageScripts::PageScripts(AppConfig config, QString os, bool captureProtectionSupported)
     : m_config(std::move(config))
+    , m_os(std::move(os))
     , m_captureProtectionSupported(captureProtectionSupported)
 {
 }
@@ -34,15 +35,8 @@ QString PageScripts::startScript(const QString& label) const
         {QStringLiteral("updateManifestUrl"), m_config.updateManifestUrl},
         {QStringLiteral("analyticsKey"), m_config.analyticsKey},
     };
-#if defined(Q_OS_WIN)
-    const QString os = QStringLiteral("windows");
-#elif defined(Q_OS_MACOS)
-    const QString os = QStringLiteral("macos");
-#else
-    const QString os = QStringLiteral("linux");
-#endif
     const QJsonObject platform{
-        {QStringLiteral("os"), os},
+        {QStringLiteral("os"), m_os},
         {QStringLiteral("captureProtectionSupported"), m_captureProtectionSupported},
     };
     // The values are embedded as JSON literals, so no setting can break out of the script. Qt's qwebchannel.js

@@ -10,7 +10,8 @@
 class PageScripts
 {
 public:
-    PageScripts(AppConfig config, bool captureProtectionSupported);
+    /// `os` and `captureProtectionSupported` come from the platform layer ("linux", "windows").
+    PageScripts(AppConfig config, QString os, bool captureProtectionSupported);
 
     QString startScript(const QString& label) const;
 
@@ -21,5 +22,6 @@ public:
 
 private:
     AppConfig m_config;
+    QString m_os;
     bool m_captureProtectionSupported;
 };

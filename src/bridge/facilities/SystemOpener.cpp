@@ -1,56 +1,20 @@
 #include "bridge/facilities/SystemOpener.h"
 
-#include "bridge/facilities/BrowserCommand.h"
+#include "platform/PlatformIntegration.h"
 
-#include <QDebug>
-#include <QDesktopServices>
-#include <QFileInfo>
-#include <QProcess>
-#include <QProcessEnvironment>
-
-#if defined(Q_OS_LINUX)
-#include <QDBusConnection>
-#include <QDBusConnectionInterface>
-#include <QDBusMessage>
-#endif
+SystemOpener::SystemOpener(PlatformIntegration& platform)
+    : m_platform(platform)
+{
+}
 
 std::optional<QString> SystemOpener::openUrl(const QUrl& url)
 {
     if (const auto refused = checkOpenable(url))
         return refused;
-#if defined(Q_OS_LINUX)
-    // $BROWSER is how a Linux user (or a test) names the browsers to use, best first; the desktop default comes
-    // after them. No shell ever sees the URL: the words of each entry become the program's arguments.
-    const QString browser = QProcessEnvironment::systemEnvironment().value(QStringLiteral("BROWSER"));
-    for (const QStringList& command : BrowserCommand::commandsFor(browser, url.toString(QUrl::FullyEncoded))) {
-        if (QProcess::startDetached(command.first(), command.mid(1)))
-            return std::nullopt;
-        qWarning().noquote() << "[opener] could not start the browser" << command.first() << "- trying the next";
-    }
-#endif
-    if (!QDesktopServices::openUrl(url))
-        return QStringLiteral("could not open %1 in the default browser").arg(url.toString());
-    return std::nullopt;
+    return m_platform.openUrl(url);
 }
 
 std::optional<QString> SystemOpener::revealItemInDir(const QString& path)
 {
-    const QFileInfo info(path);
-    if (!info.exists())
-        return QStringLiteral("path does not exist: %1").arg(path);
-#if defined(Q_OS_LINUX)
-    // File managers that implement org.freedesktop.FileManager1 select the item; others get its folder opened.
-    const QString service = QStringLiteral("org.freedesktop.FileManager1");
-    QDBusConnection bus = QDBusConnection::sessionBus();
-    if (bus.isConnected() && bus.interface()->isServiceRegistered(service)) {
-        QDBusMessage call = QDBusMessage::createMethodCall(service, QStringLiteral("/org/freedesktop/FileManager1"),
-                                                           service, QStringLiteral("ShowItems"));
-        call << QStringList{QUrl::fromLocalFile(info.absoluteFilePath()).toString()} << QString();
-        bus.asyncCall(call);
-        return std::nullopt;
-    }
-#endif
-    if (!QDesktopServices::openUrl(QUrl::fromLocalFile(info.absolutePath())))
-        return QStringLiteral("could not open the folder of %1").arg(path);
-    return std::nullopt;
+    return m_platform.revealItemInDir(path);
 }

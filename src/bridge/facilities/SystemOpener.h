@@ -2,10 +2,17 @@
 
 #include "bridge/facilities/Opener.h"
 
-/// The opener of the running desktop (QDesktopServices; the freedesktop file manager interface on Linux).
+class PlatformIntegration;
+
+/// The opener of the running desktop: refuses what may not be opened, and leaves the opening to the platform.
 class SystemOpener : public Opener
 {
 public:
+    explicit SystemOpener(PlatformIntegration& platform);
+
     std::optional<QString> openUrl(const QUrl& url) override;
     std::optional<QString> revealItemInDir(const QString& path) override;
+
+private:
+    PlatformIntegration& m_platform;
 };

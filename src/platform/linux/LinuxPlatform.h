@@ -12,11 +12,15 @@ class FreedesktopNotifications;
 class LinuxPlatform : public PlatformIntegration
 {
 public:
+    QString osName() const override { return QStringLiteral("linux"); }
     std::optional<QString> registerLoginItem(const QString& programPath, const QStringList& arguments) override;
 
     bool captureProtectionSupported() const override { return false; }
     std::optional<QString> setCaptureProtected(QWidget* window, bool protect) override;
     bool isCaptureProtected(const QWidget* window) const override;
+
+    std::optional<QString> openUrl(const QUrl& url) override;
+    std::optional<QString> revealItemInDir(const QString& path) override;
 
     std::optional<QString> showNotification(const QString& title, const QString& body) override;
     void showToast(const Toast& toast, std::function<void(const QString& error)> failed) override;

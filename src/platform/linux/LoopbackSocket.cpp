@@ -3,46 +3,16 @@
 #include <cerrno>
 #include <cstring>
 
-#ifdef Q_OS_WIN
-#include <winsock2.h>
-#include <ws2tcpip.h>
-#else
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
-#endif
 
 namespace {
 
 constexpr int kBacklog = 128;
 
-#ifdef Q_OS_WIN
-using NativeSocket = SOCKET;
-int lastError()
-{
-    return WSAGetLastError();
-}
-QString errorText(int code)
-{
-    wchar_t* text = nullptr;
-    FormatMessageW(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr,
-                   DWORD(code), 0, reinterpret_cast<LPWSTR>(&text), 0, nullptr);
-    const QString message =
-        text ? QString::fromWCharArray(text).trimmed() : QStringLiteral("socket error %1").arg(code);
-    LocalFree(text);
-    return message;
-}
-void ensureStarted()
-{
-    static const bool started = [] {
-        WSADATA data;
-        return WSAStartup(MAKEWORD(2, 2), &data) == 0;
-    }();
-    Q_UNUSED(started)
-}
-#else
 using NativeSocket = int;
 int lastError()
 {
@@ -53,7 +23,6 @@ QString errorText(int code)
     return QString::fromLocal8Bit(std::strerror(code));
 }
 void ensureStarted() {}
-#endif
 
 NativeSocket native(LoopbackSocket::Handle handle)
 {
@@ -65,13 +34,8 @@ NativeSocket native(LoopbackSocket::Handle handle)
 LoopbackSocket::Bound LoopbackSocket::listenOnLoopback()
 {
     ensureStarted();
-#ifdef Q_OS_WIN
-    const auto s = ::WSASocketW(AF_INET, SOCK_STREAM, IPPROTO_TCP, nullptr, 0, WSA_FLAG_NO_HANDLE_INHERIT);
-    if (s == INVALID_SOCKET)
-#else
     const auto s = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
     if (s < 0)
-#endif
         return {std::nullopt, errorText(lastError())};
     const Handle handle = static_cast<Handle>(s);
 
@@ -97,15 +61,10 @@ LoopbackSocket::Bound LoopbackSocket::listenOnLoopback()
 LoopbackSocket::Wait LoopbackSocket::waitReadable(Handle handle, int timeoutMs)
 {
     for (;;) {
-#ifdef Q_OS_WIN
-        WSAPOLLFD entry{native(handle), POLLRDNORM, 0};
-        const int n = ::WSAPoll(&entry, 1, timeoutMs);
-#else
         pollfd entry{native(handle), POLLIN, 0};
         const int n = ::poll(&entry, 1, timeoutMs);
         if (n < 0 && errno == EINTR)
             continue;
-#endif
         if (n < 0)
             return Wait::Failed;
         return n == 0 ? Wait::TimedOut : Wait::Ready;
@@ -115,20 +74,11 @@ LoopbackSocket::Wait LoopbackSocket::waitReadable(Handle handle, int timeoutMs)
 LoopbackSocket::Handle LoopbackSocket::accept(Handle listener)
 {
     for (;;) {
-#ifdef Q_OS_WIN
-        const auto s = ::accept(native(listener), nullptr, nullptr);
-        if (s == INVALID_SOCKET)
-            return invalid;
-        // Accepted sockets take the listener's attributes; say it again rather than rely on that.
-        ::SetHandleInformation(reinterpret_cast<HANDLE>(s), HANDLE_FLAG_INHERIT, 0);
-        return static_cast<Handle>(s);
-#else
         const auto s = ::accept4(native(listener), nullptr, nullptr, SOCK_CLOEXEC);
         if (s >= 0)
             return static_cast<Handle>(s);
         if (errno != EINTR)
             return invalid;
-#endif
     }
 }
 
@@ -136,29 +86,21 @@ qint64 LoopbackSocket::receive(Handle connection, char* buffer, qint64 max)
 {
     for (;;) {
         const auto n = ::recv(native(connection), buffer, int(max), 0);
-#ifndef Q_OS_WIN
         if (n < 0 && errno == EINTR)
             continue;
-#endif
         return n;
     }
 }
 
 bool LoopbackSocket::sendAll(Handle connection, const QByteArray& bytes)
 {
-#ifdef Q_OS_WIN
-    constexpr int flags = 0;
-#else
     constexpr int flags = MSG_NOSIGNAL;
-#endif
     qint64 sent = 0;
     while (sent < bytes.size()) {
         const auto n = ::send(native(connection), bytes.constData() + sent, int(bytes.size() - sent), flags);
         if (n < 0) {
-#ifndef Q_OS_WIN
             if (errno == EINTR)
                 continue;
-#endif
             return false;
         }
         sent += n;
@@ -168,22 +110,12 @@ bool LoopbackSocket::sendAll(Handle connection, const QByteArray& bytes)
 
 void LoopbackSocket::interrupt(Handle handle)
 {
-#ifdef Q_OS_WIN
-    // Ends a blocked receive. A blocked accept on Windows only ends with closesocket, which stays with the owner;
-    // such a listener ends with the process.
-    ::shutdown(native(handle), SD_BOTH);
-#else
     ::shutdown(native(handle), SHUT_RDWR);
-#endif
 }
 
 void LoopbackSocket::close(Handle handle)
 {
     if (handle == invalid)
         return;
-#ifdef Q_OS_WIN
-    ::closesocket(native(handle));
-#else
     ::close(native(handle));
-#endif
 }

@@ -1,4 +1,4 @@
-#include "bridge/facilities/BrowserCommand.h"
+#include "platform/linux/BrowserCommand.h"
 
 #include <QProcess>
 
