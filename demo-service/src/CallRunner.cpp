@@ -1,6 +1,6 @@
 #include "CallRunner.h"
 
-#include "DemoState.h"
+#include "CallSink.h"
 
 namespace {
 
@@ -13,9 +13,9 @@ std::chrono::microseconds scaled(int64_t ms, double speed)
 
 } // namespace
 
-CallRunner::CallRunner(DemoState &state, std::string calendarEventId, Settings settings,
+CallRunner::CallRunner(CallSink &sink, std::string calendarEventId, Settings settings,
                        std::vector<CallScript::Step> steps)
-    : m_state(state)
+    : m_sink(sink)
     , m_calendarEventId(std::move(calendarEventId))
     , m_steps(std::move(steps))
     , m_speed(settings.speed)
@@ -153,7 +153,7 @@ void CallRunner::run()
         }
         ++m_next;
         lock.unlock();
-        m_state.applyStep(m_calendarEventId, step);
+        m_sink.applyStep(m_calendarEventId, step);
         lock.lock();
         if (step.kind == CallScript::StepKind::End) {
             endStepPlayed = true;
@@ -167,7 +167,7 @@ void CallRunner::run()
     }
     if (!endStepPlayed) {
         lock.unlock();
-        m_state.finishCall(m_calendarEventId);
+        m_sink.finishCall(m_calendarEventId);
         lock.lock();
     }
 
@@ -189,7 +189,7 @@ void CallRunner::run()
     }
     if (!m_stop) {
         lock.unlock();
-        m_state.finishAnalysis(m_calendarEventId);
+        m_sink.finishAnalysis(m_calendarEventId);
         lock.lock();
     }
     m_phase = Phase::Done;

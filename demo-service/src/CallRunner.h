@@ -12,12 +12,12 @@
 #include <thread>
 #include <vector>
 
-class DemoState;
+class CallSink;
 
 // Plays the scripted call of one meeting on its own thread: the bot joins, recording starts, utterances, tips and
 // buyer updates follow at the script's pace (scaled by the speed), the call ends, and after the analysis delay
 // the analysis becomes ready. Tests can pause it and step it (`advance`), end it early or finish the analysis at
-// once. The runner never holds its own lock while it calls into DemoState.
+// once. The runner never holds its own lock while it reports to its sink.
 class CallRunner
 {
 public:
@@ -28,7 +28,7 @@ public:
         int64_t analysisDelayMs = 20000; // at speed 1
     };
 
-    CallRunner(DemoState &state, std::string calendarEventId, Settings settings, std::vector<CallScript::Step> steps);
+    CallRunner(CallSink &sink, std::string calendarEventId, Settings settings, std::vector<CallScript::Step> steps);
     ~CallRunner();
 
     CallRunner(const CallRunner &) = delete;
@@ -57,7 +57,7 @@ private:
     void run();
     bool stepIsDueLocked(std::chrono::steady_clock::time_point now) const;
 
-    DemoState &m_state;
+    CallSink &m_sink;
     const std::string m_calendarEventId;
     const std::vector<CallScript::Step> m_steps;
     const double m_speed;

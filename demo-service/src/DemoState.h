@@ -1,6 +1,7 @@
 #pragma once
 
 #include "CallRunner.h"
+#include "CallSink.h"
 #include "CallScript.h"
 #include "Catalog.h"
 #include "EventChannel.h"
@@ -22,10 +23,14 @@
 #include <vector>
 
 // Everything the demo service knows: users, workspaces, meetings with their live sessions, notifications, tokens,
-// running calls, media links, and what tests armed or read through the control API. One mutex guards the
+// running calls, media links, and what tests armed or read through the control API. One class over one catalog
+// and lock, defined by what each part models: DemoStateAccounts.cpp (users, workspaces, credits, usage, sign-in
+// page), DemoStateMeetings.cpp (lists, one meeting, streams, notifications), DemoStateCall.cpp (the running calls,
+// which report back through CallSink), DemoStateControl.cpp (the control API's other operations), and
+// DemoState.cpp (construction, seeding, shutdown); tokens live in TokenStore. One mutex guards the
 // catalog; tokens, journal, faults and event channels carry their own locks. Methods validate their input and
 // throw HttpError (400 for bad input, 404 for unknown workspaces and meetings), so routes stay thin.
-class DemoState
+class DemoState : public CallSink
 {
 public:
     struct StreamSource
@@ -69,16 +74,19 @@ public:
     // Changes on every reset; streams opened before a reset end when they see it change.
     uint64_t epoch() const { return m_epoch.load(); }
 
-    // --- service API -------------------------------------------------------------------------------------------
+    // --- accounts (DemoStateAccounts.cpp) ------------------------------------------------------------------------
     std::optional<User> findUser(const std::string &userId) const;
     nlohmann::json me(const std::string &userId) const;
     nlohmann::json workspaces(const std::string &userId) const;
+    nlohmann::json credits(const std::string &userId, const std::string &orgId) const;
+    nlohmann::json usage(const std::string &userId, const std::string &orgId) const;
+    SignInSettings signIn() const;
+
+    // --- meetings (DemoStateMeetings.cpp) -----------------------------------------------------------------------
     nlohmann::json active(const std::string &userId, const std::string &orgId) const;
     nlohmann::json history(const std::string &userId, const std::string &orgId) const;
     nlohmann::json deleteMeetings(const std::string &userId, const std::string &orgId,
                                   const std::vector<std::string> &botIds);
-    nlohmann::json credits(const std::string &userId, const std::string &orgId) const;
-    nlohmann::json usage(const std::string &userId, const std::string &orgId) const;
     nlohmann::json sessionContext(const std::string &userId, const std::string &orgId, const std::string &id) const;
     nlohmann::json coachingHistory(const std::string &userId, const std::string &orgId, const std::string &id) const;
     AskTicket beginAsk(const std::string &userId, const std::string &orgId, const std::string &id,
@@ -97,15 +105,15 @@ public:
     StreamSource notificationStream(const std::string &userId);
     std::optional<MediaFile> media(const std::string &token);
 
-    SignInSettings signIn() const;
-
-    // --- control API -------------------------------------------------------------------------------------------
+    // --- running calls, steered by the control API (DemoStateCall.cpp) ------------------------------------------
     nlohmann::json startCall(const nlohmann::json &options);
     nlohmann::json advanceCall(const nlohmann::json &options);
     nlohmann::json endCall(const nlohmann::json &options);
     nlohmann::json completeAnalysis(const nlohmann::json &options);
     nlohmann::json pauseCall(const nlohmann::json &options, bool paused);
     nlohmann::json calls() const;
+
+    // --- the control API's other operations (DemoStateControl.cpp) ----------------------------------------------
     nlohmann::json pushNotification(const nlohmann::json &options);
     nlohmann::json setRecording(const nlohmann::json &options);
     nlohmann::json setCredits(const nlohmann::json &options);
@@ -116,10 +124,10 @@ public:
     void reset();
     void shutdown();
 
-    // --- called by CallRunner ----------------------------------------------------------------------------------
-    void applyStep(const std::string &calendarEventId, const CallScript::Step &step);
-    void finishCall(const std::string &calendarEventId);
-    void finishAnalysis(const std::string &calendarEventId);
+    // --- what a running call reports (CallSink) ----------------------------------------------------------------
+    void applyStep(const std::string &calendarEventId, const CallScript::Step &step) override;
+    void finishCall(const std::string &calendarEventId) override;
+    void finishAnalysis(const std::string &calendarEventId) override;
 
 private:
     struct MediaLink
