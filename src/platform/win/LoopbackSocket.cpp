@@ -67,33 +67,26 @@ LoopbackSocket::Bound LoopbackSocket::listenOnLoopback()
 
 LoopbackSocket::Wait LoopbackSocket::waitReadable(Handle handle, int timeoutMs)
 {
-    for (;;) {
-        WSAPOLLFD entry{native(handle), POLLRDNORM, 0};
-        const int n = ::WSAPoll(&entry, 1, timeoutMs);
-        if (n < 0)
-            return Wait::Failed;
-        return n == 0 ? Wait::TimedOut : Wait::Ready;
-    }
+    WSAPOLLFD entry{native(handle), POLLRDNORM, 0};
+    const int n = ::WSAPoll(&entry, 1, timeoutMs);
+    if (n < 0)
+        return Wait::Failed;
+    return n == 0 ? Wait::TimedOut : Wait::Ready;
 }
 
 LoopbackSocket::Handle LoopbackSocket::accept(Handle listener)
 {
-    for (;;) {
-        const auto s = ::accept(native(listener), nullptr, nullptr);
-        if (s == INVALID_SOCKET)
-            return invalid;
-        // Accepted sockets take the listener's attributes; say it again rather than rely on that.
-        ::SetHandleInformation(reinterpret_cast<HANDLE>(s), HANDLE_FLAG_INHERIT, 0);
-        return static_cast<Handle>(s);
-    }
+    const auto s = ::accept(native(listener), nullptr, nullptr);
+    if (s == INVALID_SOCKET)
+        return invalid;
+    // Accepted sockets take the listener's attributes; say it again rather than rely on that.
+    ::SetHandleInformation(reinterpret_cast<HANDLE>(s), HANDLE_FLAG_INHERIT, 0);
+    return static_cast<Handle>(s);
 }
 
 qint64 LoopbackSocket::receive(Handle connection, char* buffer, qint64 max)
 {
-    for (;;) {
-        const auto n = ::recv(native(connection), buffer, int(max), 0);
-        return n;
-    }
+    return ::recv(native(connection), buffer, int(max), 0);
 }
 
 bool LoopbackSocket::sendAll(Handle connection, const QByteArray& bytes)
@@ -102,9 +95,8 @@ bool LoopbackSocket::sendAll(Handle connection, const QByteArray& bytes)
     qint64 sent = 0;
     while (sent < bytes.size()) {
         const auto n = ::send(native(connection), bytes.constData() + sent, int(bytes.size() - sent), flags);
-        if (n < 0) {
+        if (n < 0)
             return false;
-        }
         sent += n;
     }
     return true;
