@@ -1,6 +1,6 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
-import { setErrorReporter } from '../api/error-report';
-import { authStore } from '../auth/auth-store';
+import { setErrorReporter } from '../reporting';
+import { authStore } from '../session';
 import { installFakeHost, uninstallFakeHost } from '../host/testing/fake-host';
 import { json, stubFetch, text } from '../testing/fetch';
 import { captureException, identify, track } from './analytics';

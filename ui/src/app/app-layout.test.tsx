@@ -1,8 +1,7 @@
 import { act, fireEvent, screen, waitFor } from '@testing-library/react';
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
-import { authStore } from '../auth/auth-store';
-import { readSessionRecord, sessionRecords } from '../auth/session-record';
-import { installFakeHost, uninstallFakeHost, type FakeHost } from '../host/testing/fake-host';
+import { authStore, readSessionRecord, sessionRecords } from '../session';
+import { type FakeHost, installFakeHost, uninstallFakeHost } from '../host/testing/fake-host';
 import { stubFetch, text } from '../testing/fetch';
 import { renderApp } from './testing/render-app';
 

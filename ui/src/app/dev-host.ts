@@ -1,4 +1,4 @@
-import { sessionFileName } from '../auth/logic/session-file-name';
+import { sessionFileName } from '../session';
 import { hostConfig } from '../host/environment';
 import { installFakeHost } from '../host/testing/fake-host';
 import { makeJwt } from '../testing/jwt';

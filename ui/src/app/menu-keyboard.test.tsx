@@ -1,7 +1,6 @@
 import { fireEvent, screen, waitFor } from '@testing-library/react';
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
-import { authStore } from '../auth/auth-store';
-import { sessionRecords } from '../auth/session-record';
+import { authStore, sessionRecords } from '../session';
 import { installFakeHost, uninstallFakeHost } from '../host/testing/fake-host';
 import { stubFetch, text } from '../testing/fetch';
 import { renderApp } from './testing/render-app';

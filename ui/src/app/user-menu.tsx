@@ -1,10 +1,10 @@
 import { Box, Group, Menu, Skeleton, Stack, Text, Tooltip, UnstyledButton } from '@mantine/core';
 import { IconDotsVertical, IconLogout } from '@tabler/icons-react';
-import { useId, useRef, useState, type KeyboardEvent } from 'react';
+import { type KeyboardEvent, useId, useRef, useState } from 'react';
 import { useNavigate } from 'react-router-dom';
 import { useTranslations } from 'use-intl';
 import { useAuth } from '../auth/auth-context';
-import { useAuthStore } from '../auth/auth-store';
+import { useAuthStore } from '../session';
 import { UsageLine, UsageRing, useUsageSummary } from '../components/usage-ring';
 import { displayName, initials } from './logic/identity';
 import { PreferencesMenu } from './preferences-menu';

@@ -1,6 +1,5 @@
 import type { NavigateFunction } from 'react-router-dom';
-import { authStore } from '../auth/auth-store';
-import { updateSessionRecord } from '../auth/session-record';
+import { authStore, updateSessionRecord } from '../session';
 import { errorText } from '../host/host-error';
 import { windowByLabel } from '../host/window';
 

@@ -1,15 +1,13 @@
 import { act, render, screen, waitFor } from '@testing-library/react';
 import { useContext } from 'react';
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
-import { installFakeHost, uninstallFakeHost, type FakeHost } from '../host/testing/fake-host';
+import { type FakeHost, installFakeHost, uninstallFakeHost } from '../host/testing/fake-host';
 import { deferred, json, stubFetch } from '../testing/fetch';
 import { jwtExpiringIn } from '../testing/jwt';
 import { renderWithProviders } from '../testing/render';
 import { settle } from '../testing/timers';
 import { AuthContext, STARTUP_TIMEOUT_MS, useAuth } from './auth-context';
-import { authStore } from './auth-store';
-import { refreshAccessToken } from './refresh';
-import { readSessionRecord, sessionRecords } from './session-record';
+import { authStore, readSessionRecord, refreshAccessToken, sessionRecords } from '../session';
 
 const API = 'http://127.0.0.1:4010';
 const FILE = 'session-127-0-0-1-4010.json';
@@ -89,6 +87,18 @@ describe('AuthProvider start-up', () => {
     vi.useRealTimers();
     await act(async () => answer.resolve(json({ accessToken: 'late', deviceToken: 'device-2' })));
     await waitFor(() => expect(authState()).toEqual({ loading: false, isLoggedIn: true, accessToken: 'late' }));
+  });
+
+  it('hands out a token refreshed elsewhere in the page', async () => {
+    seed(host, { cachedAccessToken: 'cached', cachedTokenExpiry: Date.now() + 3_600_000 });
+    stubFetch(() => json({ accessToken: 'refreshed', deviceToken: 'device-2' }));
+    renderWithProviders(<Probe />);
+    await waitFor(() => expect(authState().accessToken).toBe('cached'));
+
+    await act(async () => {
+      await refreshAccessToken();
+    });
+    expect(authState()).toEqual({ loading: false, isLoggedIn: true, accessToken: 'refreshed' });
   });
 
   it('signs out when a refresh elsewhere finds the device token revoked', async () => {

@@ -2,9 +2,8 @@ import { useEffect, useRef } from 'react';
 import { fetchMe, fetchWorkspaces } from '../api/endpoints';
 import { errorText } from '../host/host-error';
 import { useAuth } from './auth-context';
-import { authStore } from './auth-store';
+import { authStore, updateSessionRecord } from '../session';
 import { userFromMe, workspacesFrom } from './logic/profile';
-import { updateSessionRecord } from './session-record';
 
 /**
  * Load the profile and the workspaces after sign-in and keep a copy in the session record. A failure leaves

@@ -1,11 +1,10 @@
 import { fireEvent, screen, waitFor } from '@testing-library/react';
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
-import { installFakeHost, uninstallFakeHost, type FakeHost } from '../host/testing/fake-host';
+import { type FakeHost, installFakeHost, uninstallFakeHost } from '../host/testing/fake-host';
 import { json, stubFetch } from '../testing/fetch';
 import { renderWithProviders } from '../testing/render';
-import { authStore } from './auth-store';
+import { authStore, readSessionRecord, sessionRecords } from '../session';
 import { reloadPage } from './reload-page';
-import { readSessionRecord, sessionRecords } from './session-record';
 import { SignInPage } from './sign-in-page';
 
 vi.mock('./reload-page', () => ({ reloadPage: vi.fn() }));
@@ -74,6 +73,8 @@ describe('SignInPage', () => {
     await waitFor(() => expect(reloadPage).toHaveBeenCalledTimes(1));
     expect(screen.getByText('Signing you in…')).toBeInTheDocument();
     expect(await readSessionRecord()).toMatchObject({ deviceToken: 'dev-1', deviceTokenApiUrl: API, userId: 'user-9' });
+    // One write: a sign-in is never left half stored (a user without a device token, or the reverse).
+    expect(host.callsTo('store|set').filter((call) => call.key === 'session')).toHaveLength(1);
     expect(host.listenerCount('oauth://url')).toBe(0);
   });
 

@@ -2,7 +2,7 @@ import { act, screen } from '@testing-library/react';
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { installFakeHost, uninstallFakeHost } from '../host/testing/fake-host';
 import { renderWithProviders } from '../testing/render';
-import { SessionRecordStore } from './session-record';
+import { SessionRecordStore } from '../session';
 import { TokensNotKeptNotice } from './tokens-not-kept-notice';
 
 beforeEach(() => {

@@ -1,6 +1,6 @@
 import { useEffect, useRef } from 'react';
 import { useNavigate } from 'react-router-dom';
-import { reportError } from '../api/error-report';
+import { reportError } from '../reporting';
 import { useAuth } from '../auth/auth-context';
 import { autoOpenWidgetStore, loadAutoOpenWidget } from '../components/auto-open-widget-store';
 import { listen } from '../host/bridge';

@@ -1,4 +1,4 @@
-import { reportError } from '../api/error-report';
+import { reportError } from '../reporting';
 import { errorText } from '../host/host-error';
 
 export type ExchangeResult =

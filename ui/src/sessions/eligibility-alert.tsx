@@ -4,7 +4,7 @@ import { useQuery } from '@tanstack/react-query';
 import { useState } from 'react';
 import { useTranslations } from 'use-intl';
 import { creditsOptions } from '../api/endpoints';
-import { useAuthStore } from '../auth/auth-store';
+import { useAuthStore } from '../session';
 import { blockedReasons, dismissalKey } from './logic/eligibility';
 
 function readDismissed(orgId: string | null): boolean {

@@ -1,7 +1,7 @@
 import { Center, Loader, Stack, Text } from '@mantine/core';
-import { useEffect, useState, type ReactNode } from 'react';
+import { type ReactNode, useEffect, useState } from 'react';
 import { useTranslations } from 'use-intl';
-import { reportError } from '../api/error-report';
+import { reportError } from '../reporting';
 import { readSettings, updateSettings } from '../components/settings-record';
 import { errorText } from '../host/host-error';
 import { relaunch } from '../host/process';

@@ -1,4 +1,4 @@
-import { reportError } from '../api/error-report';
+import { reportError } from '../reporting';
 import { readSettings, updateSettings } from '../components/settings-record';
 import { createSmallStore, type SmallStore } from '../components/small-store';
 import type { UpdateDescription } from '../host/commands';

@@ -4,10 +4,10 @@ import { fireEvent, render, screen, within } from '@testing-library/react';
 import { MemoryRouter, Route, Routes, useLocation } from 'react-router-dom';
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { AuthContext, type AuthContextValue } from '../../auth/auth-context';
-import { authStore } from '../../auth/auth-store';
+import { authStore } from '../../session';
 import { installFakeHost, uninstallFakeHost } from '../../host/testing/fake-host';
 import { I18nProvider } from '../../i18n/i18n-provider';
-import { json, stubFetch, type FetchCall } from '../../testing/fetch';
+import { type FetchCall, json, stubFetch } from '../../testing/fetch';
 import { testQueryClient } from '../../testing/render';
 import { LiveSessionPage } from './live-session-page';
 

@@ -9,7 +9,7 @@ import { track } from '../../analytics/analytics';
 import { activeSessionOptions, sessionContextOptions } from '../../api/endpoints';
 import type { ActiveSessionResponse, SessionContext } from '../../api/types';
 import { useAuth } from '../../auth/auth-context';
-import { useAuthStore } from '../../auth/auth-store';
+import { useAuthStore } from '../../session';
 import { useActiveSessionStore } from '../../components/active-session-store';
 import { EmptyState } from '../../components/empty-state';
 import { mergeTurns, PENDING_ANSWER, questionThread } from '../ask/logic/ask-turns';
@@ -48,7 +48,7 @@ import {
   type TipCursor,
 } from './logic/tips';
 import { TopBar } from './top-bar';
-import { TranscriptList, type JumpRequest } from './transcript-list';
+import { type JumpRequest, TranscriptList } from './transcript-list';
 
 type MeetingAction =
   | { type: 'context'; context: SessionContext; nowMs: number }
