@@ -3,7 +3,7 @@ import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { MemoryRouter, useLocation } from 'react-router-dom';
 import { setErrorReporter } from '../reporting';
 import { AuthContext, type AuthContextValue } from '../auth/auth-context';
-import { autoOpenWidgetStore, toggleAutoOpenWidget } from '../components/auto-open-widget-store';
+import { autoOpenWidgetStore, toggleAutoOpenWidget } from '../settings';
 import type { NotificationIntent } from '../host/commands';
 import type { WindowLabel } from '../host/environment';
 import { type FakeHost, installFakeHost, uninstallFakeHost } from '../host/testing/fake-host';

@@ -2,7 +2,7 @@ import { useEffect, useRef } from 'react';
 import { useNavigate } from 'react-router-dom';
 import { reportError } from '../reporting';
 import { useAuth } from '../auth/auth-context';
-import { autoOpenWidgetStore, loadAutoOpenWidget } from '../components/auto-open-widget-store';
+import { autoOpenWidgetStore, loadAutoOpenWidget } from '../settings';
 import { listen } from '../host/bridge';
 import { currentWindowLabel, hostConfig } from '../host/environment';
 import {

@@ -2,7 +2,7 @@ import { Center, Loader, Stack, Text } from '@mantine/core';
 import { type ReactNode, useEffect, useState } from 'react';
 import { useTranslations } from 'use-intl';
 import { reportError } from '../reporting';
-import { readSettings, updateSettings } from '../components/settings-record';
+import { readSettings, updateSettings } from '../settings';
 import { errorText } from '../host/host-error';
 import { relaunch } from '../host/process';
 import { checkForUpdate, closeUpdate, downloadUpdate, installUpdate } from '../host/updater';

@@ -1,5 +1,5 @@
 import { reportError } from '../reporting';
-import { readSettings, updateSettings } from '../components/settings-record';
+import { readSettings, updateSettings } from '../settings';
 import { createSmallStore, type SmallStore } from '../components/small-store';
 import type { UpdateDescription } from '../host/commands';
 import type { UpdateDownloadEvent } from '../host/events';
