@@ -1,13 +1,18 @@
 import { act, render, screen, waitFor } from '@testing-library/react';
-import { useContext } from 'react';
+import { type ReactElement, useContext } from 'react';
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { type FakeHost, installFakeHost, uninstallFakeHost } from '../host/testing/fake-host';
 import { deferred, json, stubFetch } from '../testing/fetch';
 import { jwtExpiringIn } from '../testing/jwt';
 import { renderWithProviders } from '../testing/render';
 import { settle } from '../testing/timers';
-import { AuthContext, STARTUP_TIMEOUT_MS, useAuth } from './auth-context';
+import { AuthContext, AuthProvider, STARTUP_TIMEOUT_MS, useAuth } from './auth-context';
 import { authStore, readSessionRecord, refreshAccessToken, sessionRecords } from '../session';
+
+/** The page's providers with the real sign-in state against the fake host. */
+function renderWithAuth(ui: ReactElement, options?: Parameters<typeof renderWithProviders>[1]) {
+  return renderWithProviders(<AuthProvider>{ui}</AuthProvider>, options);
+}
 
 const API = 'http://127.0.0.1:4010';
 const FILE = 'session-127-0-0-1-4010.json';
@@ -52,7 +57,7 @@ describe('AuthProvider start-up', () => {
     const cached = jwtExpiringIn(61_000);
     seed(host, { cachedAccessToken: cached, cachedTokenExpiry: Date.now() + 61_000 });
     const calls = stubFetch(() => json({}));
-    renderWithProviders(<Probe />);
+    renderWithAuth(<Probe />);
     await waitFor(() => expect(authState()).toEqual({ loading: false, isLoggedIn: true, accessToken: cached }));
     expect(calls.filter((c) => c.url.endsWith('/auth/device/token'))).toHaveLength(0);
     expect(authStore.getState().accessToken).toBe(cached);
@@ -61,14 +66,14 @@ describe('AuthProvider start-up', () => {
   it('exchanges when the cached token has 59 s left', async () => {
     seed(host, { cachedAccessToken: 'cached', cachedTokenExpiry: Date.now() + 59_000 });
     const calls = stubFetch(() => json({ accessToken: 'new-access', deviceToken: 'device-2' }));
-    renderWithProviders(<Probe />);
+    renderWithAuth(<Probe />);
     await waitFor(() => expect(authState()).toEqual({ loading: false, isLoggedIn: true, accessToken: 'new-access' }));
     expect(calls.filter((c) => c.url.endsWith('/auth/device/token'))).toHaveLength(1);
   });
 
   it('shows the sign-in screen when nothing is stored', async () => {
     stubFetch(() => json({}));
-    renderWithProviders(<Probe />);
+    renderWithAuth(<Probe />);
     await waitFor(() => expect(authState()).toEqual({ loading: false, isLoggedIn: false, accessToken: null }));
   });
 
@@ -77,7 +82,7 @@ describe('AuthProvider start-up', () => {
     seed(host, {});
     const answer = deferred<Response>();
     stubFetch(() => answer.promise);
-    renderWithProviders(<Probe />);
+    renderWithAuth(<Probe />);
 
     await settle(STARTUP_TIMEOUT_MS - 1);
     expect(authState().loading).toBe(true);
@@ -92,7 +97,7 @@ describe('AuthProvider start-up', () => {
   it('hands out a token refreshed elsewhere in the page', async () => {
     seed(host, { cachedAccessToken: 'cached', cachedTokenExpiry: Date.now() + 3_600_000 });
     stubFetch(() => json({ accessToken: 'refreshed', deviceToken: 'device-2' }));
-    renderWithProviders(<Probe />);
+    renderWithAuth(<Probe />);
     await waitFor(() => expect(authState().accessToken).toBe('cached'));
 
     await act(async () => {
@@ -104,7 +109,7 @@ describe('AuthProvider start-up', () => {
   it('signs out when a refresh elsewhere finds the device token revoked', async () => {
     seed(host, { cachedAccessToken: 'cached', cachedTokenExpiry: Date.now() + 3_600_000 });
     stubFetch(() => json({ message: 'device_token_revoked' }, 401));
-    renderWithProviders(<Probe />);
+    renderWithAuth(<Probe />);
     await waitFor(() => expect(authState().isLoggedIn).toBe(true));
 
     await act(async () => {
@@ -118,7 +123,7 @@ describe('AuthProvider start-up', () => {
     seed(host, { cachedAccessToken: 'cached', cachedTokenExpiry: Date.now() + 3_600_000 });
     host.handle('notification|is_permission_granted', () => false);
     stubFetch(() => json({}));
-    renderWithProviders(<Probe />);
+    renderWithAuth(<Probe />);
     await waitFor(() => expect(host.callsTo('notification|request_permission')).toHaveLength(1));
   });
 });
@@ -132,7 +137,7 @@ describe('signOut', () => {
       signOut = useAuth().signOut;
       return null;
     }
-    renderWithProviders(
+    renderWithAuth(
       <>
         <Probe />
         <Grab />
@@ -177,7 +182,7 @@ describe('signOut during a running exchange', () => {
         signOut = useAuth().signOut;
         return null;
       }
-      renderWithProviders(
+      renderWithAuth(
         <>
           <Probe />
           <Grab />

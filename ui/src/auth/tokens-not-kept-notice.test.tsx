@@ -24,7 +24,7 @@ describe('TokensNotKeptNotice', () => {
       return null;
     });
     const records = new SessionRecordStore(() => 'session-test.json', 1_000, 60_000);
-    renderWithProviders(<TokensNotKeptNotice records={records} />, { auth: false });
+    renderWithProviders(<TokensNotKeptNotice records={records} />);
     expect(screen.queryByRole('alert')).toBeNull();
 
     await act(() => records.update({ deviceToken: 'device-secret' }));

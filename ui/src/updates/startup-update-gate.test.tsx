@@ -76,7 +76,7 @@ describe('StartupUpdateGate', () => {
       .handle('updater|download', () => new Promise<null>((r) => (finishDownload = () => r(null))))
       .handle('updater|install', () => null)
       .handle('process|restart', () => null);
-    renderWithProviders(<StartupUpdateGate>the app</StartupUpdateGate>, { auth: false });
+    renderWithProviders(<StartupUpdateGate>the app</StartupUpdateGate>);
     expect(await screen.findByText('Installing update…')).toBeInTheDocument();
     expect(screen.queryByText('the app')).toBeNull();
     finishDownload();
@@ -87,7 +87,7 @@ describe('StartupUpdateGate', () => {
   });
 
   it('shows the app when nothing is pending', async () => {
-    renderWithProviders(<StartupUpdateGate>the app</StartupUpdateGate>, { auth: false });
+    renderWithProviders(<StartupUpdateGate>the app</StartupUpdateGate>);
     expect(await screen.findByText('the app')).toBeInTheDocument();
     expect(host.callsTo('updater|check')).toEqual([]);
   });
