@@ -12,7 +12,7 @@ import { I18nProvider } from '../i18n/i18n-provider';
 import { useStreamErrorReporting } from '../live/stream-error-reporting';
 import { AppRoutes } from './app-routes';
 import { StartupUpdateGateSlot } from './slots';
-import { cssVariablesResolver, theme } from './theme/theme';
+import { cssVariablesResolver, theme } from '../theme';
 
 export const COLOR_SCHEME_KEY = 'halvern-desktop-color-scheme';
 

@@ -5,7 +5,7 @@ import { act, fireEvent, render, screen, waitFor, within } from '@testing-librar
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { MemoryRouter, Route, Routes, useLocation } from 'react-router-dom';
 import type { MeetingRow } from '../api/types';
-import { theme } from '../app/theme/theme';
+import { theme } from '../theme';
 import { authStore } from '../session';
 import { activeSessionStore } from '../components/active-session-store';
 import { type FakeHost, installFakeHost, uninstallFakeHost } from '../host/testing/fake-host';

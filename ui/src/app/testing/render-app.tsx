@@ -6,7 +6,7 @@ import { AuthContext, type AuthContextValue } from '../../auth/auth-context';
 import { I18nProvider } from '../../i18n/i18n-provider';
 import { testQueryClient } from '../../testing/render';
 import { AppRoutes } from '../app-routes';
-import { theme } from '../theme/theme';
+import { theme } from '../../theme';
 
 function LocationProbe() {
   const location = useLocation();
