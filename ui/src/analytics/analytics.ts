@@ -1,4 +1,4 @@
-import { apiRequest } from '../api/api-request';
+import { apiRequest } from '../api';
 import { clipReportedError, clipReportedProperties, setErrorReporter } from '../reporting';
 import { authStore } from '../session';
 

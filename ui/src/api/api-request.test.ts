@@ -1,7 +1,7 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { authStore, sessionRecords } from '../session';
-import { installFakeHost, uninstallFakeHost } from '../host/testing/fake-host';
-import { type FetchCall, json, stubFetch, text } from '../testing/fetch';
+import { installFakeHost, uninstallFakeHost } from '../host/testing';
+import { type FetchCall, json, stubFetch, text } from '../testing';
 import { apiRequest } from './api-request';
 import { setErrorReporter } from '../reporting';
 

@@ -1,5 +1,5 @@
 import { refreshAccessToken } from '../session';
-import { hostConfig } from '../host/environment';
+import { hostConfig } from '../host';
 import { reportError } from '../reporting';
 
 export interface ApiRequestOptions {

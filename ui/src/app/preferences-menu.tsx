@@ -9,11 +9,9 @@ import {
   useAutoOpenWidget,
   useScreenCapture,
 } from '../settings';
-import { FlagIcon } from '../components/flag-icon';
-import { TwoLineLabel } from '../components/two-line-label';
-import { hostPlatform } from '../host/environment';
-import { useLanguage } from '../i18n/i18n-provider';
-import { languageInfo, LANGUAGES } from '../i18n/languages';
+import { FlagIcon, TwoLineLabel } from '../components';
+import { hostPlatform } from '../host';
+import { languageInfo, LANGUAGES, useLanguage } from '../i18n';
 import { UpdateMenuItemSlot } from './slots';
 import classes from './preferences-menu.module.css';
 import { MenuChoiceItem, SubMenu } from './sub-menu';

@@ -3,10 +3,8 @@ import { renderHook } from '@testing-library/react';
 import type { ReactNode } from 'react';
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { authStore } from '../session';
-import { installFakeHost, uninstallFakeHost } from '../host/testing/fake-host';
-import { json, stubFetch } from '../testing/fetch';
-import { testQueryClient } from '../testing/render';
-import { settle } from '../testing/timers';
+import { installFakeHost, uninstallFakeHost } from '../host/testing';
+import { json, settle, stubFetch, testQueryClient } from '../testing';
 import { useActiveSession } from './use-active-session';
 
 beforeEach(() => {

@@ -1,6 +1,5 @@
 import { useQuery } from '@tanstack/react-query';
-import { activeSessionOptions } from '../api/endpoints';
-import type { ActiveSession } from '../api/types';
+import { type ActiveSession, activeSessionOptions } from '../api';
 import { useAuthStore } from '../session';
 
 /**

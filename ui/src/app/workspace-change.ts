@@ -1,7 +1,6 @@
 import type { NavigateFunction } from 'react-router-dom';
 import { authStore, updateSessionRecord } from '../session';
-import { errorText } from '../host/host-error';
-import { windowByLabel } from '../host/window';
+import { errorText, windowByLabel } from '../host';
 
 /**
  * Switch to another workspace: select it page-wide, remember it in the session record, land on the meetings list

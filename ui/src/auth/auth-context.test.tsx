@@ -1,11 +1,8 @@
 import { act, render, screen, waitFor } from '@testing-library/react';
 import { type ReactElement, useContext } from 'react';
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
-import { type FakeHost, installFakeHost, uninstallFakeHost } from '../host/testing/fake-host';
-import { deferred, json, stubFetch } from '../testing/fetch';
-import { jwtExpiringIn } from '../testing/jwt';
-import { renderWithProviders } from '../testing/render';
-import { settle } from '../testing/timers';
+import { type FakeHost, installFakeHost, uninstallFakeHost } from '../host/testing';
+import { deferred, json, jwtExpiringIn, renderWithProviders, settle, stubFetch } from '../testing';
 import { AuthContext, AuthProvider, STARTUP_TIMEOUT_MS, useAuth } from './auth-context';
 import { authStore, readSessionRecord, refreshAccessToken, sessionRecords } from '../session';
 

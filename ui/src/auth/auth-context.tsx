@@ -1,8 +1,6 @@
 import { createContext, type ReactNode, useCallback, useContext, useEffect, useMemo, useRef, useState } from 'react';
-import { identify, trackAppOpened } from '../analytics/analytics';
-import { currentWindowLabel, hostConfig } from '../host/environment';
-import { errorText } from '../host/host-error';
-import { isPermissionGranted, requestPermission } from '../host/notification';
+import { identify, trackAppOpened } from '../analytics';
+import { currentWindowLabel, errorText, hostConfig, isPermissionGranted, requestPermission } from '../host';
 import {
   authStore,
   decideTokenAction,

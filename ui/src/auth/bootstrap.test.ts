@@ -1,6 +1,6 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
-import { installFakeHost, uninstallFakeHost } from '../host/testing/fake-host';
-import { json, stubFetch, text } from '../testing/fetch';
+import { installFakeHost, uninstallFakeHost } from '../host/testing';
+import { json, stubFetch, text } from '../testing';
 import { authStore, readSessionRecord, sessionRecords } from '../session';
 import { bootstrapUserAndWorkspaces } from './bootstrap';
 

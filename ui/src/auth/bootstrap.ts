@@ -1,6 +1,6 @@
 import { useEffect, useRef } from 'react';
-import { fetchMe, fetchWorkspaces } from '../api/endpoints';
-import { errorText } from '../host/host-error';
+import { fetchMe, fetchWorkspaces } from '../api';
+import { errorText } from '../host';
 import { useAuth } from './auth-context';
 import { authStore, updateSessionRecord } from '../session';
 import { userFromMe, workspacesFrom } from './logic/profile';

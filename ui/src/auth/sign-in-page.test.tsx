@@ -1,9 +1,8 @@
 import { fireEvent, screen, waitFor } from '@testing-library/react';
 import type { ReactElement } from 'react';
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
-import { type FakeHost, installFakeHost, uninstallFakeHost } from '../host/testing/fake-host';
-import { json, stubFetch } from '../testing/fetch';
-import { renderWithProviders } from '../testing/render';
+import { type FakeHost, installFakeHost, uninstallFakeHost } from '../host/testing';
+import { json, renderWithProviders, stubFetch } from '../testing';
 import { authStore, readSessionRecord, sessionRecords } from '../session';
 import { AuthProvider } from './auth-context';
 import { reloadPage } from './reload-page';

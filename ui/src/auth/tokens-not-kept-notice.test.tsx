@@ -1,7 +1,7 @@
 import { act, screen } from '@testing-library/react';
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
-import { installFakeHost, uninstallFakeHost } from '../host/testing/fake-host';
-import { renderWithProviders } from '../testing/render';
+import { installFakeHost, uninstallFakeHost } from '../host/testing';
+import { renderWithProviders } from '../testing';
 import { SessionRecordStore } from '../session';
 import { TokensNotKeptNotice } from './tokens-not-kept-notice';
 

@@ -2,7 +2,7 @@ import { Avatar, RingProgress, Text } from '@mantine/core';
 import { useQuery } from '@tanstack/react-query';
 import type { ReactNode } from 'react';
 import { useTranslations } from 'use-intl';
-import { usageOptions } from '../api/endpoints';
+import { usageOptions } from '../api';
 import { useAuthStore } from '../session';
 import { usageSummary, type UsageSummary } from './logic/usage';
 

@@ -1,7 +1,7 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { setErrorReporter } from '../reporting';
-import type { SseMessage } from '../host/events';
-import { type FakeHost, installFakeHost, uninstallFakeHost } from '../host/testing/fake-host';
+import type { SseMessage } from '../host';
+import { type FakeHost, installFakeHost, uninstallFakeHost } from '../host/testing';
 import { type ConnectionLoopOptions, startConnectionLoop, type StreamState } from './connection-loop';
 import type { LiveStreamKind } from './logic/stream-url';
 import { openRelayStream } from './relay-stream';

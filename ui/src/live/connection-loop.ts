@@ -1,8 +1,8 @@
-import type { SseMessage } from '../host/events';
+import type { SseMessage } from '../host';
 import { NO_TOKEN_RETRY_MS, reconnectDelayMs } from './logic/reconnect';
 import type { LiveStreamKind } from './logic/stream-url';
 import { SESSION_EXPIRED, type StreamStatus } from './logic/types';
-import { SSE_UNAUTHORIZED, type RelayStreamOpener, type StreamError } from './relay-stream';
+import { type RelayStreamOpener, SSE_UNAUTHORIZED, type StreamError } from './relay-stream';
 
 export interface StreamState {
   status: StreamStatus;

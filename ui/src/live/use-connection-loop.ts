@@ -1,7 +1,7 @@
 import { useEffect, useRef, useState } from 'react';
-import type { SseMessage } from '../host/events';
-import { startConnectionLoop, initialStreamState, type LoopTimers, type StreamState } from './connection-loop';
-import { liveStreamUrl, streamLogTag, type LiveStreamKind } from './logic/stream-url';
+import type { SseMessage } from '../host';
+import { initialStreamState, type LoopTimers, startConnectionLoop, type StreamState } from './connection-loop';
+import { type LiveStreamKind, liveStreamUrl, streamLogTag } from './logic/stream-url';
 import { openRelayStream, type RelayStreamOpener } from './relay-stream';
 
 /** What every live stream subscription takes. */

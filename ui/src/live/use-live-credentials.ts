@@ -1,4 +1,4 @@
-import { useAuth } from '../auth/auth-context';
+import { useAuth } from '../auth';
 import { refreshAccessToken, useAuthStore } from '../session';
 
 /** Who reads a meeting's live data, and for which workspace; a caller may name either (null included). */

@@ -1,5 +1,5 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
-import { installFakeHost, uninstallFakeHost, type FakeHost } from '../host/testing/fake-host';
+import { type FakeHost, installFakeHost, uninstallFakeHost } from '../host/testing';
 import {
   deviceTokenFor,
   readSessionRecord,

@@ -1,7 +1,13 @@
-import { hostConfig } from '../host/environment';
-import { errorText, isCommandNotFound } from '../host/host-error';
-import { deleteSecret, getSecret, setSecret } from '../host/secrets';
-import { storedRecord, type StoredRecord as HostRecord } from '../host/stored-record';
+import {
+  deleteSecret,
+  errorText,
+  getSecret,
+  hostConfig,
+  isCommandNotFound,
+  setSecret,
+  storedRecord,
+  type StoredRecord as HostRecord,
+} from '../host';
 import { sessionFileName } from './logic/session-file-name';
 import { defaultSessionRecord, type SessionRecord } from './types';
 

@@ -20,11 +20,9 @@ import { useMutation, useQuery, useQueryClient } from '@tanstack/react-query';
 import { useCallback, useDeferredValue, useEffect, useMemo, useState } from 'react';
 import { useNavigate } from 'react-router-dom';
 import { useTranslations } from 'use-intl';
-import { activeSessionOptions, deleteHistoryEntries, historyOptions } from '../api/endpoints';
+import { activeSessionOptions, deleteHistoryEntries, historyOptions } from '../api';
 import { authStore, useAuthStore } from '../session';
-import { setActiveSession } from '../components/active-session-store';
-import { EmptyState } from '../components/empty-state';
-import { useWidgetOpening } from '../components/open-widget';
+import { EmptyState, setActiveSession, useDocumentTitle, useWidgetOpening } from '../components';
 import { DeleteDialog } from './delete-dialog';
 import { EligibilityAlert } from './eligibility-alert';
 import { type DateRange, filterRows, statusChoices } from './logic/filter';
@@ -36,7 +34,6 @@ import { isLiveStatus } from './logic/status';
 import { MeetingsTable } from './meetings-table';
 import { SessionsFilters } from './sessions-filters';
 import { useMinuteClock } from './use-now';
-import { useDocumentTitle } from '../components/use-document-title';
 
 const ACTIVE_POLL_MS = 10_000;
 

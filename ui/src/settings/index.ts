@@ -2,8 +2,13 @@
  * The user's preferences: the settings record the host reads too ("settings.json"), and the page-wide stores of
  * the preferences the menus toggle (screen-capture protection per window, auto-open of the widget).
  */
-export { autoOpenWidgetStore, loadAutoOpenWidget, toggleAutoOpenWidget, useAutoOpenWidget } from './auto-open-widget-store';
+export {
+  autoOpenWidgetStore,
+  loadAutoOpenWidget,
+  toggleAutoOpenWidget,
+  useAutoOpenWidget,
+} from './auto-open-widget-store';
 export { screenSharingLine, type CaptureProtection, type ScreenSharingLineKey } from './logic/screen-capture';
-export { DEFAULT_SETTINGS, type SettingsRecord } from './logic/settings';
-export { loadScreenCapture, screenCaptureStore, toggleScreenCapture, useScreenCapture } from './screen-capture-store';
-export { readSettings, SETTINGS_FILE, updateSettings } from './settings-record';
+export type { SettingsRecord } from './logic/settings';
+export { loadScreenCapture, toggleScreenCapture, useScreenCapture } from './screen-capture-store';
+export { readSettings, updateSettings } from './settings-record';

@@ -1,7 +1,5 @@
-import { createSmallStore, useSmallStore } from '../components/small-store';
-import { invoke } from '../host/bridge';
-import type { WindowLabel } from '../host/environment';
-import { errorText } from '../host/host-error';
+import { createSmallStore, useSmallStore } from '../components';
+import { errorText, invoke, type WindowLabel } from '../host';
 import type { CaptureProtection } from './logic/screen-capture';
 import type { SettingsRecord } from './logic/settings';
 import { readSettings, updateSettings } from './settings-record';

@@ -1,4 +1,4 @@
-import { storedRecord } from '../host/stored-record';
+import { storedRecord } from '../host';
 import { mergeSettings, type SettingsRecord } from './logic/settings';
 
 export const SETTINGS_FILE = 'settings.json';

@@ -3,7 +3,7 @@ import { QueryClient, QueryClientProvider } from '@tanstack/react-query';
 import { render, type RenderResult } from '@testing-library/react';
 import type { ReactElement } from 'react';
 import { MemoryRouter } from 'react-router-dom';
-import { I18nProvider } from '../i18n/i18n-provider';
+import { I18nProvider } from '../i18n';
 
 /** A fresh query cache that fails at once: a test sees a failed read without waiting for retries. */
 export function testQueryClient(): QueryClient {

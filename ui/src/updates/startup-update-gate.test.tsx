@@ -1,8 +1,13 @@
 import { screen } from '@testing-library/react';
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
-import { installFakeHost, uninstallFakeHost, type FakeHost } from '../host/testing/fake-host';
-import { renderWithProviders } from '../testing/render';
-import { resetStartupGateForTests, runStartupInstall, StartupUpdateGate, type StartupInstallDeps } from './startup-update-gate';
+import { type FakeHost, installFakeHost, uninstallFakeHost } from '../host/testing';
+import { renderWithProviders } from '../testing';
+import {
+  resetStartupGateForTests,
+  runStartupInstall,
+  type StartupInstallDeps,
+  StartupUpdateGate,
+} from './startup-update-gate';
 import { offer } from './testing-deps';
 
 vi.spyOn(console, 'error').mockImplementation(() => undefined);

@@ -3,9 +3,7 @@ import { type ReactNode, useEffect, useState } from 'react';
 import { useTranslations } from 'use-intl';
 import { reportError } from '../reporting';
 import { readSettings, updateSettings } from '../settings';
-import { errorText } from '../host/host-error';
-import { relaunch } from '../host/process';
-import { checkForUpdate, closeUpdate, downloadUpdate, installUpdate } from '../host/updater';
+import { checkForUpdate, closeUpdate, downloadUpdate, errorText, installUpdate, relaunch } from '../host';
 
 export type GateOutcome = 'app' | 'restarting';
 

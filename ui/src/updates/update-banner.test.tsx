@@ -1,6 +1,6 @@
 import { fireEvent, screen } from '@testing-library/react';
-import { describe, expect, it, vi, type Mock } from 'vitest';
-import { renderWithProviders } from '../testing/render';
+import { describe, expect, it, type Mock, vi } from 'vitest';
+import { renderWithProviders } from '../testing';
 import { INITIAL_UPDATER_STATE, type UpdaterState } from './logic/update-state';
 import { UpdateBanner } from './update-banner';
 import type { UpdaterStore } from './updater-store';

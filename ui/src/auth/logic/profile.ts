@@ -1,4 +1,4 @@
-import type { MeResponse, WorkspacesResponse } from '../../api/types';
+import type { MeResponse, WorkspacesResponse } from '../../api';
 import type { User, Workspace } from '../../session';
 
 /** The signed-in user from "/auth/me", or null when the service says nobody is signed in. */

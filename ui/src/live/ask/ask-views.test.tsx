@@ -1,8 +1,8 @@
 import { act, fireEvent, renderHook, screen } from '@testing-library/react';
 import { useState } from 'react';
 import { describe, expect, it, vi } from 'vitest';
-import type { AskResponse } from '../../api/types';
-import { renderWithProviders } from '../../testing/render';
+import type { AskResponse } from '../../api';
+import { renderWithProviders } from '../../testing';
 import { SuggestedQuestions } from './dock-questions';
 import { PENDING_ANSWER } from './logic/ask-turns';
 import { MarkdownView } from './markdown-view';
