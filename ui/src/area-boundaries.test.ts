@@ -3,8 +3,8 @@ import { describe, expect, it } from 'vitest';
 
 // The import rule is one regular expression per folder depth; a slip in one would let every import at that depth
 // through without a word. These cases run the real configuration on made-up files.
-// Vitest runs in ui/, where the configuration lives.
-const eslint = new ESLint({ cwd: process.cwd(), overrideConfigFile: 'eslint.config.js' });
+// Vitest runs in ui/, where the configuration lives; the made-up paths are relative to it.
+const eslint = new ESLint({ overrideConfigFile: 'eslint.config.js' });
 
 async function refused(file: string, specifier: string): Promise<boolean> {
   const [result] = await eslint.lintText(`import { x } from '${specifier}';\nexport { x };\n`, { filePath: file });
