@@ -2,8 +2,8 @@ import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { authStore, sessionRecords } from '../session';
 import { installFakeHost, uninstallFakeHost } from '../host/testing';
 import { type FetchCall, json, stubFetch, text } from '../testing';
-import { apiRequest } from './api-request';
 import { setErrorReporter } from '../reporting';
+import { apiRequest } from './api-request';
 
 const API = 'http://127.0.0.1:4010';
 const FILE = 'session-127-0-0-1-4010.json';

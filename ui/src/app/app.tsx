@@ -10,9 +10,9 @@ import { AuthProvider } from '../auth';
 import { currentWindowLabel } from '../host';
 import { I18nProvider } from '../i18n';
 import { useStreamErrorReporting } from '../live';
+import { cssVariablesResolver, theme } from '../theme';
 import { AppRoutes } from './app-routes';
 import { StartupUpdateGateSlot } from './slots';
-import { cssVariablesResolver, theme } from '../theme';
 
 export const COLOR_SCHEME_KEY = 'halvern-desktop-color-scheme';
 

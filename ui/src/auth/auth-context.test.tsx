@@ -3,8 +3,8 @@ import { type ReactElement, useContext } from 'react';
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { type FakeHost, installFakeHost, uninstallFakeHost } from '../host/testing';
 import { deferred, json, jwtExpiringIn, renderWithProviders, settle, stubFetch } from '../testing';
-import { AuthContext, AuthProvider, STARTUP_TIMEOUT_MS, useAuth } from './auth-context';
 import { authStore, readSessionRecord, refreshAccessToken, sessionRecords } from '../session';
+import { AuthContext, AuthProvider, STARTUP_TIMEOUT_MS, useAuth } from './auth-context';
 
 /** The page's providers with the real sign-in state against the fake host. */
 function renderWithAuth(ui: ReactElement, options?: Parameters<typeof renderWithProviders>[1]) {

@@ -1,8 +1,8 @@
 import { useEffect, useRef } from 'react';
 import { fetchMe, fetchWorkspaces } from '../api';
 import { errorText } from '../host';
-import { useAuth } from './auth-context';
 import { authStore, updateSessionRecord } from '../session';
+import { useAuth } from './auth-context';
 import { userFromMe, workspacesFrom } from './logic/profile';
 
 /**

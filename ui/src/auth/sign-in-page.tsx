@@ -5,10 +5,10 @@ import { useNavigate } from 'react-router-dom';
 import { useTranslations } from 'use-intl';
 import { currentWindow, errorText, hostConfig, invoke, listen, openUrl } from '../host';
 import { useDocumentTitle } from '../components';
+import { recordSignIn } from '../session';
 import { useAuth } from './auth-context';
 import { readCallback, signInLink } from './logic/sign-in-link';
 import { reloadPage } from './reload-page';
-import { recordSignIn } from '../session';
 
 const BACKGROUND = 'linear-gradient(160deg, #0d1117 0%, #0f0a1e 100%)';
 const GLOW = 'radial-gradient(circle 480px at 50% 30%, rgba(139, 92, 246, 0.18), transparent 70%)';
