@@ -1,11 +1,11 @@
 import './app/fonts';
 import { StrictMode } from 'react';
 import { createRoot } from 'react-dom/client';
-import { initAnalytics } from './analytics/analytics';
-import { createQueryClient } from './api/query-client';
-import { App } from './app/app';
-import { exposeHostOnWindow } from './host/bridge';
-import { storedLanguage } from './i18n/languages';
+import { initAnalytics } from './analytics';
+import { createQueryClient } from './api';
+import { App } from './app';
+import { exposeHostOnWindow } from './host';
+import { storedLanguage } from './i18n';
 
 async function start(): Promise<void> {
   // Before anything paints: capitals and hyphenation follow the page's language.

@@ -1,8 +1,8 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
-import { setErrorReporter } from '../api/error-report';
-import { authStore } from '../auth/auth-store';
-import { installFakeHost, uninstallFakeHost } from '../host/testing/fake-host';
-import { json, stubFetch, text } from '../testing/fetch';
+import { setErrorReporter } from '../reporting';
+import { authStore } from '../session';
+import { installFakeHost, uninstallFakeHost } from '../host/testing';
+import { json, stubFetch, text } from '../testing';
 import { captureException, identify, track } from './analytics';
 
 const API = 'http://127.0.0.1:4010';

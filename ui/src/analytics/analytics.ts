@@ -1,6 +1,6 @@
-import { apiRequest } from '../api/api-request';
-import { clipReportedError, clipReportedProperties, setErrorReporter } from '../api/error-report';
-import { authStore } from '../auth/auth-store';
+import { apiRequest } from '../api';
+import { clipReportedError, clipReportedProperties, setErrorReporter } from '../reporting';
+import { authStore } from '../session';
 
 /**
  * The product-analytics client. Events are relayed to the service at "/analytics/track", one POST per event,

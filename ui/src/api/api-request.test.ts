@@ -1,10 +1,9 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
-import { authStore } from '../auth/auth-store';
-import { sessionRecords } from '../auth/session-record';
-import { installFakeHost, uninstallFakeHost } from '../host/testing/fake-host';
-import { json, stubFetch, text, type FetchCall } from '../testing/fetch';
+import { authStore, sessionRecords } from '../session';
+import { installFakeHost, uninstallFakeHost } from '../host/testing';
+import { type FetchCall, json, stubFetch, text } from '../testing';
+import { setErrorReporter } from '../reporting';
 import { apiRequest } from './api-request';
-import { setErrorReporter } from './error-report';
 
 const API = 'http://127.0.0.1:4010';
 const FILE = 'session-127-0-0-1-4010.json';

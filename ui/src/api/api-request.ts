@@ -1,6 +1,6 @@
-import { refreshAccessToken } from '../auth/refresh';
-import { hostConfig } from '../host/environment';
-import { reportError } from './error-report';
+import { refreshAccessToken } from '../session';
+import { hostConfig } from '../host';
+import { reportError } from '../reporting';
 
 export interface ApiRequestOptions {
   method?: string;

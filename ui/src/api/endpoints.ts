@@ -1,5 +1,5 @@
 import { queryOptions } from '@tanstack/react-query';
-import { authStore } from '../auth/auth-store';
+import { authStore } from '../session';
 import { apiJson } from './api-request';
 import type {
   ActiveSessionResponse,

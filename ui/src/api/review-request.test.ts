@@ -1,5 +1,5 @@
 import { afterEach, describe, expect, it, vi } from 'vitest';
-import { json, stubFetch, text } from '../testing/fetch';
+import { json, stubFetch, text } from '../testing';
 import { reviewRequest, reviewUrl } from './review-request';
 
 afterEach(() => vi.unstubAllGlobals());

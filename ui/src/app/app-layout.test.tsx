@@ -1,9 +1,8 @@
 import { act, fireEvent, screen, waitFor } from '@testing-library/react';
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
-import { authStore } from '../auth/auth-store';
-import { readSessionRecord, sessionRecords } from '../auth/session-record';
-import { installFakeHost, uninstallFakeHost, type FakeHost } from '../host/testing/fake-host';
-import { stubFetch, text } from '../testing/fetch';
+import { authStore, readSessionRecord, sessionRecords } from '../session';
+import { type FakeHost, installFakeHost, uninstallFakeHost } from '../host/testing';
+import { stubFetch, text } from '../testing';
 import { renderApp } from './testing/render-app';
 
 const workspaces = [

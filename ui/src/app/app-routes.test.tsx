@@ -1,8 +1,8 @@
 import { screen, waitFor } from '@testing-library/react';
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
-import { authStore } from '../auth/auth-store';
-import { installFakeHost, uninstallFakeHost } from '../host/testing/fake-host';
-import { stubFetch, text } from '../testing/fetch';
+import { authStore } from '../session';
+import { installFakeHost, uninstallFakeHost } from '../host/testing';
+import { stubFetch, text } from '../testing';
 import { renderApp } from './testing/render-app';
 
 beforeEach(() => {

@@ -1,9 +1,9 @@
 import { Fragment, type ReactNode } from 'react';
 import { Navigate, Route, Routes, useParams } from 'react-router-dom';
-import { SignInPage } from '../auth/sign-in-page';
+import { SignInPage } from '../auth';
 import { AppLayout } from './app-layout';
-import { LiveSessionPage } from '../live/page/live-session-page';
-import { SessionsPage } from '../sessions/sessions-page';
+import { LiveSessionPage } from '../live';
+import { SessionsPage } from '../sessions';
 import { WidgetPagePlaceholder } from './placeholder-pages';
 import { ProtectedShell } from './protected-shell';
 

@@ -3,16 +3,16 @@ import '@mantine/notifications/styles.css';
 import './theme/global.css';
 import { localStorageColorSchemeManager, MantineProvider } from '@mantine/core';
 import { Notifications } from '@mantine/notifications';
-import { QueryClientProvider, type QueryClient } from '@tanstack/react-query';
+import { type QueryClient, QueryClientProvider } from '@tanstack/react-query';
 import type { ReactNode } from 'react';
 import { BrowserRouter } from 'react-router-dom';
-import { AuthProvider } from '../auth/auth-context';
-import { currentWindowLabel } from '../host/environment';
-import { I18nProvider } from '../i18n/i18n-provider';
-import { useStreamErrorReporting } from '../live/stream-error-reporting';
+import { AuthProvider } from '../auth';
+import { currentWindowLabel } from '../host';
+import { I18nProvider } from '../i18n';
+import { useStreamErrorReporting } from '../live';
+import { cssVariablesResolver, theme } from '../theme';
 import { AppRoutes } from './app-routes';
 import { StartupUpdateGateSlot } from './slots';
-import { cssVariablesResolver, theme } from './theme/theme';
 
 export const COLOR_SCHEME_KEY = 'halvern-desktop-color-scheme';
 

@@ -1,7 +1,7 @@
-import { sessionFileName } from '../auth/logic/session-file-name';
-import { hostConfig } from '../host/environment';
-import { installFakeHost } from '../host/testing/fake-host';
-import { makeJwt } from '../testing/jwt';
+import { sessionFileName } from '../session';
+import { hostConfig } from '../host';
+import { installFakeHost } from '../host/testing';
+import { makeJwt } from '../testing';
 
 /**
  * Development only (`vite` in a plain browser, where the program's bridge is absent): an in-memory host with a

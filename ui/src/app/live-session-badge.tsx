@@ -1,8 +1,8 @@
 import { Text, Tooltip, UnstyledButton } from '@mantine/core';
 import { useNavigate } from 'react-router-dom';
 import { useTranslations } from 'use-intl';
-import type { ActiveSession } from '../api/types';
-import { LiveDot } from '../components/live-dot';
+import type { ActiveSession } from '../api';
+import { LiveDot } from '../components';
 import classes from './live-session-badge.module.css';
 
 /** The meeting that is live now, one click away; nothing while no meeting is live. */

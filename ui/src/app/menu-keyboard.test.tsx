@@ -1,9 +1,8 @@
 import { fireEvent, screen, waitFor } from '@testing-library/react';
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
-import { authStore } from '../auth/auth-store';
-import { sessionRecords } from '../auth/session-record';
-import { installFakeHost, uninstallFakeHost } from '../host/testing/fake-host';
-import { stubFetch, text } from '../testing/fetch';
+import { authStore, sessionRecords } from '../session';
+import { installFakeHost, uninstallFakeHost } from '../host/testing';
+import { stubFetch, text } from '../testing';
 import { renderApp } from './testing/render-app';
 
 // The user menu by keyboard alone: every entry reachable, sub-menus in and out without losing the outer menu.

@@ -1,9 +1,19 @@
-import { ActionIcon, Box, Group, Image, NavLink, ScrollArea, Stack, Tooltip, useMantineColorScheme } from '@mantine/core';
+import {
+  ActionIcon,
+  Box,
+  Group,
+  Image,
+  NavLink,
+  ScrollArea,
+  Stack,
+  Tooltip,
+  useMantineColorScheme,
+} from '@mantine/core';
 import { IconLayoutSidebarLeftCollapse, IconLayoutSidebarLeftExpand, IconVideo, IconX } from '@tabler/icons-react';
 import { useEffect, useRef } from 'react';
 import { NavLink as RouterNavLink, useMatch } from 'react-router-dom';
 import { useTranslations } from 'use-intl';
-import type { ActiveSession } from '../api/types';
+import type { ActiveSession } from '../api';
 import { LiveSessionBadge } from './live-session-badge';
 import { UserMenu } from './user-menu';
 import { WorkspaceSwitcher } from './workspace-switcher';

@@ -2,7 +2,7 @@ import { Box, Group, Paper, Text, ThemeIcon, Title } from '@mantine/core';
 import { IconSparkles } from '@tabler/icons-react';
 import { useEffect } from 'react';
 import { useTranslations } from 'use-intl';
-import { useDocumentTitle } from '../components/use-document-title';
+import { useDocumentTitle } from '../components';
 
 // The stand-in for the widget screen that later work replaces ("/widget/:calendarEventId"). It keeps the window
 // usable and honest until the real screen lands.

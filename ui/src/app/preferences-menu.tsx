@@ -2,14 +2,16 @@ import { Group, Menu, Text, useMantineColorScheme } from '@mantine/core';
 import { IconCheck, IconInfoCircle, IconMoon, IconRobot, IconScreenShare, IconSun } from '@tabler/icons-react';
 import { useTranslations } from 'use-intl';
 import { useId } from 'react';
-import { toggleAutoOpenWidget, useAutoOpenWidget } from '../components/auto-open-widget-store';
-import { FlagIcon } from '../components/flag-icon';
-import { TwoLineLabel } from '../components/two-line-label';
-import { hostPlatform } from '../host/environment';
-import { useLanguage } from '../i18n/i18n-provider';
-import { LANGUAGES, languageInfo } from '../i18n/languages';
-import { screenSharingLine } from './logic/screen-capture';
-import { toggleScreenCapture, useScreenCapture } from './screen-capture-store';
+import {
+  screenSharingLine,
+  toggleAutoOpenWidget,
+  toggleScreenCapture,
+  useAutoOpenWidget,
+  useScreenCapture,
+} from '../settings';
+import { FlagIcon, TwoLineLabel } from '../components';
+import { hostPlatform } from '../host';
+import { languageInfo, LANGUAGES, useLanguage } from '../i18n';
 import { UpdateMenuItemSlot } from './slots';
 import classes from './preferences-menu.module.css';
 import { MenuChoiceItem, SubMenu } from './sub-menu';

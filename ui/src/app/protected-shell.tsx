@@ -1,7 +1,7 @@
 import { Center, Loader } from '@mantine/core';
 import { Navigate, Outlet } from 'react-router-dom';
 import { useTranslations } from 'use-intl';
-import { useAuth } from '../auth/auth-context';
+import { useAuth } from '../auth';
 import { NotificationBehaviourSlot } from './slots';
 
 /**

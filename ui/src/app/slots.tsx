@@ -1,10 +1,7 @@
 import type { ReactNode } from 'react';
-import { AnalysisReadyWatcher } from '../live/analysis-ready-watcher';
-import { NotificationBehaviour } from '../notifications/notification-behaviour';
-import { StartupUpdateGate } from '../updates/startup-update-gate';
-import { UpdateBanner } from '../updates/update-banner';
-import { UpdateMenuItem } from '../updates/update-menu-item';
-import { useUpdateSchedule } from '../updates/use-updates';
+import { AnalysisReadyWatcher } from '../live';
+import { NotificationBehaviour } from '../notifications';
+import { StartupUpdateGate, UpdateBanner, UpdateMenuItem, useUpdateSchedule } from '../updates';
 
 export function NotificationBehaviourSlot() {
   return <NotificationBehaviour />;

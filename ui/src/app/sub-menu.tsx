@@ -1,8 +1,8 @@
 import { Menu } from '@mantine/core';
 import { useMergedRef } from '@mantine/hooks';
 import { IconChevronRight } from '@tabler/icons-react';
-import { forwardRef, useCallback, useEffect, useRef, useState, type KeyboardEvent, type ReactNode } from 'react';
-import { TwoLineLabel } from '../components/two-line-label';
+import { forwardRef, type KeyboardEvent, type ReactNode, useCallback, useEffect, useRef, useState } from 'react';
+import { TwoLineLabel } from '../components';
 
 // The user menu's entries for screen readers: menu items that are choices carry their role and checked state. The
 // toolkit writes role="menuitem" itself after the props, so the role goes on once the element exists; React never

@@ -1,12 +1,10 @@
-import { QueryClientProvider, focusManager } from '@tanstack/react-query';
+import { focusManager, QueryClientProvider } from '@tanstack/react-query';
 import { renderHook } from '@testing-library/react';
 import type { ReactNode } from 'react';
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
-import { authStore } from '../auth/auth-store';
-import { installFakeHost, uninstallFakeHost } from '../host/testing/fake-host';
-import { json, stubFetch } from '../testing/fetch';
-import { testQueryClient } from '../testing/render';
-import { settle } from '../testing/timers';
+import { authStore } from '../session';
+import { installFakeHost, uninstallFakeHost } from '../host/testing';
+import { json, settle, stubFetch, testQueryClient } from '../testing';
 import { useActiveSession } from './use-active-session';
 
 beforeEach(() => {

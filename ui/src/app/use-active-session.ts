@@ -1,7 +1,6 @@
 import { useQuery } from '@tanstack/react-query';
-import { activeSessionOptions } from '../api/endpoints';
-import type { ActiveSession } from '../api/types';
-import { useAuthStore } from '../auth/auth-store';
+import { type ActiveSession, activeSessionOptions } from '../api';
+import { useAuthStore } from '../session';
 
 /**
  * The meeting that is live now in the selected workspace, polled every 15 s while a caller is mounted. The frame

@@ -1,8 +1,6 @@
 import { useEffect } from 'react';
 import { useNavigate } from 'react-router-dom';
-import { getCurrentDeepLinks } from '../host/deep-link';
-import { useHostEvent } from '../host/use-host-event';
-import { currentWindow } from '../host/window';
+import { currentWindow, getCurrentDeepLinks, useHostEvent } from '../host';
 import { firstLiveRoute } from './logic/deep-link';
 
 /**

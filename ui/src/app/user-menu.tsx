@@ -1,11 +1,11 @@
 import { Box, Group, Menu, Skeleton, Stack, Text, Tooltip, UnstyledButton } from '@mantine/core';
 import { IconDotsVertical, IconLogout } from '@tabler/icons-react';
-import { useId, useRef, useState, type KeyboardEvent } from 'react';
+import { type KeyboardEvent, useId, useRef, useState } from 'react';
 import { useNavigate } from 'react-router-dom';
 import { useTranslations } from 'use-intl';
-import { useAuth } from '../auth/auth-context';
-import { useAuthStore } from '../auth/auth-store';
-import { UsageLine, UsageRing, useUsageSummary } from '../components/usage-ring';
+import { useAuth } from '../auth';
+import { useAuthStore } from '../session';
+import { UsageLine, UsageRing, useUsageSummary } from '../components';
 import { displayName, initials } from './logic/identity';
 import { PreferencesMenu } from './preferences-menu';
 import classes from './user-menu.module.css';

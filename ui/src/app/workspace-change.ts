@@ -1,8 +1,6 @@
 import type { NavigateFunction } from 'react-router-dom';
-import { authStore } from '../auth/auth-store';
-import { updateSessionRecord } from '../auth/session-record';
-import { errorText } from '../host/host-error';
-import { windowByLabel } from '../host/window';
+import { authStore, updateSessionRecord } from '../session';
+import { errorText, windowByLabel } from '../host';
 
 /**
  * Switch to another workspace: select it page-wide, remember it in the session record, land on the meetings list

@@ -1,15 +1,15 @@
 import { act, render, screen, waitFor } from '@testing-library/react';
-import { useContext } from 'react';
+import { type ReactElement, useContext } from 'react';
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
-import { installFakeHost, uninstallFakeHost, type FakeHost } from '../host/testing/fake-host';
-import { deferred, json, stubFetch } from '../testing/fetch';
-import { jwtExpiringIn } from '../testing/jwt';
-import { renderWithProviders } from '../testing/render';
-import { settle } from '../testing/timers';
-import { AuthContext, STARTUP_TIMEOUT_MS, useAuth } from './auth-context';
-import { authStore } from './auth-store';
-import { refreshAccessToken } from './refresh';
-import { readSessionRecord, sessionRecords } from './session-record';
+import { type FakeHost, installFakeHost, uninstallFakeHost } from '../host/testing';
+import { deferred, json, jwtExpiringIn, renderWithProviders, settle, stubFetch } from '../testing';
+import { authStore, readSessionRecord, refreshAccessToken, sessionRecords } from '../session';
+import { AuthContext, AuthProvider, STARTUP_TIMEOUT_MS, useAuth } from './auth-context';
+
+/** The page's providers with the real sign-in state against the fake host. */
+function renderWithAuth(ui: ReactElement, options?: Parameters<typeof renderWithProviders>[1]) {
+  return renderWithProviders(<AuthProvider>{ui}</AuthProvider>, options);
+}
 
 const API = 'http://127.0.0.1:4010';
 const FILE = 'session-127-0-0-1-4010.json';
@@ -54,7 +54,7 @@ describe('AuthProvider start-up', () => {
     const cached = jwtExpiringIn(61_000);
     seed(host, { cachedAccessToken: cached, cachedTokenExpiry: Date.now() + 61_000 });
     const calls = stubFetch(() => json({}));
-    renderWithProviders(<Probe />);
+    renderWithAuth(<Probe />);
     await waitFor(() => expect(authState()).toEqual({ loading: false, isLoggedIn: true, accessToken: cached }));
     expect(calls.filter((c) => c.url.endsWith('/auth/device/token'))).toHaveLength(0);
     expect(authStore.getState().accessToken).toBe(cached);
@@ -63,14 +63,14 @@ describe('AuthProvider start-up', () => {
   it('exchanges when the cached token has 59 s left', async () => {
     seed(host, { cachedAccessToken: 'cached', cachedTokenExpiry: Date.now() + 59_000 });
     const calls = stubFetch(() => json({ accessToken: 'new-access', deviceToken: 'device-2' }));
-    renderWithProviders(<Probe />);
+    renderWithAuth(<Probe />);
     await waitFor(() => expect(authState()).toEqual({ loading: false, isLoggedIn: true, accessToken: 'new-access' }));
     expect(calls.filter((c) => c.url.endsWith('/auth/device/token'))).toHaveLength(1);
   });
 
   it('shows the sign-in screen when nothing is stored', async () => {
     stubFetch(() => json({}));
-    renderWithProviders(<Probe />);
+    renderWithAuth(<Probe />);
     await waitFor(() => expect(authState()).toEqual({ loading: false, isLoggedIn: false, accessToken: null }));
   });
 
@@ -79,7 +79,7 @@ describe('AuthProvider start-up', () => {
     seed(host, {});
     const answer = deferred<Response>();
     stubFetch(() => answer.promise);
-    renderWithProviders(<Probe />);
+    renderWithAuth(<Probe />);
 
     await settle(STARTUP_TIMEOUT_MS - 1);
     expect(authState().loading).toBe(true);
@@ -91,10 +91,22 @@ describe('AuthProvider start-up', () => {
     await waitFor(() => expect(authState()).toEqual({ loading: false, isLoggedIn: true, accessToken: 'late' }));
   });
 
+  it('hands out a token refreshed elsewhere in the page', async () => {
+    seed(host, { cachedAccessToken: 'cached', cachedTokenExpiry: Date.now() + 3_600_000 });
+    stubFetch(() => json({ accessToken: 'refreshed', deviceToken: 'device-2' }));
+    renderWithAuth(<Probe />);
+    await waitFor(() => expect(authState().accessToken).toBe('cached'));
+
+    await act(async () => {
+      await refreshAccessToken();
+    });
+    expect(authState()).toEqual({ loading: false, isLoggedIn: true, accessToken: 'refreshed' });
+  });
+
   it('signs out when a refresh elsewhere finds the device token revoked', async () => {
     seed(host, { cachedAccessToken: 'cached', cachedTokenExpiry: Date.now() + 3_600_000 });
     stubFetch(() => json({ message: 'device_token_revoked' }, 401));
-    renderWithProviders(<Probe />);
+    renderWithAuth(<Probe />);
     await waitFor(() => expect(authState().isLoggedIn).toBe(true));
 
     await act(async () => {
@@ -108,7 +120,7 @@ describe('AuthProvider start-up', () => {
     seed(host, { cachedAccessToken: 'cached', cachedTokenExpiry: Date.now() + 3_600_000 });
     host.handle('notification|is_permission_granted', () => false);
     stubFetch(() => json({}));
-    renderWithProviders(<Probe />);
+    renderWithAuth(<Probe />);
     await waitFor(() => expect(host.callsTo('notification|request_permission')).toHaveLength(1));
   });
 });
@@ -122,7 +134,7 @@ describe('signOut', () => {
       signOut = useAuth().signOut;
       return null;
     }
-    renderWithProviders(
+    renderWithAuth(
       <>
         <Probe />
         <Grab />
@@ -167,7 +179,7 @@ describe('signOut during a running exchange', () => {
         signOut = useAuth().signOut;
         return null;
       }
-      renderWithProviders(
+      renderWithAuth(
         <>
           <Probe />
           <Grab />

@@ -1,12 +1,17 @@
-import { createContext, useCallback, useContext, useEffect, useMemo, useRef, useState, type ReactNode } from 'react';
-import { identify, trackAppOpened } from '../analytics/analytics';
-import { currentWindowLabel, hostConfig } from '../host/environment';
-import { errorText } from '../host/host-error';
-import { isPermissionGranted, requestPermission } from '../host/notification';
-import { authStore } from './auth-store';
-import { decideTokenAction, isTokenFresh } from './logic/tokens';
-import { refreshAccessToken, retireSession } from './refresh';
-import { clearDeviceToken, deviceTokenFor, readSessionRecord, resetSessionRecord } from './session-record';
+import { createContext, type ReactNode, useCallback, useContext, useEffect, useMemo, useRef, useState } from 'react';
+import { identify, trackAppOpened } from '../analytics';
+import { currentWindowLabel, errorText, hostConfig, isPermissionGranted, requestPermission } from '../host';
+import {
+  authStore,
+  decideTokenAction,
+  deviceTokenFor,
+  isTokenFresh,
+  readSessionRecord,
+  refreshAccessToken,
+  resetSessionRecord,
+  retireSession,
+  useAuthStore,
+} from '../session';
 
 export interface AuthContextValue {
   /** A sign-in was established in this page. */
@@ -34,14 +39,12 @@ export function useAuth(): AuthContextValue {
 /** How long start-up may take before the sign-in screen shows; the start-up itself keeps going. */
 export const STARTUP_TIMEOUT_MS = 8_000;
 
-interface SignInState {
-  isLoggedIn: boolean;
-  loading: boolean;
-  accessToken: string | null;
-}
+/** Where the page's sign-in stands; the token itself lives only in the auth store. */
+type Phase = 'loading' | 'signed-in' | 'signed-out';
 
 export function AuthProvider({ children }: { children: ReactNode }) {
-  const [state, setState] = useState<SignInState>({ isLoggedIn: false, loading: true, accessToken: null });
+  const [phase, setPhase] = useState<Phase>('loading');
+  const storeToken = useAuthStore((s) => s.accessToken);
   const established = useRef(false);
   const loadingRef = useRef(true);
   const started = useRef(false);
@@ -50,12 +53,12 @@ export function AuthProvider({ children }: { children: ReactNode }) {
     established.current = true;
     loadingRef.current = false;
     authStore.setAccessToken(token);
-    setState({ isLoggedIn: true, loading: false, accessToken: token });
+    setPhase('signed-in');
   }, []);
 
   const showSignedOut = useCallback(() => {
     loadingRef.current = false;
-    setState({ isLoggedIn: false, loading: false, accessToken: null });
+    setPhase('signed-out');
   }, []);
 
   // The 8 s limit: a hanging store or network shows the sign-in screen; a late result may still sign in.
@@ -101,33 +104,28 @@ export function AuthProvider({ children }: { children: ReactNode }) {
   }, [establish, showSignedOut]);
 
   // Watcher: a revoked refresh anywhere in the page clears the store's token; follow it out. A token refreshed
-  // elsewhere (a 401, a stream) is followed too, so screens stop sending the retired one.
+  // elsewhere (a 401, a stream) needs nothing here: the context reads it from the store.
   useEffect(
     () =>
       authStore.subscribe(() => {
-        if (!established.current) return;
-        const token = authStore.getState().accessToken;
-        if (token === null) {
-          console.warn('[auth] authStore.accessToken cleared while session was established → forcing logout');
-          established.current = false;
-          setState((s) => ({ ...s, accessToken: null, isLoggedIn: false }));
-        } else {
-          setState((s) => (s.accessToken === token ? s : { ...s, accessToken: token }));
-        }
+        if (!established.current || authStore.getState().accessToken !== null) return;
+        console.warn('[auth] authStore.accessToken cleared while session was established → forcing logout');
+        established.current = false;
+        setPhase('signed-out');
       }),
     [],
   );
 
   // Re-check on focus, on reconnect and on visibility changes: refresh a token that is no longer fresh.
+  const isLoggedIn = phase === 'signed-in' && storeToken !== null;
   useEffect(() => {
-    if (!state.isLoggedIn) return;
+    if (!isLoggedIn) return;
     const recheck = () => {
       void (async () => {
         if (!established.current) return;
         const record = await readSessionRecord();
         if (isTokenFresh(record.cachedTokenExpiry, Date.now())) return;
-        const token = await refreshAccessToken();
-        if (token && established.current) setState((s) => ({ ...s, accessToken: token }));
+        await refreshAccessToken();
       })().catch((error: unknown) => console.warn('[auth] re-check failed:', errorText(error)));
     };
     window.addEventListener('focus', recheck);
@@ -138,20 +136,20 @@ export function AuthProvider({ children }: { children: ReactNode }) {
       window.removeEventListener('online', recheck);
       document.removeEventListener('visibilitychange', recheck);
     };
-  }, [state.isLoggedIn]);
+  }, [isLoggedIn]);
 
   // Once signed in: ask for notification permission (main window: the host grants it there only) and record
   // the start for analytics.
   const askedPermission = useRef(false);
   useEffect(() => {
-    if (!state.isLoggedIn || currentWindowLabel() !== 'main') return;
+    if (!isLoggedIn || currentWindowLabel() !== 'main') return;
     trackAppOpened();
     if (askedPermission.current) return;
     askedPermission.current = true;
     void (async () => {
       if (!(await isPermissionGranted())) await requestPermission();
     })().catch(() => undefined);
-  }, [state.isLoggedIn]);
+  }, [isLoggedIn]);
 
   // Identity and workspace for analytics, whenever they become known or change.
   useEffect(() => {
@@ -171,18 +169,18 @@ export function AuthProvider({ children }: { children: ReactNode }) {
   const signOut = useCallback(async () => {
     established.current = false;
     loadingRef.current = false;
-    setState({ isLoggedIn: false, loading: false, accessToken: null });
+    setPhase('signed-out');
     authStore.reset();
     try {
-      await retireSession(async () => {
-        await clearDeviceToken();
-        await resetSessionRecord();
-      });
+      await retireSession(resetSessionRecord);
     } catch (error) {
       console.warn('[auth] could not clear the session record:', errorText(error));
     }
   }, []);
 
-  const value = useMemo<AuthContextValue>(() => ({ ...state, signOut }), [state, signOut]);
+  const value = useMemo<AuthContextValue>(
+    () => ({ isLoggedIn, loading: phase === 'loading', accessToken: isLoggedIn ? storeToken : null, signOut }),
+    [isLoggedIn, phase, storeToken, signOut],
+  );
   return <AuthContext.Provider value={value}>{children}</AuthContext.Provider>;
 }

@@ -1,9 +1,8 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
-import { installFakeHost, uninstallFakeHost } from '../host/testing/fake-host';
-import { json, stubFetch, text } from '../testing/fetch';
-import { authStore } from './auth-store';
+import { installFakeHost, uninstallFakeHost } from '../host/testing';
+import { json, stubFetch, text } from '../testing';
+import { authStore, readSessionRecord, sessionRecords } from '../session';
 import { bootstrapUserAndWorkspaces } from './bootstrap';
-import { readSessionRecord, sessionRecords } from './session-record';
 
 const ME = { isLoggedIn: true, user: { userId: 'u1', email: 'ana@example.com', firstName: 'Ana' } };
 const WORKSPACES = {

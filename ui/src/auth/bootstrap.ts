@@ -1,10 +1,9 @@
 import { useEffect, useRef } from 'react';
-import { fetchMe, fetchWorkspaces } from '../api/endpoints';
-import { errorText } from '../host/host-error';
+import { fetchMe, fetchWorkspaces } from '../api';
+import { errorText } from '../host';
+import { authStore, updateSessionRecord } from '../session';
 import { useAuth } from './auth-context';
-import { authStore } from './auth-store';
 import { userFromMe, workspacesFrom } from './logic/profile';
-import { updateSessionRecord } from './session-record';
 
 /**
  * Load the profile and the workspaces after sign-in and keep a copy in the session record. A failure leaves

@@ -1,12 +1,17 @@
 import { fireEvent, screen, waitFor } from '@testing-library/react';
+import type { ReactElement } from 'react';
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
-import { installFakeHost, uninstallFakeHost, type FakeHost } from '../host/testing/fake-host';
-import { json, stubFetch } from '../testing/fetch';
-import { renderWithProviders } from '../testing/render';
-import { authStore } from './auth-store';
+import { type FakeHost, installFakeHost, uninstallFakeHost } from '../host/testing';
+import { json, renderWithProviders, stubFetch } from '../testing';
+import { authStore, readSessionRecord, sessionRecords } from '../session';
+import { AuthProvider } from './auth-context';
 import { reloadPage } from './reload-page';
-import { readSessionRecord, sessionRecords } from './session-record';
 import { SignInPage } from './sign-in-page';
+
+/** The page's providers with the real sign-in state against the fake host. */
+function renderWithAuth(ui: ReactElement, options?: Parameters<typeof renderWithProviders>[1]) {
+  return renderWithProviders(<AuthProvider>{ui}</AuthProvider>, options);
+}
 
 vi.mock('./reload-page', () => ({ reloadPage: vi.fn() }));
 
@@ -33,7 +38,7 @@ afterEach(() => {
 const LINK = 'https://app.halvern.test/auth/desktop?port=5123';
 
 async function pressSignIn() {
-  renderWithProviders(<SignInPage />, { route: '/auth' });
+  renderWithAuth(<SignInPage />, { route: '/auth' });
   fireEvent.click(await screen.findByRole('button', { name: 'Sign in with Halvern' }));
   await waitFor(() => expect(host.callsTo('start_oauth_server')).toHaveLength(1));
 }
@@ -57,7 +62,7 @@ describe('SignInPage', () => {
   it('gives the window back its earlier size when the screen goes away after sign-in', async () => {
     sessionStorage.clear();
     host.handle('window|inner_size', () => ({ width: 1200, height: 800 }));
-    const { unmount } = renderWithProviders(<SignInPage />, { route: '/auth' });
+    const { unmount } = renderWithAuth(<SignInPage />, { route: '/auth' });
     await waitFor(() => expect(host.callsTo('window|set_size')).toEqual([{ width: 440, height: 640 }]));
     unmount();
     expect(host.callsTo('window|set_size')).toEqual([
@@ -74,6 +79,8 @@ describe('SignInPage', () => {
     await waitFor(() => expect(reloadPage).toHaveBeenCalledTimes(1));
     expect(screen.getByText('Signing you in…')).toBeInTheDocument();
     expect(await readSessionRecord()).toMatchObject({ deviceToken: 'dev-1', deviceTokenApiUrl: API, userId: 'user-9' });
+    // One write: a sign-in is never left half stored (a user without a device token, or the reverse).
+    expect(host.callsTo('store|set').filter((call) => call.key === 'session')).toHaveLength(1);
     expect(host.listenerCount('oauth://url')).toBe(0);
   });
 

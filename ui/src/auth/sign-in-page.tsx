@@ -1,18 +1,14 @@
 import { Alert, Anchor, Box, Button, Group, Image, Loader, Stack, Text, TextInput, Title } from '@mantine/core';
 import { IconAlertTriangle, IconCheck, IconCopy } from '@tabler/icons-react';
-import { useEffect, useRef, useState, type MouseEvent } from 'react';
+import { type MouseEvent, useEffect, useRef, useState } from 'react';
 import { useNavigate } from 'react-router-dom';
 import { useTranslations } from 'use-intl';
-import { invoke, listen } from '../host/bridge';
-import { useDocumentTitle } from '../components/use-document-title';
-import { hostConfig } from '../host/environment';
-import { errorText } from '../host/host-error';
-import { openUrl } from '../host/opener';
-import { currentWindow } from '../host/window';
+import { currentWindow, errorText, hostConfig, invoke, listen, openUrl } from '../host';
+import { useDocumentTitle } from '../components';
+import { recordSignIn } from '../session';
 import { useAuth } from './auth-context';
 import { readCallback, signInLink } from './logic/sign-in-link';
 import { reloadPage } from './reload-page';
-import { saveDeviceToken, updateSessionRecord } from './session-record';
 
 const BACKGROUND = 'linear-gradient(160deg, #0d1117 0%, #0f0a1e 100%)';
 const GLOW = 'radial-gradient(circle 480px at 50% 30%, rgba(139, 92, 246, 0.18), transparent 70%)';
@@ -63,9 +59,7 @@ async function acceptCallback(callbackUrl: string): Promise<boolean> {
     console.warn('[auth] missing token or userId — aborting');
     return false;
   }
-  // A cached access token belongs to whoever signed in before; it must not outlive this sign-in.
-  await updateSessionRecord({ userId: callback.userId, cachedAccessToken: null, cachedTokenExpiry: null });
-  await saveDeviceToken(callback.deviceToken, hostConfig().apiBaseUrl);
+  await recordSignIn(callback.userId, callback.deviceToken, hostConfig().apiBaseUrl);
   return true;
 }
 

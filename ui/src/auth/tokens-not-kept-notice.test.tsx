@@ -1,8 +1,8 @@
 import { act, screen } from '@testing-library/react';
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
-import { installFakeHost, uninstallFakeHost } from '../host/testing/fake-host';
-import { renderWithProviders } from '../testing/render';
-import { SessionRecordStore } from './session-record';
+import { installFakeHost, uninstallFakeHost } from '../host/testing';
+import { renderWithProviders } from '../testing';
+import { SessionRecordStore } from '../session';
 import { TokensNotKeptNotice } from './tokens-not-kept-notice';
 
 beforeEach(() => {
@@ -24,7 +24,7 @@ describe('TokensNotKeptNotice', () => {
       return null;
     });
     const records = new SessionRecordStore(() => 'session-test.json', 1_000, 60_000);
-    renderWithProviders(<TokensNotKeptNotice records={records} />, { auth: false });
+    renderWithProviders(<TokensNotKeptNotice records={records} />);
     expect(screen.queryByRole('alert')).toBeNull();
 
     await act(() => records.update({ deviceToken: 'device-secret' }));

@@ -2,7 +2,7 @@ import { Alert } from '@mantine/core';
 import { IconLockOpen } from '@tabler/icons-react';
 import { useSyncExternalStore } from 'react';
 import { useTranslations } from 'use-intl';
-import { sessionRecords, type SessionRecordStore } from './session-record';
+import { sessionRecords, type SessionRecordStore } from '../session';
 
 /**
  * One line, while the credential store is failing, saying that the sign-in lives only until the program restarts

@@ -1,5 +1,5 @@
 import type { ReactElement } from 'react';
-import type { LanguageCode } from '../i18n/languages';
+import type { LanguageCode } from '../i18n';
 
 // Small drawn flags: flag emoji render as two letters on Windows and on systems without a colour emoji font.
 const FLAGS: Record<LanguageCode, ReactElement> = {

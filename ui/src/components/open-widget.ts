@@ -1,6 +1,5 @@
 import { useCallback, useEffect, useRef, useState } from 'react';
-import { invoke } from '../host/bridge';
-import { useHostEvent } from '../host/use-host-event';
+import { invoke, useHostEvent } from '../host';
 import { WIDGET_SIZE_KEY, widgetOpenSize } from './logic/widget-size';
 
 function storedSize(): string | null {

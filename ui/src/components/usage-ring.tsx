@@ -2,8 +2,8 @@ import { Avatar, RingProgress, Text } from '@mantine/core';
 import { useQuery } from '@tanstack/react-query';
 import type { ReactNode } from 'react';
 import { useTranslations } from 'use-intl';
-import { usageOptions } from '../api/endpoints';
-import { useAuthStore } from '../auth/auth-store';
+import { usageOptions } from '../api';
+import { useAuthStore } from '../session';
 import { usageSummary, type UsageSummary } from './logic/usage';
 
 /** The live-minutes allowance of the selected workspace, or null while unknown, failed or without an allowance. */

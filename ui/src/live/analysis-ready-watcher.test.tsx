@@ -1,7 +1,7 @@
 import { act, renderHook } from '@testing-library/react';
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
-import { installFakeHost, uninstallFakeHost, type FakeHost } from '../host/testing/fake-host';
-import { settle } from '../testing/timers';
+import { type FakeHost, installFakeHost, uninstallFakeHost } from '../host/testing';
+import { settle } from '../testing';
 import { useAnalysisReadyWatcher } from './analysis-ready-watcher';
 import { fakeRelay, message } from './testing/fake-relay';
 

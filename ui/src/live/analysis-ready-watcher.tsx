@@ -1,5 +1,5 @@
 import { useEffect, useRef, useState } from 'react';
-import { hostConfig } from '../host/environment';
+import { hostConfig } from '../host';
 import type { LoopTimers } from './connection-loop';
 import type { AnalysisReadyEvent } from './logic/coaching-events';
 import type { RelayStreamOpener } from './relay-stream';

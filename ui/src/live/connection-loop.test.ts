@@ -1,8 +1,8 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
-import { setErrorReporter } from '../api/error-report';
-import type { SseMessage } from '../host/events';
-import { installFakeHost, uninstallFakeHost, type FakeHost } from '../host/testing/fake-host';
-import { startConnectionLoop, type ConnectionLoopOptions, type StreamState } from './connection-loop';
+import { setErrorReporter } from '../reporting';
+import type { SseMessage } from '../host';
+import { type FakeHost, installFakeHost, uninstallFakeHost } from '../host/testing';
+import { type ConnectionLoopOptions, startConnectionLoop, type StreamState } from './connection-loop';
 import type { LiveStreamKind } from './logic/stream-url';
 import { openRelayStream } from './relay-stream';
 import { forgetReportedStreams, installStreamErrorReporting } from './stream-error-reporting';
@@ -41,14 +41,13 @@ afterEach(() => {
 function start(kind: LiveStreamKind, script: (index: number) => RelayOutcome, options: Partial<ConnectionLoopOptions> = {}) {
   const relay = fakeRelay(host, script);
   const states: StreamState[] = [];
-  let token = 'tok-1';
+  const token = 'tok-1';
   let lastSeq = 0;
   const stop = startConnectionLoop({
     kind,
     url: url(kind),
     tag: `${kind}/evt_1234`,
     getToken: () => token,
-    setToken: (t) => (token = t),
     lastSeq: kind === 'transcript' ? () => lastSeq : undefined,
     onMessage: (m: SseMessage) => {
       lastSeq = Math.max(lastSeq, (JSON.parse(m.data) as { chunkSeq: number }).chunkSeq);
@@ -120,8 +119,12 @@ describe('connection loop', () => {
   });
 
   it.each<LiveStreamKind>(['coaching', 'transcript'])('%s: a 401 refreshes the token and reconnects with it', async (kind) => {
-    const refreshToken = vi.fn(async () => 'tok-2');
-    const { relay, states } = start(kind, (i) => (i === 0 ? UNAUTHORIZED : { hold: true }), { refreshToken });
+    const refreshed = { token: 'tok-1' };
+    const refreshToken = vi.fn(async () => (refreshed.token = 'tok-2'));
+    const { relay, states } = start(kind, (i) => (i === 0 ? UNAUTHORIZED : { hold: true }), {
+      refreshToken,
+      getToken: () => refreshed.token,
+    });
     await untilConnects(relay, 2);
     expect(relay.connects.map((c) => c.token)).toEqual(['tok-1', 'tok-2']);
     expect(refreshToken).toHaveBeenCalledTimes(1);

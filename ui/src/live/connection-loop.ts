@@ -1,8 +1,8 @@
-import type { SseMessage } from '../host/events';
+import type { SseMessage } from '../host';
 import { NO_TOKEN_RETRY_MS, reconnectDelayMs } from './logic/reconnect';
 import type { LiveStreamKind } from './logic/stream-url';
 import { SESSION_EXPIRED, type StreamStatus } from './logic/types';
-import { SSE_UNAUTHORIZED, type RelayStreamOpener, type StreamError } from './relay-stream';
+import { type RelayStreamOpener, SSE_UNAUTHORIZED, type StreamError } from './relay-stream';
 
 export interface StreamState {
   status: StreamStatus;
@@ -22,11 +22,12 @@ export interface ConnectionLoopOptions {
   url: string;
   /** Diagnostics tag, e.g. "coaching/evt_1234". */
   tag: string;
-  /** The token to connect with, read afresh at every attempt. */
+  /** The token to connect with, read afresh at every attempt: after a refresh it is the refreshed one. */
   getToken: () => string | null | undefined;
-  /** Called with the token a refresh produced, so the next attempt (and the owner) use it. */
-  setToken: (token: string) => void;
-  /** Gets a new access token after a 401; null means none can be had and the loop stops for good. */
+  /**
+   * Gets a new access token after a 401 into the place `getToken` reads; null means none can be had and the loop
+   * stops for good.
+   */
   refreshToken?: () => Promise<string | null>;
   /** Transcript only: the highest sequence seen; sent as the last event id and decides connect/reconnect. */
   lastSeq?: () => number;
@@ -168,7 +169,6 @@ export function startConnectionLoop(options: ConnectionLoopOptions): () => void 
         return;
       }
       console.log(`${prefix} token refreshed, reconnecting tag=${tag}`);
-      options.setToken(fresh);
     }
 
     let k: number;

@@ -1,7 +1,13 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
-import type { SseMessage } from '../host/events';
-import { installFakeHost, uninstallFakeHost, type FakeHost } from '../host/testing/fake-host';
-import { openRelayStream, SSE_ERROR_EVENT, SSE_OPEN_EVENT, type StreamError, type SseWindowEventDetail } from './relay-stream';
+import type { SseMessage } from '../host';
+import { type FakeHost, installFakeHost, uninstallFakeHost } from '../host/testing';
+import {
+  openRelayStream,
+  SSE_ERROR_EVENT,
+  SSE_OPEN_EVENT,
+  type SseWindowEventDetail,
+  type StreamError,
+} from './relay-stream';
 import { fakeRelay, message } from './testing/fake-relay';
 
 const URL = 'http://127.0.0.1:4010/live-session/evt-1/stream/transcript?organizationId=org-1';

@@ -1,6 +1,4 @@
-import { invoke, listen } from '../host/bridge';
-import type { SseMessage, UnlistenFn } from '../host/events';
-import { errorText } from '../host/host-error';
+import { errorText, invoke, listen, type SseMessage, type UnlistenFn } from '../host';
 
 /** The relay's text for a 401 answer, and the code the stream error carries for it. */
 export const SSE_UNAUTHORIZED = 'SSE_UNAUTHORIZED';

@@ -1,5 +1,5 @@
 import { useEffect } from 'react';
-import { reportError } from '../api/error-report';
+import { reportError } from '../reporting';
 import { streamErrorKey, urlWithoutQuery } from './logic/stream-url';
 import { SSE_ERROR_EVENT, SSE_OPEN_EVENT, type SseWindowEventDetail } from './relay-stream';
 

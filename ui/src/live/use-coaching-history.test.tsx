@@ -1,12 +1,11 @@
-import { QueryClientProvider, focusManager, type QueryClient } from '@tanstack/react-query';
+import { focusManager, type QueryClient, QueryClientProvider } from '@tanstack/react-query';
 import { act, renderHook, waitFor } from '@testing-library/react';
 import type { ReactNode } from 'react';
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
-import { authStore } from '../auth/auth-store';
-import { installFakeHost, uninstallFakeHost } from '../host/testing/fake-host';
-import { json, stubFetch, text } from '../testing/fetch';
-import { testQueryClient } from '../testing/render';
-import { useCoachingHistory, type CoachingHistoryOptions } from './use-coaching-history';
+import { authStore } from '../session';
+import { installFakeHost, uninstallFakeHost } from '../host/testing';
+import { json, stubFetch, testQueryClient, text } from '../testing';
+import { type CoachingHistoryOptions, useCoachingHistory } from './use-coaching-history';
 
 const PATH = '/live-session/evt-1/coaching/history?organizationId=org-1';
 

@@ -1,9 +1,9 @@
 import { useQuery } from '@tanstack/react-query';
 import { useMemo } from 'react';
-import { coachingHistoryOptions } from '../api/endpoints';
+import { coachingHistoryOptions } from '../api';
 import { historyTurns } from './logic/coaching-history';
 import type { CoachingTurn } from './logic/types';
-import { useLiveCredentials, type LiveCredentialOptions } from './use-live-credentials';
+import { type LiveCredentialOptions, useLiveCredentials } from './use-live-credentials';
 
 export interface CoachingHistoryOptions extends LiveCredentialOptions {
   enabled?: boolean;

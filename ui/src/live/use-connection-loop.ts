@@ -1,7 +1,7 @@
 import { useEffect, useRef, useState } from 'react';
-import type { SseMessage } from '../host/events';
-import { startConnectionLoop, initialStreamState, type LoopTimers, type StreamState } from './connection-loop';
-import { liveStreamUrl, streamLogTag, type LiveStreamKind } from './logic/stream-url';
+import type { SseMessage } from '../host';
+import { initialStreamState, type LoopTimers, startConnectionLoop, type StreamState } from './connection-loop';
+import { type LiveStreamKind, liveStreamUrl, streamLogTag } from './logic/stream-url';
 import { openRelayStream, type RelayStreamOpener } from './relay-stream';
 
 /** What every live stream subscription takes. */
@@ -12,7 +12,10 @@ export interface StreamSubscriptionOptions {
   accessToken: string | null | undefined;
   /** Default true. */
   enabled?: boolean;
-  /** Gets a new access token after a 401 (returns null when none can be had). Without it a 401 is retried. */
+  /**
+   * Gets a new access token after a 401 (returns null when none can be had); the token reaches the loop as the
+   * `accessToken` of the next render, as every other screen gets it. Without it a 401 is retried.
+   */
   refreshToken?: () => Promise<string | null>;
   /** The relay stream opener; tests give their own. */
   openStream?: RelayStreamOpener;
@@ -40,11 +43,6 @@ export function useConnectionLoop(kind: LiveStreamKind, options: StreamSubscript
 
   const [state, setState] = useState<StreamState>(initialStreamState);
 
-  const tokenRef = useRef(accessToken);
-  useEffect(() => {
-    tokenRef.current = accessToken;
-  }, [accessToken]);
-
   // Handlers and seams may change on every render without restarting the loop.
   const latest = useRef({ options, hooks });
   latest.current = { options, hooks };
@@ -60,10 +58,7 @@ export function useConnectionLoop(kind: LiveStreamKind, options: StreamSubscript
       kind,
       url: liveStreamUrl(apiBaseUrl, calendarEventId, organizationId, kind),
       tag: streamLogTag(kind, calendarEventId),
-      getToken: () => tokenRef.current,
-      setToken: (token) => {
-        tokenRef.current = token;
-      },
+      getToken: () => current().options.accessToken,
       refreshToken: current().options.refreshToken ? () => current().options.refreshToken!() : undefined,
       lastSeq: current().hooks.lastSeq ? () => current().hooks.lastSeq!() : undefined,
       onMessage: (message) => current().hooks.onMessage(message),

@@ -1,9 +1,9 @@
 import { act, renderHook } from '@testing-library/react';
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
-import { installFakeHost, uninstallFakeHost, type FakeHost } from '../host/testing/fake-host';
-import { settle } from '../testing/timers';
+import { type FakeHost, installFakeHost, uninstallFakeHost } from '../host/testing';
+import { settle } from '../testing';
 import { fakeRelay, message, type RelayOutcome } from './testing/fake-relay';
-import { useLiveCoaching, type LiveCoachingOptions } from './use-live-coaching';
+import { type LiveCoachingOptions, useLiveCoaching } from './use-live-coaching';
 
 let host: FakeHost;
 

@@ -1,12 +1,12 @@
 import { useCallback, useReducer, useRef } from 'react';
-import { hostConfig } from '../host/environment';
+import { hostConfig } from '../host';
 import type { LoopTimers, StreamState } from './connection-loop';
 import type { CoachingEvent } from './logic/coaching-events';
 import { applyCoachingEvent, initialCoachingState, type LiveCoachingState } from './logic/coaching-state';
 import type { Buyer, CoachingTurn, StreamingTip } from './logic/types';
 import type { RelayStreamOpener } from './relay-stream';
-import { useCoachingStream, type CoachingHandlers } from './use-coaching-stream';
-import { useLiveCredentials, type LiveCredentialOptions } from './use-live-credentials';
+import { type CoachingHandlers, useCoachingStream } from './use-coaching-stream';
+import { type LiveCredentialOptions, useLiveCredentials } from './use-live-credentials';
 
 export interface LiveCoachingOptions extends LiveCredentialOptions {
   enabled?: boolean;

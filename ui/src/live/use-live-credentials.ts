@@ -1,6 +1,5 @@
-import { useAuth } from '../auth/auth-context';
-import { useAuthStore } from '../auth/auth-store';
-import { refreshAccessToken } from '../auth/refresh';
+import { useAuth } from '../auth';
+import { refreshAccessToken, useAuthStore } from '../session';
 
 /** Who reads a meeting's live data, and for which workspace; a caller may name either (null included). */
 export interface LiveCredentialOptions {

@@ -1,7 +1,7 @@
 import { act, renderHook } from '@testing-library/react';
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
-import { installFakeHost, uninstallFakeHost, type FakeHost } from '../host/testing/fake-host';
-import { settle } from '../testing/timers';
+import { type FakeHost, installFakeHost, uninstallFakeHost } from '../host/testing';
+import { settle } from '../testing';
 import { fakeRelay, message, type RelayOutcome } from './testing/fake-relay';
 import { useLiveTranscript } from './use-live-transcript';
 

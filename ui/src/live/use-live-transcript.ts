@@ -1,5 +1,5 @@
 import { useReducer, useRef } from 'react';
-import { hostConfig } from '../host/environment';
+import { hostConfig } from '../host';
 import type { LoopTimers, StreamState } from './connection-loop';
 import {
   TRANSCRIPT_CHUNK_EVENT,
@@ -10,8 +10,8 @@ import {
 } from './logic/transcript-chunks';
 import type { TranscriptChunk } from './logic/types';
 import type { RelayStreamOpener } from './relay-stream';
-import { useConnectionLoop, type StreamSubscriptionOptions } from './use-connection-loop';
-import { useLiveCredentials, type LiveCredentialOptions } from './use-live-credentials';
+import { type StreamSubscriptionOptions, useConnectionLoop } from './use-connection-loop';
+import { type LiveCredentialOptions, useLiveCredentials } from './use-live-credentials';
 
 export interface TranscriptStream extends StreamState {
   /** Ascending by `chunkSeq`, each chunk once. */

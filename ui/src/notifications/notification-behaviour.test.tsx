@@ -1,13 +1,12 @@
 import { act, render, waitFor } from '@testing-library/react';
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { MemoryRouter, useLocation } from 'react-router-dom';
-import { setErrorReporter } from '../api/error-report';
-import { AuthContext, type AuthContextValue } from '../auth/auth-context';
-import { autoOpenWidgetStore, toggleAutoOpenWidget } from '../components/auto-open-widget-store';
-import type { NotificationIntent } from '../host/commands';
-import type { WindowLabel } from '../host/environment';
-import { installFakeHost, uninstallFakeHost, type FakeHost } from '../host/testing/fake-host';
-import { forgetReportedStreams } from '../live/stream-error-reporting';
+import { setErrorReporter } from '../reporting';
+import { AuthContext, type AuthContextValue } from '../auth';
+import { autoOpenWidgetStore, toggleAutoOpenWidget } from '../settings';
+import type { NotificationIntent, WindowLabel } from '../host';
+import { type FakeHost, installFakeHost, uninstallFakeHost } from '../host/testing';
+import { forgetReportedStreams } from '../live';
 import { NotificationBehaviour } from './notification-behaviour';
 
 let host: FakeHost;

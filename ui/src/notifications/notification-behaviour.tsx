@@ -1,18 +1,16 @@
 import { useEffect, useRef } from 'react';
 import { useNavigate } from 'react-router-dom';
-import { reportError } from '../api/error-report';
-import { useAuth } from '../auth/auth-context';
-import { autoOpenWidgetStore, loadAutoOpenWidget } from '../components/auto-open-widget-store';
-import { listen } from '../host/bridge';
-import { currentWindowLabel, hostConfig } from '../host/environment';
+import { reportError } from '../reporting';
+import { useAuth } from '../auth';
+import { autoOpenWidgetStore, loadAutoOpenWidget } from '../settings';
+import { currentWindowLabel, hostConfig, listen, useHostEvent } from '../host';
 import {
   drainNotificationIntents,
   openWidgetWindow,
   startNotificationStream,
   stopNotificationStream,
-} from '../host/notification';
-import { useHostEvent } from '../host/use-host-event';
-import { shouldReportStreamError, streamOpened } from '../live/stream-error-reporting';
+} from '../host';
+import { shouldReportStreamError, streamOpened } from '../live';
 import { intentTarget, meetingStartingId } from './logic/intents';
 
 /** The key of the host's notification stream in the page's set of streams that have reported a failure. */

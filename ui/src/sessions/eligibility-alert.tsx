@@ -3,8 +3,8 @@ import { IconAlertTriangle } from '@tabler/icons-react';
 import { useQuery } from '@tanstack/react-query';
 import { useState } from 'react';
 import { useTranslations } from 'use-intl';
-import { creditsOptions } from '../api/endpoints';
-import { useAuthStore } from '../auth/auth-store';
+import { creditsOptions } from '../api';
+import { useAuthStore } from '../session';
 import { blockedReasons, dismissalKey } from './logic/eligibility';
 
 function readDismissed(orgId: string | null): boolean {

@@ -1,7 +1,7 @@
 import { Badge, Box, Tooltip, VisuallyHidden } from '@mantine/core';
 import { useId } from 'react';
 import { useTranslations } from 'use-intl';
-import { LiveDot } from '../components/live-dot';
+import { LiveDot } from '../components';
 import { statusLabel, statusLook } from './logic/status';
 
 /** The bot's state: a coloured pill with a dot that pulses while the meeting is live. */

@@ -3,8 +3,7 @@ import { QueryClient, QueryClientProvider } from '@tanstack/react-query';
 import { render, type RenderResult } from '@testing-library/react';
 import type { ReactElement } from 'react';
 import { MemoryRouter } from 'react-router-dom';
-import { AuthProvider } from '../auth/auth-context';
-import { I18nProvider } from '../i18n/i18n-provider';
+import { I18nProvider } from '../i18n';
 
 /** A fresh query cache that fails at once: a test sees a failed read without waiting for retries. */
 export function testQueryClient(): QueryClient {
@@ -12,19 +11,19 @@ export function testQueryClient(): QueryClient {
 }
 
 /**
- * Render inside the app's providers: a fresh query cache without retries, the theme, English catalogs, a
- * memory router at `route`, and (unless `auth` is false) the real AuthProvider against the fake host.
+ * Render inside the app's providers: a fresh query cache without retries, the theme, English catalogs and a
+ * memory router at `route`. A test of the sign-in state puts the real AuthProvider around `ui` itself.
  */
 export function renderWithProviders(
   ui: ReactElement,
-  { route = '/', auth = true }: { route?: string; auth?: boolean } = {},
+  { route = '/' }: { route?: string } = {},
 ): RenderResult & { queryClient: QueryClient } {
   const queryClient = testQueryClient();
   const result = render(
     <QueryClientProvider client={queryClient}>
       <MantineProvider>
         <I18nProvider initialLanguage="en">
-          <MemoryRouter initialEntries={[route]}>{auth ? <AuthProvider>{ui}</AuthProvider> : ui}</MemoryRouter>
+          <MemoryRouter initialEntries={[route]}>{ui}</MemoryRouter>
         </I18nProvider>
       </MantineProvider>
     </QueryClientProvider>,

@@ -1,8 +1,13 @@
 import { screen } from '@testing-library/react';
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
-import { installFakeHost, uninstallFakeHost, type FakeHost } from '../host/testing/fake-host';
-import { renderWithProviders } from '../testing/render';
-import { resetStartupGateForTests, runStartupInstall, StartupUpdateGate, type StartupInstallDeps } from './startup-update-gate';
+import { type FakeHost, installFakeHost, uninstallFakeHost } from '../host/testing';
+import { renderWithProviders } from '../testing';
+import {
+  resetStartupGateForTests,
+  runStartupInstall,
+  type StartupInstallDeps,
+  StartupUpdateGate,
+} from './startup-update-gate';
 import { offer } from './testing-deps';
 
 vi.spyOn(console, 'error').mockImplementation(() => undefined);
@@ -76,7 +81,7 @@ describe('StartupUpdateGate', () => {
       .handle('updater|download', () => new Promise<null>((r) => (finishDownload = () => r(null))))
       .handle('updater|install', () => null)
       .handle('process|restart', () => null);
-    renderWithProviders(<StartupUpdateGate>the app</StartupUpdateGate>, { auth: false });
+    renderWithProviders(<StartupUpdateGate>the app</StartupUpdateGate>);
     expect(await screen.findByText('Installing update…')).toBeInTheDocument();
     expect(screen.queryByText('the app')).toBeNull();
     finishDownload();
@@ -87,7 +92,7 @@ describe('StartupUpdateGate', () => {
   });
 
   it('shows the app when nothing is pending', async () => {
-    renderWithProviders(<StartupUpdateGate>the app</StartupUpdateGate>, { auth: false });
+    renderWithProviders(<StartupUpdateGate>the app</StartupUpdateGate>);
     expect(await screen.findByText('the app')).toBeInTheDocument();
     expect(host.callsTo('updater|check')).toEqual([]);
   });

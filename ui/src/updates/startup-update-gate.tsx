@@ -1,11 +1,9 @@
 import { Center, Loader, Stack, Text } from '@mantine/core';
-import { useEffect, useState, type ReactNode } from 'react';
+import { type ReactNode, useEffect, useState } from 'react';
 import { useTranslations } from 'use-intl';
-import { reportError } from '../api/error-report';
-import { readSettings, updateSettings } from '../components/settings-record';
-import { errorText } from '../host/host-error';
-import { relaunch } from '../host/process';
-import { checkForUpdate, closeUpdate, downloadUpdate, installUpdate } from '../host/updater';
+import { reportError } from '../reporting';
+import { readSettings, updateSettings } from '../settings';
+import { checkForUpdate, closeUpdate, downloadUpdate, errorText, installUpdate, relaunch } from '../host';
 
 export type GateOutcome = 'app' | 'restarting';
 

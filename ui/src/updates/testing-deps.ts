@@ -1,6 +1,5 @@
-import { vi, type Mock } from 'vitest';
-import type { UpdateDescription } from '../host/commands';
-import type { UpdateDownloadEvent } from '../host/events';
+import { type Mock, vi } from 'vitest';
+import type { UpdateDescription, UpdateDownloadEvent } from '../host';
 import type { UpdaterDeps } from './updater-store';
 
 export function offer(version = '0.9.0', rid = 1): UpdateDescription {

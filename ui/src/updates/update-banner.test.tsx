@@ -1,6 +1,6 @@
 import { fireEvent, screen } from '@testing-library/react';
-import { describe, expect, it, vi, type Mock } from 'vitest';
-import { renderWithProviders } from '../testing/render';
+import { describe, expect, it, type Mock, vi } from 'vitest';
+import { renderWithProviders } from '../testing';
 import { INITIAL_UPDATER_STATE, type UpdaterState } from './logic/update-state';
 import { UpdateBanner } from './update-banner';
 import type { UpdaterStore } from './updater-store';
@@ -30,7 +30,7 @@ describe('update banner', () => {
     { situation: 'deferred', state: { phase: 'deferred' }, text: 'Halvern 2.3.0 will download after your live session ends.', buttons: ['Download now', 'Dismiss'] },
     { situation: 'ready', state: { phase: 'ready' }, text: 'Halvern 2.3.0 is ready to install.', buttons: ['Restart now', 'Later'] },
   ] as const)('$situation', ({ state, text, buttons }) => {
-    renderWithProviders(<UpdateBanner store={storeIn(state as Partial<UpdaterState>)} />, { auth: false });
+    renderWithProviders(<UpdateBanner store={storeIn(state as Partial<UpdaterState>)} />);
     expect(screen.getByText(text)).toBeInTheDocument();
     expect(screen.queryAllByRole('button').map((b) => b.getAttribute('aria-label') ?? b.textContent)).toEqual(buttons);
   });
@@ -42,7 +42,7 @@ describe('update banner', () => {
     { name: 'checking', state: { phase: 'checking' } },
     { name: 'available (automatic downloads off)', state: { phase: 'available' } },
   ] as const)('shows nothing for $name', ({ state }) => {
-    renderWithProviders(<UpdateBanner store={storeIn(state as Partial<UpdaterState>)} />, { auth: false });
+    renderWithProviders(<UpdateBanner store={storeIn(state as Partial<UpdaterState>)} />);
     expect(screen.queryByRole('status')).toBeNull();
     expect(screen.queryByRole('alert')).toBeNull();
   });
@@ -55,7 +55,7 @@ describe('update banner', () => {
     { state: { phase: 'failed', error: 'x' }, button: 'Dismiss', op: 'dismissBanner' },
   ] as const)('"$button" runs $op', ({ state, button, op }) => {
     const store = storeIn(state as Partial<UpdaterState>);
-    renderWithProviders(<UpdateBanner store={store} />, { auth: false });
+    renderWithProviders(<UpdateBanner store={store} />);
     fireEvent.click(screen.getByRole('button', { name: button }));
     expect(store[op]).toHaveBeenCalledTimes(1);
     if (op === 'download') expect(store.download).toHaveBeenCalledWith(true);
@@ -64,7 +64,6 @@ describe('update banner', () => {
   it('shows a failure text from the host as text, not markup', () => {
     renderWithProviders(
       <UpdateBanner store={storeIn({ phase: 'failed', error: '<img src=x onerror=alert(1)>' })} />,
-      { auth: false },
     );
     expect(screen.getByText('Update failed: <img src=x onerror=alert(1)>')).toBeInTheDocument();
     expect(document.querySelector('img')).toBeNull();

@@ -1,5 +1,5 @@
 import { describe, expect, it, vi } from 'vitest';
-import { HostError } from '../host/host-error';
+import { HostError } from '../host';
 import type { UpdaterState } from './logic/update-state';
 import { fakeUpdaterDeps, offer } from './testing-deps';
 import { createUpdaterStore, type UpdaterStore } from './updater-store';

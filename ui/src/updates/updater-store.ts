@@ -1,11 +1,16 @@
-import { reportError } from '../api/error-report';
-import { readSettings, updateSettings } from '../components/settings-record';
-import { createSmallStore, type SmallStore } from '../components/small-store';
-import type { UpdateDescription } from '../host/commands';
-import type { UpdateDownloadEvent } from '../host/events';
-import { errorText } from '../host/host-error';
-import { relaunch } from '../host/process';
-import { checkForUpdate, closeUpdate, downloadUpdate, installUpdate } from '../host/updater';
+import { reportError } from '../reporting';
+import { readSettings, updateSettings } from '../settings';
+import { createSmallStore, type SmallStore } from '../components';
+import {
+  checkForUpdate,
+  closeUpdate,
+  downloadUpdate,
+  errorText,
+  installUpdate,
+  relaunch,
+  type UpdateDescription,
+  type UpdateDownloadEvent,
+} from '../host';
 import {
   downloadPercent,
   INITIAL_UPDATER_STATE,

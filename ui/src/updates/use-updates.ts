@@ -1,5 +1,5 @@
 import { useEffect } from 'react';
-import { useSmallStore } from '../components/small-store';
+import { useSmallStore } from '../components';
 import type { UpdaterState } from './logic/update-state';
 import { startUpdateSchedule } from './update-schedule';
 import { updaterStore, type UpdaterStore } from './updater-store';

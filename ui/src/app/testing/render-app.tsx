@@ -2,11 +2,11 @@ import { MantineProvider } from '@mantine/core';
 import { QueryClientProvider } from '@tanstack/react-query';
 import { render, type RenderResult } from '@testing-library/react';
 import { MemoryRouter, useLocation } from 'react-router-dom';
-import { AuthContext, type AuthContextValue } from '../../auth/auth-context';
-import { I18nProvider } from '../../i18n/i18n-provider';
-import { testQueryClient } from '../../testing/render';
+import { AuthContext, type AuthContextValue } from '../../auth';
+import { I18nProvider } from '../../i18n';
+import { testQueryClient } from '../../testing';
 import { AppRoutes } from '../app-routes';
-import { theme } from '../theme/theme';
+import { theme } from '../../theme';
 
 function LocationProbe() {
   const location = useLocation();

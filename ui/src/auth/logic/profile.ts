@@ -1,5 +1,5 @@
-import type { MeResponse, WorkspacesResponse } from '../../api/types';
-import type { User, Workspace } from '../types';
+import type { MeResponse, WorkspacesResponse } from '../../api';
+import type { User, Workspace } from '../../session';
 
 /** The signed-in user from "/auth/me", or null when the service says nobody is signed in. */
 export function userFromMe(me: MeResponse): User | null {

@@ -1,4 +1,4 @@
-import type { UsageResponse } from '../../api/types';
+import type { UsageResponse } from '../../api';
 
 export type UsageTone = 'red' | 'orange' | 'teal';
 

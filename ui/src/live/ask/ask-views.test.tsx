@@ -1,8 +1,8 @@
 import { act, fireEvent, renderHook, screen } from '@testing-library/react';
 import { useState } from 'react';
 import { describe, expect, it, vi } from 'vitest';
-import type { AskResponse } from '../../api/types';
-import { renderWithProviders } from '../../testing/render';
+import type { AskResponse } from '../../api';
+import { renderWithProviders } from '../../testing';
 import { SuggestedQuestions } from './dock-questions';
 import { PENDING_ANSWER } from './logic/ask-turns';
 import { MarkdownView } from './markdown-view';
@@ -20,7 +20,7 @@ describe('untrusted answer text', () => {
       '<iframe src="https://evil.example"></iframe>',
       '```',
     ].join('\n\n');
-    const { container } = renderWithProviders(<MarkdownView content={hostile} />, { auth: false });
+    const { container } = renderWithProviders(<MarkdownView content={hostile} />);
     expect(container.querySelector('script, img, iframe')).toBeNull();
     expect(container.textContent).toContain('<script>window.pwned = 1</script>');
     expect(container.textContent).toContain('<iframe src="https://evil.example"></iframe>');
@@ -33,12 +33,11 @@ describe('untrusted answer text', () => {
   });
 
   it('shows an answer still to come as "Generating…" and a finished one cleaned, with its copy button', () => {
-    const pending = renderWithProviders(<MessageView role="assistant" content="" streaming />, { auth: false });
+    const pending = renderWithProviders(<MessageView role="assistant" content="" streaming />);
     expect(screen.getByText('Generating…')).toBeInTheDocument();
     pending.unmount();
     renderWithProviders(
       <MessageView role="assistant" content={'**Offer a pilot.** {"conversationEnded": true}'} createdAt="2026-03-02T10:05:00Z" />,
-      { auth: false },
     );
     expect(screen.getByText('Offer a pilot.').tagName).toBe('STRONG');
     expect(screen.queryByText(/conversationEnded/)).toBeNull();
@@ -59,7 +58,7 @@ function Box({ onSend, disabled = false }: { onSend: (text: string) => void; dis
 describe('the question box', () => {
   it('sends the trimmed text on Enter, makes a new line on Shift+Enter, and refuses blank text', () => {
     const onSend = vi.fn();
-    renderWithProviders(<Box onSend={onSend} />, { auth: false });
+    renderWithProviders(<Box onSend={onSend} />);
     const box = screen.getByRole('textbox', { name: 'Ask Orin' });
     expect(screen.getByRole('button', { name: 'Send message' })).toBeDisabled();
     fireEvent.change(box, { target: { value: '   ' } });
@@ -72,7 +71,7 @@ describe('the question box', () => {
   });
 
   it('keeps the first 2000 characters of a long paste', () => {
-    renderWithProviders(<Box onSend={vi.fn()} />, { auth: false });
+    renderWithProviders(<Box onSend={vi.fn()} />);
     const box = screen.getByRole('textbox', { name: 'Ask Orin' });
     fireEvent.change(box, { target: { value: 'x'.repeat(2500) } });
     expect((box as HTMLTextAreaElement).value).toHaveLength(2000);
@@ -80,7 +79,7 @@ describe('the question box', () => {
 
   it('puts a suggested question into the box in place of its text, without sending', () => {
     const onSend = vi.fn();
-    renderWithProviders(<Box onSend={onSend} />, { auth: false });
+    renderWithProviders(<Box onSend={onSend} />);
     const box = screen.getByRole('textbox', { name: 'Ask Orin' });
     fireEvent.change(box, { target: { value: 'my own words' } });
     fireEvent.click(screen.getByRole('button', { name: 'Suggest a close' }));

@@ -1,5 +1,5 @@
 import { useCallback, useEffect, useRef, useState } from 'react';
-import { askCoach } from '../../api/endpoints';
+import { askCoach } from '../../api';
 import type { CoachingTurn } from '../logic/types';
 import { answeredTurn, localQuestionTurn } from './logic/ask-turns';
 

@@ -1,4 +1,4 @@
-import type { CoachingHistoryItem } from '../../api/types';
+import type { CoachingHistoryItem } from '../../api';
 import type { CoachingTurn } from './types';
 
 /** The history read as it may arrive: its entries are "auto.hint" for a tip, "ask.answered" for an answer. */

@@ -3,12 +3,11 @@ import { QueryClientProvider } from '@tanstack/react-query';
 import { fireEvent, render, screen, within } from '@testing-library/react';
 import { MemoryRouter, Route, Routes, useLocation } from 'react-router-dom';
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
-import { AuthContext, type AuthContextValue } from '../../auth/auth-context';
-import { authStore } from '../../auth/auth-store';
-import { installFakeHost, uninstallFakeHost } from '../../host/testing/fake-host';
-import { I18nProvider } from '../../i18n/i18n-provider';
-import { json, stubFetch, type FetchCall } from '../../testing/fetch';
-import { testQueryClient } from '../../testing/render';
+import { AuthContext, type AuthContextValue } from '../../auth';
+import { authStore } from '../../session';
+import { installFakeHost, uninstallFakeHost } from '../../host/testing';
+import { I18nProvider } from '../../i18n';
+import { type FetchCall, json, stubFetch, testQueryClient } from '../../testing';
 import { LiveSessionPage } from './live-session-page';
 
 // The page's wiring with the service answering through `fetch` and a host whose relay never opens a stream:

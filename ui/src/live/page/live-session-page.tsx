@@ -5,13 +5,16 @@ import { useQuery } from '@tanstack/react-query';
 import { useCallback, useEffect, useMemo, useReducer, useRef, useState } from 'react';
 import { useLocation, useNavigate, useParams, useSearchParams } from 'react-router-dom';
 import { useTranslations } from 'use-intl';
-import { track } from '../../analytics/analytics';
-import { activeSessionOptions, sessionContextOptions } from '../../api/endpoints';
-import type { ActiveSessionResponse, SessionContext } from '../../api/types';
-import { useAuth } from '../../auth/auth-context';
-import { useAuthStore } from '../../auth/auth-store';
-import { useActiveSessionStore } from '../../components/active-session-store';
-import { EmptyState } from '../../components/empty-state';
+import { track } from '../../analytics';
+import {
+  activeSessionOptions,
+  type ActiveSessionResponse,
+  type SessionContext,
+  sessionContextOptions,
+} from '../../api';
+import { useAuth } from '../../auth';
+import { useAuthStore } from '../../session';
+import { EmptyState, useActiveSessionStore } from '../../components';
 import { mergeTurns, PENDING_ANSWER, questionThread } from '../ask/logic/ask-turns';
 import { useAskWithPlaceholder } from '../ask/use-ask-with-placeholder';
 import { coachingTurnId } from '../logic/coaching-state';
@@ -48,7 +51,7 @@ import {
   type TipCursor,
 } from './logic/tips';
 import { TopBar } from './top-bar';
-import { TranscriptList, type JumpRequest } from './transcript-list';
+import { type JumpRequest, TranscriptList } from './transcript-list';
 
 type MeetingAction =
   | { type: 'context'; context: SessionContext; nowMs: number }

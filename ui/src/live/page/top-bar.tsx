@@ -2,7 +2,7 @@ import { ActionIcon, Box, Center, Group, SegmentedControl, Text } from '@mantine
 import { IconArrowLeft, IconBolt, IconChartBar, IconFileText } from '@tabler/icons-react';
 import type { ReactNode } from 'react';
 import { useTranslations } from 'use-intl';
-import { LiveDot } from '../../components/live-dot';
+import { LiveDot } from '../../components';
 import classes from './live-page.module.css';
 import { statusDot, type StatusLabel, type Tab } from './logic/session-state';
 

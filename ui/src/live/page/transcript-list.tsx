@@ -3,7 +3,7 @@ import { IconArrowDown, IconArrowUp, IconMessages } from '@tabler/icons-react';
 import { useVirtualizer } from '@tanstack/react-virtual';
 import { memo, useCallback, useEffect, useLayoutEffect, useRef, useState } from 'react';
 import { useTranslations } from 'use-intl';
-import { EmptyState } from '../../components/empty-state';
+import { EmptyState } from '../../components';
 import { CopyTextButton } from '../ask/copy-button';
 import type { StreamStatus, TranscriptChunk } from '../logic/types';
 import classes from './live-page.module.css';

@@ -1,5 +1,5 @@
-import type { SseMessage } from '../../host/events';
-import type { FakeHost } from '../../host/testing/fake-host';
+import type { SseMessage } from '../../host';
+import type { FakeHost } from '../../host/testing';
 
 /** What the relay does for one "sse_connect". */
 export type RelayOutcome =

@@ -1,4 +1,4 @@
-import type { NotificationIntent } from '../../host/commands';
+import type { NotificationIntent } from '../../host';
 
 /** What the main window does for one clicked toast. */
 export type IntentTarget = { kind: 'open-widget'; calendarEventId: string } | { kind: 'navigate'; path: string };

@@ -1,4 +1,4 @@
-import type { CreditsResponse } from '../../api/types';
+import type { CreditsResponse } from '../../api';
 
 /** Catalog keys under `history.coachingBlocked` for the lines of the alert. */
 export type BlockedReasonKey = 'noTeamConfigAdmin' | 'noTeamConfigMember' | 'noCalendarConnection' | 'otherReason';

@@ -1,4 +1,4 @@
-import type { MeetingRow } from '../../api/types';
+import type { MeetingRow } from '../../api';
 
 /** A history row with harmless defaults; a test names only what it is about. */
 export function meeting(fields: Partial<MeetingRow> & { botId: string }): MeetingRow {

@@ -1,4 +1,4 @@
-import type { MeetingRow } from '../../api/types';
+import type { MeetingRow } from '../../api';
 
 export const DAY_MS = 86_400_000;
 /** A meeting without a known end counts as over this long after its start. */

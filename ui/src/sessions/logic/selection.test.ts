@@ -1,5 +1,5 @@
 import { describe, expect, it } from 'vitest';
-import type { MeetingRow } from '../../api/types';
+import type { MeetingRow } from '../../api';
 import { localMs, meeting } from './fixtures';
 import { prepareRows } from './rows';
 import { deletableIds, deleteRequestBody, headerCheckbox, isSelectable, toggleAll } from './selection';

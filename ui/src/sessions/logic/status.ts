@@ -1,4 +1,4 @@
-import type { BotStatus } from '../../api/types';
+import type { BotStatus } from '../../api';
 
 export type StatusColour = 'orange' | 'red' | 'teal' | 'blue' | 'yellow' | 'indigo' | 'gray' | 'green';
 

@@ -1,5 +1,5 @@
 import { describe, expect, it } from 'vitest';
-import type { ActiveSessionResponse, SessionContext } from '../../../api/types';
+import type { ActiveSessionResponse, SessionContext } from '../../../api';
 import {
   applyActivePoll,
   applySessionContext,

@@ -1,4 +1,4 @@
-import type { ActiveSessionResponse, BotStatus, SessionContext } from '../../../api/types';
+import type { ActiveSessionResponse, BotStatus, SessionContext } from '../../../api';
 
 /** What the navigation that opened the page knew about the meeting (the meetings list passes it along). */
 export interface RouteState {

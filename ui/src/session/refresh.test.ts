@@ -1,7 +1,6 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
-import { installFakeHost, uninstallFakeHost, type FakeHost } from '../host/testing/fake-host';
-import { json, stubFetch, text } from '../testing/fetch';
-import { jwtExpiringIn } from '../testing/jwt';
+import { type FakeHost, installFakeHost, uninstallFakeHost } from '../host/testing';
+import { json, jwtExpiringIn, stubFetch, text } from '../testing';
 import { authStore } from './auth-store';
 import { refreshAccessToken } from './refresh';
 import { readSessionRecord, sessionRecords } from './session-record';

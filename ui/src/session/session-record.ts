@@ -1,7 +1,13 @@
-import { hostConfig } from '../host/environment';
-import { errorText, isCommandNotFound } from '../host/host-error';
-import { deleteSecret, getSecret, setSecret } from '../host/secrets';
-import { loadStore } from '../host/store';
+import {
+  deleteSecret,
+  errorText,
+  getSecret,
+  hostConfig,
+  isCommandNotFound,
+  setSecret,
+  storedRecord,
+  type StoredRecord as HostRecord,
+} from '../host';
 import { sessionFileName } from './logic/session-file-name';
 import { defaultSessionRecord, type SessionRecord } from './types';
 
@@ -17,8 +23,8 @@ import { defaultSessionRecord, type SessionRecord } from './types';
  * fallback, or by an earlier version, are read as they are and moved into the credential store at the next write
  * once it is available.
  *
- * Every operation is a read-merge-write of the whole record; within the page they run one after another, so
- * concurrent updates never lose each other's fields.
+ * Every operation is a read-merge-write of the whole record through the same serial helper as the settings record,
+ * so concurrent updates within the page never lose each other's fields.
  */
 
 const STORE_KEY = 'session';
@@ -97,7 +103,7 @@ interface Snapshot {
 
 export class SessionRecordStore {
   private readonly fileName: () => string;
-  private queue: Promise<unknown> = Promise.resolve();
+  private readonly file: HostRecord;
   /**
    * Learnt from credential-store writes of this page: 'absent' (no store exists) stops further attempts and allows
    * the file fallback; 'failing' (a store that timed out or refused) keeps tokens in memory and retries.
@@ -113,6 +119,7 @@ export class SessionRecordStore {
 
   constructor(fileName: () => string, timeoutMs = CREDENTIAL_STORE_TIMEOUT_MS, retryMs = CREDENTIAL_STORE_RETRY_MS) {
     this.fileName = fileName;
+    this.file = storedRecord(fileName, STORE_KEY);
     this.timeoutMs = timeoutMs;
     this.retryMs = retryMs;
   }
@@ -171,14 +178,12 @@ export class SessionRecordStore {
   }
 
   private serial<T>(operation: () => Promise<T>): Promise<T> {
-    const run = this.queue.then(operation, operation);
-    this.queue = run.catch(() => undefined);
-    return run;
+    return this.file.serial(operation);
   }
 
   private async load(): Promise<Snapshot> {
-    const raw = await loadStore(this.fileName()).get<StoredRecord>(STORE_KEY);
-    const stored: StoredRecord = typeof raw === 'object' && raw !== null && !Array.isArray(raw) ? raw : {};
+    const raw = await this.file.read();
+    const stored: StoredRecord = typeof raw === 'object' && raw !== null && !Array.isArray(raw) ? (raw as StoredRecord) : {};
     const [deviceToken, cachedAccessToken] = await Promise.all(
       TOKEN_FIELDS.map((field) => this.revealToken(field, stored[field])),
     );
@@ -231,9 +236,7 @@ export class SessionRecordStore {
         out[field] = before;
       }
     }
-    const store = loadStore(this.fileName());
-    await store.set(STORE_KEY, out);
-    await store.save();
+    await this.file.write(out);
   }
 
   /**
@@ -313,14 +316,16 @@ export function deviceTokenFor(record: SessionRecord, apiBaseUrl: string): strin
   return record.deviceTokenApiUrl === null || record.deviceTokenApiUrl === apiBaseUrl ? record.deviceToken : null;
 }
 
-export async function getDeviceToken(apiBaseUrl: string): Promise<string | null> {
-  return deviceTokenFor(await readSessionRecord(), apiBaseUrl);
-}
-
-export async function saveDeviceToken(deviceToken: string, apiBaseUrl: string): Promise<void> {
-  await updateSessionRecord({ deviceToken, deviceTokenApiUrl: apiBaseUrl });
-}
-
-export async function clearDeviceToken(): Promise<void> {
-  await updateSessionRecord({ deviceToken: null, deviceTokenApiUrl: null });
+/**
+ * Keep what the browser's sign-in callback brought, in one write: the user and the new device token, and no cached
+ * access token, since one cached for whoever signed in before must not outlive this sign-in.
+ */
+export function recordSignIn(userId: string, deviceToken: string, apiBaseUrl: string): Promise<SessionRecord> {
+  return updateSessionRecord({
+    userId,
+    deviceToken,
+    deviceTokenApiUrl: apiBaseUrl,
+    cachedAccessToken: null,
+    cachedTokenExpiry: null,
+  });
 }

@@ -1,10 +1,8 @@
-import type { SettingsRecord } from '../components/logic/settings';
-import { readSettings, updateSettings } from '../components/settings-record';
-import { createSmallStore, useSmallStore } from '../components/small-store';
-import { invoke } from '../host/bridge';
-import type { WindowLabel } from '../host/environment';
-import { errorText } from '../host/host-error';
+import { createSmallStore, useSmallStore } from '../components';
+import { errorText, invoke, type WindowLabel } from '../host';
 import type { CaptureProtection } from './logic/screen-capture';
+import type { SettingsRecord } from './logic/settings';
+import { readSettings, updateSettings } from './settings-record';
 
 /** Which windows are kept out of screen capture; both until the stored preferences are read. */
 export const screenCaptureStore = createSmallStore<CaptureProtection>({ main: true, widget: true });

@@ -1,5 +1,5 @@
 import { afterEach, beforeEach, describe, expect, it } from 'vitest';
-import { installFakeHost, uninstallFakeHost, type FakeHost } from '../host/testing/fake-host';
+import { type FakeHost, installFakeHost, uninstallFakeHost } from '../host/testing';
 import { readSettings, updateSettings } from './settings-record';
 
 let host: FakeHost;

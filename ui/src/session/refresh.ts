@@ -1,5 +1,4 @@
-import { hostConfig } from '../host/environment';
-import { errorText } from '../host/host-error';
+import { errorText, hostConfig } from '../host';
 import { authStore } from './auth-store';
 import { exchangeDeviceToken } from './exchange';
 import { isTokenFresh, tokenExpiryMs } from './logic/tokens';

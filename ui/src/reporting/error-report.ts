@@ -1,7 +1,7 @@
 /**
  * Where the transport layers send failures they report (error capture). The analytics client registers itself
  * at page start; until then, and in tests that do not care, reports go nowhere. Kept apart from the analytics
- * client so that the client can use `apiRequest` without a cycle.
+ * client so that the client can use `apiRequest`, and the session's refresh can report, without a cycle.
  */
 export type ErrorReporter = (error: unknown, properties: Record<string, unknown>) => void;
 

@@ -1,5 +1,5 @@
-import { reportError } from '../api/error-report';
-import { errorText } from '../host/host-error';
+import { reportError } from '../reporting';
+import { errorText } from '../host';
 
 export type ExchangeResult =
   | { ok: true; accessToken: string; deviceToken: string }

@@ -1,11 +1,10 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
-import { installFakeHost, uninstallFakeHost, type FakeHost } from '../host/testing/fake-host';
+import { type FakeHost, installFakeHost, uninstallFakeHost } from '../host/testing';
 import {
-  clearDeviceToken,
-  getDeviceToken,
+  deviceTokenFor,
   readSessionRecord,
+  recordSignIn,
   resetSessionRecord,
-  saveDeviceToken,
   SessionRecordStore,
   sessionRecords,
   updateSessionRecord,
@@ -33,8 +32,8 @@ afterEach(() => {
 describe('session record with a credential store', () => {
   it('keeps both tokens out of the file and reads them back', async () => {
     const host = installFakeHost();
-    await saveDeviceToken('device-secret', API);
-    await updateSessionRecord({ userId: 'u1', cachedAccessToken: 'access-secret', cachedTokenExpiry: 5 });
+    await recordSignIn('u1', 'device-secret', API);
+    await updateSessionRecord({ cachedAccessToken: 'access-secret', cachedTokenExpiry: 5 });
 
     const fileText = JSON.stringify(host.savedFiles.get(FILE));
     expect(fileText).not.toContain('device-secret');
@@ -53,18 +52,17 @@ describe('session record with a credential store', () => {
     const host = installFakeHost();
     host.seedFile(FILE, { session: { deviceToken: 'old-device', userId: 'u1', cachedAccessToken: null } });
 
-    expect(await getDeviceToken(API)).toBe('old-device');
+    expect(deviceTokenFor(await readSessionRecord(), API)).toBe('old-device');
     // The move runs behind the read; the next operation waits for it.
-    expect(await getDeviceToken(API)).toBe('old-device');
+    expect(deviceTokenFor(await readSessionRecord(), API)).toBe('old-device');
     expect(JSON.stringify(host.savedFiles.get(FILE))).not.toContain('old-device');
     expect([...host.secrets.values()]).toEqual(['old-device']);
   });
 
   it('removes the tokens from the credential store on reset', async () => {
     const host = installFakeHost();
-    await saveDeviceToken('device-secret', API);
+    await recordSignIn('u1', 'device-secret', API);
     await updateSessionRecord({ cachedAccessToken: 'access-secret', userId: 'u1' });
-    await clearDeviceToken();
     await resetSessionRecord();
     expect(host.secrets.size).toBe(0);
     expect(await readSessionRecord()).toMatchObject({ deviceToken: null, cachedAccessToken: null, userId: null });
@@ -72,20 +70,20 @@ describe('session record with a credential store', () => {
 
   it('keeps a reference it could not read instead of erasing the token', async () => {
     const host = installFakeHost();
-    await saveDeviceToken('device-secret', API);
+    await recordSignIn('u1', 'device-secret', API);
     host.handle('secrets|get', () => {
       throw new Error('credential store refused access: locked');
     });
     await updateSessionRecord({ orgId: 'org-2' });
     host.forget('secrets|get').handle('secrets|get', (a) => host.secrets.get(String(a.key)) ?? null);
-    expect(await getDeviceToken(API)).toBe('device-secret');
+    expect(deviceTokenFor(await readSessionRecord(), API)).toBe('device-secret');
   });
 });
 
 describe('session record without a credential store', () => {
   it('falls back to the file and says so once', async () => {
     const host = installFakeHost({ credentialStore: false });
-    await saveDeviceToken('device-plain', API);
+    await recordSignIn('u1', 'device-plain', API);
     await updateSessionRecord({ cachedAccessToken: 'access-plain' });
 
     expect(savedSession(host)).toMatchObject({ deviceToken: 'device-plain', cachedAccessToken: 'access-plain' });
@@ -157,7 +155,7 @@ describe('record operations', () => {
     await Promise.all([
       updateSessionRecord({ userId: 'u1' }),
       updateSessionRecord({ orgId: 'org-1' }),
-      saveDeviceToken('d', API),
+      updateSessionRecord({ deviceToken: 'd' }),
     ]);
     expect(await readSessionRecord()).toMatchObject({ userId: 'u1', orgId: 'org-1', deviceToken: 'd' });
   });
@@ -169,7 +167,7 @@ describe('record operations', () => {
   ])('device token $why', async ({ apiUrl, expected }) => {
     const host = installFakeHost({ credentialStore: false });
     host.seedFile(FILE, { session: { deviceToken: 'd', deviceTokenApiUrl: apiUrl } });
-    expect(await getDeviceToken(API)).toBe(expected);
+    expect(deviceTokenFor(await readSessionRecord(), API)).toBe(expected);
   });
 
   it('reads a missing or malformed record as the default', async () => {

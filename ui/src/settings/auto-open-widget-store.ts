@@ -1,5 +1,5 @@
 import { readSettings, updateSettings } from './settings-record';
-import { createSmallStore, useSmallStore } from './small-store';
+import { createSmallStore, useSmallStore } from '../components';
 
 /**
  * "Auto-open widget": whether the main window opens the widget by itself when a meeting starts. The preferences

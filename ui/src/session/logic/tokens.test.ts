@@ -1,5 +1,5 @@
 import { describe, expect, it } from 'vitest';
-import { makeJwt } from '../../testing/jwt';
+import { makeJwt } from '../../testing';
 import { decideTokenAction, decodeJwtPayload, isTokenFresh, tokenExpiryMs } from './tokens';
 
 const NOW = 1_700_000_000_000;

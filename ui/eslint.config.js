@@ -1,0 +1,57 @@
+import js from '@eslint/js';
+import reactHooks from 'eslint-plugin-react-hooks';
+import globals from 'globals';
+import tseslint from 'typescript-eslint';
+
+/**
+ * Areas are the top-level folders of src/. An area uses another only through that area's entry file (`index.ts`),
+ * and tests reach an area's test helpers through its `testing/index.ts`. A file N folders below src/ reaches another
+ * area with exactly N `../`, so one pattern per depth finds every import that goes past an entry, for any area,
+ * including ones added later. The files at the top of src/ (main.tsx, the test set-up) compose the program and are
+ * not checked.
+ */
+const MAX_DEPTH = 8;
+
+function boundaryRule(depth) {
+  const up = '\\.\\./'.repeat(depth);
+  return {
+    files: [`src/${'*/'.repeat(depth)}*.{ts,tsx}`],
+    rules: {
+      'no-restricted-imports': [
+        'error',
+        {
+          patterns: [
+            {
+              // ../<area>/<anything but its test entry>
+              regex: `^${up}[^./][^/]*/(?!testing$).+`,
+              message: "Import another area through its entry file: '<area>' (or '<area>/testing' in tests).",
+            },
+          ],
+        },
+      ],
+    },
+  };
+}
+
+export default tseslint.config(
+  { ignores: ['dist/', 'node_modules/'] },
+  js.configs.recommended,
+  ...tseslint.configs.recommended,
+  {
+    files: ['**/*.{ts,tsx}'],
+    languageOptions: { globals: globals.browser },
+    plugins: { 'react-hooks': reactHooks },
+    rules: {
+      'react-hooks/rules-of-hooks': 'error',
+      'react-hooks/exhaustive-deps': 'error',
+      '@typescript-eslint/no-unused-vars': ['error', { argsIgnorePattern: '^_', varsIgnorePattern: '^_' }],
+      // A fake that reads the object it is handed to (declared first, assigned once, read later in a callback).
+      'prefer-const': ['error', { ignoreReadBeforeAssign: true }],
+    },
+  },
+  ...Array.from({ length: MAX_DEPTH }, (_, i) => boundaryRule(i + 1)),
+  {
+    files: ['*.js', 'scripts/**/*.mjs'],
+    languageOptions: { globals: globals.node },
+  },
+);

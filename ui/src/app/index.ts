@@ -1,0 +1,2 @@
+/** The frame of both windows: the providers, the routes and the layouts that compose the other areas. */
+export { App } from './app';

@@ -1,0 +1,10 @@
+/** Small pieces that several screens share: indicators, labels, empty states, page-wide stores, the widget opener. */
+export { activeSessionStore, setActiveSession, useActiveSessionStore } from './active-session-store';
+export { EmptyState } from './empty-state';
+export { FlagIcon } from './flag-icon';
+export { LiveDot } from './live-dot';
+export { useWidgetOpening } from './open-widget';
+export { createSmallStore, useSmallStore, type SmallStore } from './small-store';
+export { TwoLineLabel } from './two-line-label';
+export { UsageLine, UsageRing, useUsageSummary } from './usage-ring';
+export { useDocumentTitle } from './use-document-title';
