@@ -125,6 +125,7 @@ export interface HostCommands {
   'secrets|delete': Command<{ key: string }, null>;
 
   'opener|open_url': Command<{ url: string }, null>;
+  'clipboard|write_text': Command<{ text: string }, null>;
   'opener|reveal_item_in_dir': Command<{ path: string }, null>;
 
   'process|restart': Command<NoArgs, null>;

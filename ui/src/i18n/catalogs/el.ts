@@ -1,3 +1,4 @@
+import { summaryEl } from './summary/el';
 import { historyEl } from './history/el';
 import type { Translation } from './translation';
 
@@ -195,6 +196,7 @@ export const el: Translation = {
       copied: 'Αντιγράφηκε',
       question: 'Η ερώτησή σας',
     },
+    summary: summaryEl,
     placeholders: {
       postCallTitle: 'Ανάλυση μετά την κλήση',
       postCallBody: 'Η ανάλυση, η αξιολόγηση και η εγγραφή αυτής της κλήσης θα εμφανιστούν εδώ.',

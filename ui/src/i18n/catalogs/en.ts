@@ -1,3 +1,4 @@
+import { summaryEn } from './summary/en';
 import { historyEn } from './history/en';
 
 /**
@@ -269,6 +270,7 @@ export const en = {
       /** Accessible name of one of the user's questions in the thread. */
       question: 'Your question',
     },
+    summary: summaryEn,
     placeholders: {
       /** Heading of the post-call tab until the analysis view is available. */
       postCallTitle: 'Post-call analysis',

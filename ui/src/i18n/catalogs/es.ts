@@ -1,3 +1,4 @@
+import { summaryEs } from './summary/es';
 import { historyEs } from './history/es';
 import type { Translation } from './translation';
 
@@ -194,6 +195,7 @@ export const es: Translation = {
       copied: 'Copiado',
       question: 'Tu pregunta',
     },
+    summary: summaryEs,
     placeholders: {
       postCallTitle: 'Análisis posterior a la llamada',
       postCallBody: 'El análisis, la revisión y la grabación de esta llamada aparecerán aquí.',

@@ -1,3 +1,4 @@
+import { summaryIt } from './summary/it';
 import { historyIt } from './history/it';
 import type { Translation } from './translation';
 
@@ -194,6 +195,7 @@ export const it: Translation = {
       copied: 'Copiato',
       question: 'La tua domanda',
     },
+    summary: summaryIt,
     placeholders: {
       postCallTitle: 'Analisi post-chiamata',
       postCallBody: "L'analisi, la revisione e la registrazione di questa chiamata appariranno qui.",

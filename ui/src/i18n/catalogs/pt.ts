@@ -1,3 +1,4 @@
+import { summaryPt } from './summary/pt';
 import { historyPt } from './history/pt';
 import type { Translation } from './translation';
 
@@ -194,6 +195,7 @@ export const pt: Translation = {
       copied: 'Copiado',
       question: 'Sua pergunta',
     },
+    summary: summaryPt,
     placeholders: {
       postCallTitle: 'Análise pós-chamada',
       postCallBody: 'A análise, a revisão e a gravação desta chamada aparecerão aqui.',
