@@ -102,7 +102,7 @@ describe('LiveSessionPage', { timeout: 30_000 }, () => {
     renderPage('/live/evt_1?from=list', { botStatus: 'joined' }, service(never));
     await screen.findByText('Orin is listening', {}, wait);
     fireEvent.click(screen.getByRole('radio', { name: 'Summary' }));
-    expect(await screen.findByRole('heading', { name: 'Call summary' }, wait)).toBeInTheDocument();
+    expect(await screen.findByRole('heading', { name: 'Writing the summary' }, wait)).toBeInTheDocument();
     expect(screen.getByTestId('location')).toHaveTextContent('?from=list&tab=summary|{"botStatus":"joined"}');
     // The context chip belongs to the live tab only.
     expect(screen.queryByRole('button', { name: 'Toggle session context' })).toBeNull();

@@ -1,6 +1,6 @@
 import { Alert, Box, Center, Loader, Stack, VisuallyHidden } from '@mantine/core';
 import { useElementSize } from '@mantine/hooks';
-import { IconAlertTriangle, IconChartBar, IconFileText } from '@tabler/icons-react';
+import { IconAlertTriangle, IconChartBar } from '@tabler/icons-react';
 import { useQuery } from '@tanstack/react-query';
 import { useCallback, useEffect, useMemo, useReducer, useRef, useState } from 'react';
 import { useLocation, useNavigate, useParams, useSearchParams } from 'react-router-dom';
@@ -10,8 +10,12 @@ import { activeSessionOptions, sessionContextOptions } from '../../api/endpoints
 import type { ActiveSessionResponse, SessionContext } from '../../api/types';
 import { useAuth } from '../../auth/auth-context';
 import { useAuthStore } from '../../auth/auth-store';
+import { refreshAccessToken } from '../../auth/refresh';
 import { useActiveSessionStore } from '../../components/active-session-store';
 import { EmptyState } from '../../components/empty-state';
+import { hostConfig } from '../../host/environment';
+import { NO_SUMMARY, PENDING_SUMMARY, useSessionReview, type SessionReview, type Summary } from '../../review';
+import { SummaryView, type SharingContext } from '../../summary';
 import { mergeTurns, PENDING_ANSWER, questionThread } from '../ask/logic/ask-turns';
 import { useAskWithPlaceholder } from '../ask/use-ask-with-placeholder';
 import { coachingTurnId } from '../logic/coaching-state';
@@ -100,7 +104,7 @@ function ConnectionNotice({ streams }: { streams: { status: StreamStatus; lastEr
   return null;
 }
 
-function TabPlaceholder({ tab }: { tab: 'postCall' | 'summary' }) {
+function TabPlaceholder({ tab }: { tab: 'postCall' }) {
   const t = useTranslations('liveSession.placeholders');
   return (
     <Center flex={1} pb={80}>
@@ -108,13 +112,15 @@ function TabPlaceholder({ tab }: { tab: 'postCall' | 'summary' }) {
         <EmptyState icon={<IconChartBar size={28} stroke={1.5} />} title={t('postCallTitle')}>
           {t('postCallBody')}
         </EmptyState>
-      ) : (
-        <EmptyState icon={<IconFileText size={28} stroke={1.5} />} title={t('summaryTitle')}>
-          {t('summaryBody')}
-        </EmptyState>
-      )}
+      ) : null}
     </Center>
   );
+}
+
+/** The summary the summary tab shows: pending while the first read runs, none when there is no review. */
+function summaryOf(review: { data?: SessionReview; isPending: boolean }): Summary {
+  if (review.data) return review.data.summary;
+  return review.isPending ? PENDING_SUMMARY : NO_SUMMARY;
 }
 
 /**
@@ -212,6 +218,20 @@ function RunningPage({ calendarEventId, organizationId }: { calendarEventId: str
     ? coachingTurnId({ source: 'auto', generationId: streaming.generationId, transcriptAnchorSeq: streaming.transcriptAnchorSeq })
     : currentTip?.id ?? null;
 
+  // --- the session review, read while a post-call tab is shown ---
+  const { accessToken } = useAuth();
+  const review = useSessionReview(calendarEventId, organizationId, { enabled: tab === 'summary' || tab === 'postCall' });
+  const sharing = useMemo<SharingContext>(
+    () => ({
+      calendarEventId,
+      organizationId,
+      accessToken,
+      apiBaseUrl: hostConfig().apiBaseUrl,
+      refresh: refreshAccessToken,
+    }),
+    [calendarEventId, organizationId, accessToken],
+  );
+
   const ask = useAskWithPlaceholder({
     calendarEventId,
     organizationId,
@@ -240,7 +260,7 @@ function RunningPage({ calendarEventId, organizationId }: { calendarEventId: str
 
   let body;
   if (tab === 'summary') {
-    body = <TabPlaceholder tab="summary" />;
+    body = <SummaryView summary={summaryOf(review)} sharing={sharing} />;
   } else if (tab === 'postCall') {
     body = <TabPlaceholder tab="postCall" />;
   } else if (!derived.decided) {
