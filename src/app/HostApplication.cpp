@@ -17,6 +17,7 @@
 #include "bridge/facilities/DeepLinkFacility.h"
 #include "bridge/facilities/EventFacility.h"
 #include "bridge/facilities/NotificationFacility.h"
+#include "bridge/facilities/ClipboardFacility.h"
 #include "bridge/facilities/OpenerFacility.h"
 #include "bridge/facilities/ProcessFacility.h"
 #include "bridge/facilities/StoreFacility.h"
@@ -138,6 +139,7 @@ std::optional<QString> HostApplication::registerFacilities(Continue& next)
     // 4. Opener.
     m_opener = std::make_unique<SystemOpener>();
     OpenerFacility::registerCommands(m_registry, *m_opener);
+    ClipboardFacility::registerCommands(m_registry);
 
     // 5. Key-value store in the app data dir.
     m_dataDirectory = dataDirectory();
