@@ -10,7 +10,6 @@ import {
   Group,
   Loader,
   Modal,
-  Pill,
   ScrollArea,
   SimpleGrid,
   Stack,
@@ -342,14 +341,27 @@ export function ShareDialog({ opened, onClose, sharing }: { opened: boolean; onC
             {state.manual.length > 0 ? (
               <Group gap={6}>
                 {state.manual.map((email) => (
-                  <Pill
+                  // Pill's own remove button is hidden from the keyboard and screen readers, so a badge with a
+                  // real close button stands in.
+                  <Badge
                     key={email}
-                    withRemoveButton
-                    onRemove={() => dispatch({ type: 'removeManual', email })}
-                    removeButtonProps={{ 'aria-label': raw('removeAddress', { email }) }}
+                    variant="default"
+                    size="lg"
+                    radius="xl"
+                    tt="none"
+                    fw={500}
+                    pr={3}
+                    rightSection={
+                      <CloseButton
+                        size="xs"
+                        radius="xl"
+                        aria-label={raw('removeAddress', { email })}
+                        onClick={() => dispatch({ type: 'removeManual', email })}
+                      />
+                    }
                   >
                     {email}
-                  </Pill>
+                  </Badge>
                 ))}
               </Group>
             ) : (

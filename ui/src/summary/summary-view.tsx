@@ -153,7 +153,7 @@ export function SummaryView({ summary, sharing }: { summary: Summary; sharing: S
 
   const { ref: sizeRef, width: measuredWidth } = useElementSize();
   const width = measuredWidth > 0 ? measuredWidth : null;
-  const { ref: barRef, height: barHeight } = useElementSize();
+  const barRef = useRef<HTMLDivElement | null>(null);
   const scrollerRef = useRef<HTMLDivElement | null>(null);
   const scrollerAndSizeRef = useMergedRef(scrollerRef, sizeRef);
   const sectionElements = useRef(new Map<string, HTMLElement>());
@@ -208,8 +208,9 @@ export function SummaryView({ summary, sharing }: { summary: Summary; sharing: S
     const scroller = scrollerRef.current;
     const element = sectionElements.current.get(key);
     if (!scroller || !element) return;
-    const top =
-      scroller.scrollTop + element.getBoundingClientRect().top - scroller.getBoundingClientRect().top - barHeight - JUMP_GAP;
+    // The bar is sticky, so its bottom edge stays where it is while the area scrolls under it.
+    const barBottom = barRef.current?.getBoundingClientRect().bottom ?? scroller.getBoundingClientRect().top;
+    const top = scroller.scrollTop + element.getBoundingClientRect().top - barBottom - JUMP_GAP;
     scroller.scrollTo({ top: Math.max(0, top), behavior: reduceMotion ? 'auto' : 'smooth' });
     element.focus({ preventScroll: true });
   };
