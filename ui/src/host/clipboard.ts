@@ -13,6 +13,7 @@ export async function writeClipboardText(text: string): Promise<void> {
     return;
   } catch (pageError) {
     if (!hostBridge()) throw pageError;
+    console.info('[clipboard] the page may not write the clipboard; the host writes it', pageError);
   }
   await invoke('clipboard|write_text', { text });
 }
