@@ -198,8 +198,15 @@ export function ShareDialog({ opened, onClose, sharing }: { opened: boolean; onC
     return () => clearTimeout(timer);
   }, [opened, state.sentCount, onClose]);
 
-  const raw = (key: Parameters<typeof t.raw>[0], values: Record<string, string | number> = {}) =>
-    fillPlaceholders(t.raw(key) as string, values);
+  const locale = useLocale();
+  // Plain substitution keeps addresses and the service's labels as they are; numbers still read as the language
+  // writes them.
+  const raw = (key: Parameters<typeof t.raw>[0], values: Record<string, string | number> = {}) => {
+    const formatted = Object.fromEntries(
+      Object.entries(values).map(([name, value]) => [name, typeof value === 'number' ? new Intl.NumberFormat(locale).format(value) : value]),
+    );
+    return fillPlaceholders(t.raw(key) as string, formatted);
+  };
 
   const loaded = !!options && initialised.current;
   const count = recipientCount(state);
@@ -233,7 +240,7 @@ export function ShareDialog({ opened, onClose, sharing }: { opened: boolean; onC
       n: count,
       noun: count === 1 ? t('recipientSingular') : t('recipientPlural'),
       selected: state.sections.length,
-      total: allSections.length,
+      sectionTotal: allSections.length,
     });
   let errorLine: string | null = null;
   if (state.error?.kind === 'partial') errorLine = raw('partialFailureMessage', { emails: state.error.emails.join(', ') });

@@ -1,5 +1,6 @@
 import { Notifications } from '@mantine/notifications';
 import { act, fireEvent, screen, waitFor, within } from '@testing-library/react';
+import { useState } from 'react';
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { installFakeHost, uninstallFakeHost, type FakeHost } from '../host/testing/fake-host';
 import { json, stubFetch, text } from '../testing/fetch';
@@ -105,6 +106,26 @@ describe('SummaryView', () => {
     expect(within(meddpicc).getByRole('button', { name: 'Show less' })).toBeInTheDocument();
     expect(screen.getByText('Read-only pilot', { exact: false })).toHaveTextContent('How it was handled: Read-only pilot');
     expect(screen.queryByRole('button', { name: 'Share' })).toBeNull();
+  });
+
+  it('collapses every section again when a new summary arrives', async () => {
+    function Polled() {
+      const [summary, setSummary] = useState(SUMMARY);
+      return (
+        <>
+          <button type="button" onClick={() => setSummary({ ...SUMMARY })}>
+            next poll
+          </button>
+          <SummaryView summary={summary} sharing={null} />
+        </>
+      );
+    }
+    renderWithProviders(<Polled />, { auth: false });
+    const meddpicc = () => screen.getByRole('region', { name: /MEDDPICC/ });
+    click(within(meddpicc()).getByRole('button', { name: 'Show all 7' }));
+    expect(within(meddpicc()).getAllByRole('listitem')).toHaveLength(7);
+    click(screen.getByRole('button', { name: 'next poll' }));
+    await waitFor(() => expect(within(meddpicc()).getAllByRole('listitem')).toHaveLength(6));
   });
 
   it('copies through the host when the page may not write the clipboard', async () => {

@@ -2,7 +2,7 @@ import type { summaryEn } from './en';
 
 export const summaryEl: typeof summaryEn = {
   jumpTo: 'Μετάβαση σε',
-  jumpOption: '{label} ({count})',
+  jumpOption: '{label} ({count, number})',
   copyButton: 'Αντιγραφή σύνοψης',
   copiedLabel: 'Αντιγράφηκε',
   copyFailed: 'Δεν ήταν δυνατή η αντιγραφή της σύνοψης. Επιλέξτε το κείμενο και πατήστε Ctrl+C.',
@@ -65,7 +65,7 @@ export const summaryEl: typeof summaryEn = {
     externalInvalidEmail: 'Εισαγάγετε μια έγκυρη διεύθυνση email.',
     sentStatus: 'Η σύνοψη στάλθηκε σε {n} παραλήπτες.',
     noRecipientsStatus: 'Δεν υπάρχουν ακόμη παραλήπτες — επιλέξτε συναδέλφους ή προσθέστε ένα εξωτερικό email.',
-    statusLine: '{n} {noun} · {selected} από {total} ενότητες · οι ενότητες προέρχονται από Admin → Ρυθμίσεις συναντήσεων',
+    statusLine: '{n} {noun} · {selected} από {sectionTotal} ενότητες · οι ενότητες προέρχονται από Admin → Ρυθμίσεις συναντήσεων',
     recipientSingular: 'παραλήπτης',
     recipientPlural: 'παραλήπτες',
     partialFailureMessage: 'Δεν ήταν δυνατή η αποστολή σε ορισμένους παραλήπτες: {emails}',

@@ -7,7 +7,7 @@ export const summaryEn = {
   /** Before the row of section pills. */
   jumpTo: 'Jump to',
   /** One option of the section select in a narrow view: the section and its number of rows. */
-  jumpOption: '{label} ({count})',
+  jumpOption: '{label} ({count, number})',
   copyButton: 'Copy summary',
   copiedLabel: 'Copied',
   /** Shown when the text could not be put on the clipboard. */
@@ -81,7 +81,7 @@ export const summaryEn = {
     externalInvalidEmail: 'Enter a valid email address.',
     sentStatus: 'Summary sent to {n} recipients.',
     noRecipientsStatus: 'No recipients yet — pick teammates or add an external email.',
-    statusLine: '{n} {noun} · {selected} of {total} sections · sections come from Admin → Meeting settings',
+    statusLine: '{n} {noun} · {selected} of {sectionTotal} sections · sections come from Admin → Meeting settings',
     recipientSingular: 'recipient',
     recipientPlural: 'recipients',
     partialFailureMessage: "Some recipients couldn't be reached: {emails}",

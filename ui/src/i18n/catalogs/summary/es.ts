@@ -2,7 +2,7 @@ import type { summaryEn } from './en';
 
 export const summaryEs: typeof summaryEn = {
   jumpTo: 'Ir a',
-  jumpOption: '{label} ({count})',
+  jumpOption: '{label} ({count, number})',
   copyButton: 'Copiar resumen',
   copiedLabel: 'Copiado',
   copyFailed: 'No se pudo copiar el resumen. Selecciona el texto y pulsa Ctrl+C.',
@@ -65,7 +65,7 @@ export const summaryEs: typeof summaryEn = {
     externalInvalidEmail: 'Introduce una dirección de correo válida.',
     sentStatus: 'Resumen enviado a {n} destinatarios.',
     noRecipientsStatus: 'Aún no hay destinatarios: elige compañeros o añade un correo externo.',
-    statusLine: '{n} {noun} · {selected} de {total} secciones · las secciones vienen de Admin → Ajustes de reuniones',
+    statusLine: '{n} {noun} · {selected} de {sectionTotal} secciones · las secciones vienen de Admin → Ajustes de reuniones',
     recipientSingular: 'destinatario',
     recipientPlural: 'destinatarios',
     partialFailureMessage: 'No se pudo llegar a algunos destinatarios: {emails}',

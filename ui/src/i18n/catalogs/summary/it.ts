@@ -2,7 +2,7 @@ import type { summaryEn } from './en';
 
 export const summaryIt: typeof summaryEn = {
   jumpTo: 'Vai a',
-  jumpOption: '{label} ({count})',
+  jumpOption: '{label} ({count, number})',
   copyButton: 'Copia riepilogo',
   copiedLabel: 'Copiato',
   copyFailed: 'Impossibile copiare il riepilogo. Seleziona il testo e premi Ctrl+C.',
@@ -65,7 +65,7 @@ export const summaryIt: typeof summaryEn = {
     externalInvalidEmail: 'Inserisci un indirizzo email valido.',
     sentStatus: 'Riepilogo inviato a {n} destinatari.',
     noRecipientsStatus: 'Ancora nessun destinatario: scegli dei colleghi o aggiungi un indirizzo esterno.',
-    statusLine: '{n} {noun} · {selected} di {total} sezioni · le sezioni vengono da Admin → Impostazioni riunioni',
+    statusLine: '{n} {noun} · {selected} di {sectionTotal} sezioni · le sezioni vengono da Admin → Impostazioni riunioni',
     recipientSingular: 'destinatario',
     recipientPlural: 'destinatari',
     partialFailureMessage: 'Non è stato possibile raggiungere alcuni destinatari: {emails}',

@@ -2,7 +2,7 @@ import type { summaryEn } from './en';
 
 export const summaryPt: typeof summaryEn = {
   jumpTo: 'Ir para',
-  jumpOption: '{label} ({count})',
+  jumpOption: '{label} ({count, number})',
   copyButton: 'Copiar resumo',
   copiedLabel: 'Copiado',
   copyFailed: 'Não foi possível copiar o resumo. Selecione o texto e pressione Ctrl+C.',
@@ -65,7 +65,7 @@ export const summaryPt: typeof summaryEn = {
     externalInvalidEmail: 'Digite um endereço de e-mail válido.',
     sentStatus: 'Resumo enviado para {n} destinatários.',
     noRecipientsStatus: 'Nenhum destinatário ainda — escolha colegas ou adicione um e-mail externo.',
-    statusLine: '{n} {noun} · {selected} de {total} seções · as seções vêm de Admin → Configurações de reuniões',
+    statusLine: '{n} {noun} · {selected} de {sectionTotal} seções · as seções vêm de Admin → Configurações de reuniões',
     recipientSingular: 'destinatário',
     recipientPlural: 'destinatários',
     partialFailureMessage: 'Não foi possível entregar a alguns destinatários: {emails}',
