@@ -82,6 +82,7 @@ const QSet<QString> kMainOnly = {
     QStringLiteral("notification|request_permission"),
     QStringLiteral("notification|notify"),
     QStringLiteral("opener|reveal_item_in_dir"),
+    QStringLiteral("download_recording"),
     QStringLiteral("process|restart"),
     QStringLiteral("updater|check"),
     QStringLiteral("updater|download"),
