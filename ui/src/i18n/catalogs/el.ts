@@ -1,4 +1,5 @@
 import { historyEl } from './history/el';
+import { postCallEl } from './post-call/el';
 import type { Translation } from './translation';
 
 /** Greek. */
@@ -98,6 +99,7 @@ export const el: Translation = {
     dismiss: 'Απόρριψη',
   },
   liveSession: {
+    postCall: postCallEl,
     subheader: 'Ζωντανή συνεδρία καθοδήγησης',
     defaultSessionTitle: 'Ζωντανή συνεδρία',
     topBar: {

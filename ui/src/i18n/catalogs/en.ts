@@ -1,4 +1,5 @@
 import { historyEn } from './history/en';
+import { postCallEn } from './post-call/en';
 
 /**
  * The English catalog: the reference for every other language (same keys) and the fallback for any key a
@@ -277,6 +278,7 @@ export const en = {
       summaryTitle: 'Call summary',
       summaryBody: 'The summary of this call and its sharing options will appear here.',
     },
+    postCall: postCallEn,
     connection: {
       /** Shown while a live stream is retried after a failure. */
       reconnecting: 'The live connection was interrupted. Reconnecting…',

@@ -1,4 +1,5 @@
 import { historyEs } from './history/es';
+import { postCallEs } from './post-call/es';
 import type { Translation } from './translation';
 
 /** Spanish. */
@@ -97,6 +98,7 @@ export const es: Translation = {
     dismiss: 'Descartar',
   },
   liveSession: {
+    postCall: postCallEs,
     subheader: 'Sesión de coaching en vivo',
     defaultSessionTitle: 'Sesión en vivo',
     topBar: {

@@ -1,4 +1,5 @@
 import { historyIt } from './history/it';
+import { postCallIt } from './post-call/it';
 import type { Translation } from './translation';
 
 /** Italian. */
@@ -97,6 +98,7 @@ export const it: Translation = {
     dismiss: 'Chiudi',
   },
   liveSession: {
+    postCall: postCallIt,
     subheader: 'Sessione di coaching dal vivo',
     defaultSessionTitle: 'Sessione dal vivo',
     topBar: {

@@ -1,4 +1,5 @@
 import { historyPt } from './history/pt';
+import { postCallPt } from './post-call/pt';
 import type { Translation } from './translation';
 
 /** Portuguese (Brazil). */
@@ -97,6 +98,7 @@ export const pt: Translation = {
     dismiss: 'Dispensar',
   },
   liveSession: {
+    postCall: postCallPt,
     subheader: 'Sessão de coaching ao vivo',
     defaultSessionTitle: 'Sessão ao vivo',
     topBar: {

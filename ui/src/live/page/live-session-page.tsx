@@ -12,7 +12,9 @@ import { useAuth } from '../../auth/auth-context';
 import { useAuthStore } from '../../auth/auth-store';
 import { useActiveSessionStore } from '../../components/active-session-store';
 import { EmptyState } from '../../components/empty-state';
+import { PostCallTab } from '../../post-call';
 import { mergeTurns, PENDING_ANSWER, questionThread } from '../ask/logic/ask-turns';
+import { PostCallAsk } from '../ask/post-call-ask';
 import { useAskWithPlaceholder } from '../ask/use-ask-with-placeholder';
 import { coachingTurnId } from '../logic/coaching-state';
 import { SESSION_EXPIRED, type StreamStatus } from '../logic/types';
@@ -242,7 +244,17 @@ function RunningPage({ calendarEventId, organizationId }: { calendarEventId: str
   if (tab === 'summary') {
     body = <TabPlaceholder tab="summary" />;
   } else if (tab === 'postCall') {
-    body = <TabPlaceholder tab="postCall" />;
+    body = (
+      <PostCallTab
+        calendarEventId={calendarEventId}
+        organizationId={organizationId}
+        meetingTitle={meeting.meetingTitle ?? sessionTitle}
+        chunks={transcript.chunks}
+        chunksLoading={transcript.status === 'connecting' || transcript.status === 'idle'}
+        repSpeakerId={meeting.repSpeakerId}
+        askPanel={<PostCallAsk calendarEventId={calendarEventId} organizationId={organizationId} />}
+      />
+    );
   } else if (!derived.decided) {
     body = (
       <Center flex={1}>
