@@ -1,4 +1,4 @@
-import { ActionIcon, Box, Button, Center, Divider, Loader, Paper, Stack, Tabs, Text, Tooltip } from '@mantine/core';
+import { ActionIcon, Box, Button, Center, Loader, Paper, Stack, Tabs, Text, Tooltip } from '@mantine/core';
 import { useLocalStorage } from '@mantine/hooks';
 import { IconChartBar, IconLayoutSidebarLeftCollapse, IconLayoutSidebarLeftExpand } from '@tabler/icons-react';
 import { useCallback, useMemo, useState, type ReactNode } from 'react';
@@ -147,12 +147,12 @@ export function PostCallView({
     );
   }
 
-  const tabLabel = (label: string, count: number, color: string) => (
+  const tabLabel = (label: string, count: number, tone: 'dimmed' | 'violet') => (
     <>
       {label}{' '}
-      <Text span fz="xs" ff="monospace" c={color} fw={600}>
+      <span className={tone === 'violet' ? `${classes.tabCount} ${classes.violet}` : classes.tabCount}>
         {twoDigits(count)}
-      </Text>
+      </span>
     </>
   );
   const RailToggleIcon = railOpen ? IconLayoutSidebarLeftCollapse : IconLayoutSidebarLeftExpand;
@@ -210,15 +210,14 @@ export function PostCallView({
               <Tabs.List aria-label={t('tabs.label')} style={{ flexWrap: 'nowrap' }}>
                 <Tabs.Tab value="overview">{t('tabs.overview')}</Tabs.Tab>
                 <Tabs.Tab value="coaching">{tabLabel(t('tabs.coaching'), byKind.coaching.length, 'dimmed')}</Tabs.Tab>
-                <Tabs.Tab value="buyer">{tabLabel(t('tabs.buyer'), byKind.buyer.length, 'violet.7')}</Tabs.Tab>
+                <Tabs.Tab value="buyer">{tabLabel(t('tabs.buyer'), byKind.buyer.length, 'violet')}</Tabs.Tab>
                 <Tabs.Tab value="objection">
-                  {tabLabel(t('tabs.objections'), byKind.objection.length, 'violet.7')}
+                  {tabLabel(t('tabs.objections'), byKind.objection.length, 'violet')}
                 </Tabs.Tab>
                 {askPanel ? (
-                  <>
-                    <Divider orientation="vertical" mx={4} />
-                    <Tabs.Tab value="ask">{t('tabs.ask')}</Tabs.Tab>
-                  </>
+                  <Tabs.Tab value="ask" className={classes.askTab}>
+                    {t('tabs.ask')}
+                  </Tabs.Tab>
                 ) : null}
               </Tabs.List>
               {tab === 'overview' && gap && !gapOpen ? (

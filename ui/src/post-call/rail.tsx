@@ -94,7 +94,6 @@ function TranscriptPane({
     const i = activeBlockIndex(blocks, s.currentMs);
     return i === -1 ? null : blocks[i].id;
   });
-  const playing = usePlayerState(player, (s) => s.playing);
   const virtualizer = useVirtualizer({
     count: shown.length,
     getScrollElement: () => scroller.current,
@@ -103,9 +102,9 @@ function TranscriptPane({
     overscan: 6,
   });
 
-  // While the recording plays, the active line stays in view.
+  // The active line stays in view, as the recording plays and after a seek from anywhere in the view.
   useEffect(() => {
-    if (activeId === null || !playing) return;
+    if (activeId === null) return;
     const index = shown.findIndex((b) => b.id === activeId);
     if (index !== -1) virtualizer.scrollToIndex(index, { align: 'auto' });
     // Only a new active line moves the list.
@@ -307,6 +306,7 @@ export function RailContent({
         <SegmentedControl
           size="xs"
           fullWidth
+          color="primary"
           aria-label={t('modeLabel')}
           value={mode}
           onChange={(value) => {
