@@ -27,6 +27,8 @@
 #include "commands/WindowCommands.h"
 #include "config/BuildConfig.h"
 #include "core/Clock.h"
+#include "downloads/DownloadCommands.h"
+#include "downloads/RecordingDownloader.h"
 #include "net/NetworkThread.h"
 #include "notification/NotificationCommands.h"
 #include "notification/intents/IntentQueue.h"
@@ -299,6 +301,10 @@ std::optional<QString> HostApplication::setup()
     updates.executable = m_executable;
     m_updater = std::make_unique<Updater>(updates);
     UpdaterFacility::registerCommands(m_registry, *m_updater, *m_events);
+    // Recordings the user downloads land where the system keeps downloads.
+    m_downloader = std::make_unique<RecordingDownloader>(
+        QDir(QStandardPaths::writableLocation(QStandardPaths::DownloadLocation)));
+    DownloadCommands::registerCommands(m_registry, *m_downloader, *m_events);
     // 2. Restart and exit for the page.
     ProcessFacility::registerCommands(
         m_registry, [this] { restart(); }, [this](int status) { quit(status); });

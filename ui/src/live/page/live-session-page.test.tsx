@@ -74,7 +74,7 @@ const wait = { timeout: 15_000 };
 describe('LiveSessionPage', { timeout: 30_000 }, () => {
   it('shows a cancelled meeting on its post-call tab even when the URL asks for live, without a live tab', async () => {
     renderPage('/live/evt_1?tab=live', null, service(() => contextOf('cancelled')));
-    expect(await screen.findByRole('heading', { name: 'Post-call analysis' }, wait)).toBeInTheDocument();
+    expect(await screen.findByText('Session review will be available after the call ends.', {}, wait)).toBeInTheDocument();
     expect(liveRadio()).toBeNull();
     expect(screen.getByTestId('live-status')).toHaveTextContent('Ended');
     expect(screen.getByRole('heading', { level: 1 })).toHaveTextContent('Acme discovery');

@@ -1,6 +1,6 @@
 import { Alert, Box, Center, Loader, Stack, VisuallyHidden } from '@mantine/core';
 import { useElementSize } from '@mantine/hooks';
-import { IconAlertTriangle, IconChartBar } from '@tabler/icons-react';
+import { IconAlertTriangle } from '@tabler/icons-react';
 import { useQuery } from '@tanstack/react-query';
 import { useCallback, useEffect, useMemo, useReducer, useRef, useState } from 'react';
 import { useLocation, useNavigate, useParams, useSearchParams } from 'react-router-dom';
@@ -12,11 +12,12 @@ import { useAuth } from '../../auth/auth-context';
 import { useAuthStore } from '../../auth/auth-store';
 import { refreshAccessToken } from '../../auth/refresh';
 import { useActiveSessionStore } from '../../components/active-session-store';
-import { EmptyState } from '../../components/empty-state';
 import { hostConfig } from '../../host/environment';
+import { PostCallTab } from '../../post-call';
 import { NO_SUMMARY, PENDING_SUMMARY, useSessionReview, type SessionReview, type Summary } from '../../review';
 import { SummaryView, type SharingContext } from '../../summary';
 import { mergeTurns, PENDING_ANSWER, questionThread } from '../ask/logic/ask-turns';
+import { PostCallAsk } from '../ask/post-call-ask';
 import { useAskWithPlaceholder } from '../ask/use-ask-with-placeholder';
 import { coachingTurnId } from '../logic/coaching-state';
 import { SESSION_EXPIRED, type StreamStatus } from '../logic/types';
@@ -102,19 +103,6 @@ function ConnectionNotice({ streams }: { streams: { status: StreamStatus; lastEr
     );
   }
   return null;
-}
-
-function TabPlaceholder({ tab }: { tab: 'postCall' }) {
-  const t = useTranslations('liveSession.placeholders');
-  return (
-    <Center flex={1} pb={80}>
-      {tab === 'postCall' ? (
-        <EmptyState icon={<IconChartBar size={28} stroke={1.5} />} title={t('postCallTitle')}>
-          {t('postCallBody')}
-        </EmptyState>
-      ) : null}
-    </Center>
-  );
 }
 
 /** The summary the summary tab shows: pending while the first read runs, none when there is no review. */
@@ -218,9 +206,9 @@ function RunningPage({ calendarEventId, organizationId }: { calendarEventId: str
     ? coachingTurnId({ source: 'auto', generationId: streaming.generationId, transcriptAnchorSeq: streaming.transcriptAnchorSeq })
     : currentTip?.id ?? null;
 
-  // --- the session review, read while a post-call tab is shown ---
+  // --- the session review for the summary tab (the post-call tab reads the same cached query) ---
   const { accessToken } = useAuth();
-  const review = useSessionReview(calendarEventId, organizationId, { enabled: tab === 'summary' || tab === 'postCall' });
+  const review = useSessionReview(calendarEventId, organizationId, { enabled: tab === 'summary' });
   const sharing = useMemo<SharingContext>(
     () => ({
       calendarEventId,
@@ -262,7 +250,17 @@ function RunningPage({ calendarEventId, organizationId }: { calendarEventId: str
   if (tab === 'summary') {
     body = <SummaryView summary={summaryOf(review)} sharing={sharing} />;
   } else if (tab === 'postCall') {
-    body = <TabPlaceholder tab="postCall" />;
+    body = (
+      <PostCallTab
+        calendarEventId={calendarEventId}
+        organizationId={organizationId}
+        meetingTitle={meeting.meetingTitle ?? sessionTitle}
+        chunks={transcript.chunks}
+        chunksLoading={transcript.status === 'connecting' || transcript.status === 'idle'}
+        repSpeakerId={meeting.repSpeakerId}
+        askPanel={<PostCallAsk calendarEventId={calendarEventId} organizationId={organizationId} />}
+      />
+    );
   } else if (!derived.decided) {
     body = (
       <Center flex={1}>
