@@ -14,6 +14,7 @@
 #include "bridge/facilities/DeepLinkFacility.h"
 #include "bridge/facilities/EventFacility.h"
 #include "bridge/facilities/NotificationFacility.h"
+#include "bridge/facilities/ClipboardFacility.h"
 #include "bridge/facilities/OpenerFacility.h"
 #include "bridge/facilities/ProcessFacility.h"
 #include "bridge/facilities/StoreFacility.h"
@@ -21,6 +22,8 @@
 #include "bridge/facilities/UpdaterFacility.h"
 #include "config/BuildConfig.h"
 #include "core/Clock.h"
+#include "downloads/DownloadCommands.h"
+#include "downloads/RecordingDownloader.h"
 #include "net/NetworkThread.h"
 #include "notification/NotificationCommands.h"
 #include "notification/intents/IntentQueue.h"
@@ -138,6 +141,7 @@ std::optional<QString> HostApplication::registerFacilities(Continue& next)
     // 4. Opener.
     m_opener = std::make_unique<SystemOpener>(*m_platform);
     OpenerFacility::registerCommands(m_registry, *m_opener);
+    ClipboardFacility::registerCommands(m_registry);
 
     // 5. Key-value store in the app data dir.
     m_dataDirectory = dataDirectory();
@@ -298,6 +302,10 @@ std::optional<QString> HostApplication::setup()
     updates.executable = m_executable;
     m_updater = std::make_unique<Updater>(updates);
     UpdaterFacility::registerCommands(m_registry, *m_updater, *m_events);
+    // Recordings the user downloads land where the system keeps downloads.
+    m_downloader = std::make_unique<RecordingDownloader>(
+        QDir(QStandardPaths::writableLocation(QStandardPaths::DownloadLocation)));
+    DownloadCommands::registerCommands(m_registry, *m_downloader, *m_events);
     // 2. Restart and exit for the page.
     ProcessFacility::registerCommands(
         m_registry, [this] { restart(); }, [this](int status) { quit(status); });

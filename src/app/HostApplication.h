@@ -26,6 +26,7 @@ class QWebEngineProfile;
 class SecretStore;
 class SingleInstance;
 class Tray;
+class RecordingDownloader;
 class Updater;
 class WindowEventHandler;
 class WindowRegistry;
@@ -117,4 +118,5 @@ private:
     std::unique_ptr<WindowRegistry> m_windows;
     std::unique_ptr<Tray> m_tray;
     std::unique_ptr<Updater> m_updater;
+    std::unique_ptr<RecordingDownloader> m_downloader;
 };

@@ -82,6 +82,9 @@ const QSet<QString> kMainOnly = {
     QStringLiteral("notification|request_permission"),
     QStringLiteral("notification|notify"),
     QStringLiteral("opener|reveal_item_in_dir"),
+    // "Copy summary" of the summary tab, where the page may not write the clipboard itself.
+    QStringLiteral("clipboard|write_text"),
+    QStringLiteral("download_recording"),
     QStringLiteral("process|restart"),
     QStringLiteral("updater|check"),
     QStringLiteral("updater|download"),

@@ -26,6 +26,12 @@ export interface LogicalPosition {
   y: number;
 }
 
+/** Where a download was saved: the whole path and the file's name in the Downloads folder. */
+export interface SavedDownload {
+  path: string;
+  fileName: string;
+}
+
 /** An update the host found, known by its handle `rid` until it is closed. */
 export interface UpdateDescription {
   rid: number;
@@ -61,6 +67,8 @@ export interface HostCommands {
   start_notification_stream: Command<{ baseUrl: string; token: string }, null>;
   stop_notification_stream: Command<NoArgs, null>;
   drain_notification_intents: Command<NoArgs, NotificationIntent[]>;
+  /** Saves a file into the user's Downloads folder; progress arrives as "download:progress". */
+  download_recording: Command<{ url: string; fileName: string; downloadId: string }, SavedDownload>;
 
   // --- framework facilities ---
   'app|name': Command<NoArgs, string>;
@@ -125,6 +133,7 @@ export interface HostCommands {
   'secrets|delete': Command<{ key: string }, null>;
 
   'opener|open_url': Command<{ url: string }, null>;
+  'clipboard|write_text': Command<{ text: string }, null>;
   'opener|reveal_item_in_dir': Command<{ path: string }, null>;
 
   'process|restart': Command<NoArgs, null>;

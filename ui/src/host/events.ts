@@ -23,6 +23,8 @@ export interface HostEvents {
   'notification:stream:open': null;
   'notification:stream:error': { kind: 'transport' | 'unauthorized'; detail: string };
   'updater:download': UpdateDownloadEvent & { rid: number };
+  /** Bytes of a "download_recording" received so far; `total` is null when the server did not say. */
+  'download:progress': { downloadId: string; received: number; total: number | null };
 }
 
 /** Per-stream relay events, named after the stream id the page picked. */

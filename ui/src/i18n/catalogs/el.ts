@@ -1,4 +1,6 @@
+import { summaryEl } from './summary/el';
 import { historyEl } from './history/el';
+import { postCallEl } from './post-call/el';
 import type { Translation } from './translation';
 
 /** Greek. */
@@ -98,6 +100,7 @@ export const el: Translation = {
     dismiss: 'Απόρριψη',
   },
   liveSession: {
+    postCall: postCallEl,
     subheader: 'Ζωντανή συνεδρία καθοδήγησης',
     defaultSessionTitle: 'Ζωντανή συνεδρία',
     topBar: {
@@ -195,12 +198,7 @@ export const el: Translation = {
       copied: 'Αντιγράφηκε',
       question: 'Η ερώτησή σας',
     },
-    placeholders: {
-      postCallTitle: 'Ανάλυση μετά την κλήση',
-      postCallBody: 'Η ανάλυση, η αξιολόγηση και η εγγραφή αυτής της κλήσης θα εμφανιστούν εδώ.',
-      summaryTitle: 'Σύνοψη κλήσης',
-      summaryBody: 'Η σύνοψη αυτής της κλήσης και οι επιλογές κοινοποίησης θα εμφανιστούν εδώ.',
-    },
+    summary: summaryEl,
     connection: {
       reconnecting: 'Η ζωντανή σύνδεση διακόπηκε. Γίνεται επανασύνδεση…',
       sessionExpired: 'Η συνεδρία σας έληξε. Συνδεθείτε ξανά για να συνεχίσετε να λαμβάνετε ζωντανή καθοδήγηση.',

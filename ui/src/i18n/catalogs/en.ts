@@ -1,4 +1,6 @@
+import { summaryEn } from './summary/en';
 import { historyEn } from './history/en';
+import { postCallEn } from './post-call/en';
 
 /**
  * The English catalog: the reference for every other language (same keys) and the fallback for any key a
@@ -269,14 +271,8 @@ export const en = {
       /** Accessible name of one of the user's questions in the thread. */
       question: 'Your question',
     },
-    placeholders: {
-      /** Heading of the post-call tab until the analysis view is available. */
-      postCallTitle: 'Post-call analysis',
-      postCallBody: 'The analysis, review and recording of this call will appear here.',
-      /** Heading of the summary tab until the summary view is available. */
-      summaryTitle: 'Call summary',
-      summaryBody: 'The summary of this call and its sharing options will appear here.',
-    },
+    summary: summaryEn,
+    postCall: postCallEn,
     connection: {
       /** Shown while a live stream is retried after a failure. */
       reconnecting: 'The live connection was interrupted. Reconnecting…',

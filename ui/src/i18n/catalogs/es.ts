@@ -1,4 +1,6 @@
+import { summaryEs } from './summary/es';
 import { historyEs } from './history/es';
+import { postCallEs } from './post-call/es';
 import type { Translation } from './translation';
 
 /** Spanish. */
@@ -97,6 +99,7 @@ export const es: Translation = {
     dismiss: 'Descartar',
   },
   liveSession: {
+    postCall: postCallEs,
     subheader: 'Sesión de coaching en vivo',
     defaultSessionTitle: 'Sesión en vivo',
     topBar: {
@@ -194,12 +197,7 @@ export const es: Translation = {
       copied: 'Copiado',
       question: 'Tu pregunta',
     },
-    placeholders: {
-      postCallTitle: 'Análisis posterior a la llamada',
-      postCallBody: 'El análisis, la revisión y la grabación de esta llamada aparecerán aquí.',
-      summaryTitle: 'Resumen de la llamada',
-      summaryBody: 'El resumen de esta llamada y las opciones para compartirlo aparecerán aquí.',
-    },
+    summary: summaryEs,
     connection: {
       reconnecting: 'Se interrumpió la conexión en vivo. Reconectando…',
       sessionExpired: 'Tu sesión ha caducado. Vuelve a iniciar sesión para seguir recibiendo coaching en vivo.',

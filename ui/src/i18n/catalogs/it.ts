@@ -1,4 +1,6 @@
+import { summaryIt } from './summary/it';
 import { historyIt } from './history/it';
+import { postCallIt } from './post-call/it';
 import type { Translation } from './translation';
 
 /** Italian. */
@@ -97,6 +99,7 @@ export const it: Translation = {
     dismiss: 'Chiudi',
   },
   liveSession: {
+    postCall: postCallIt,
     subheader: 'Sessione di coaching dal vivo',
     defaultSessionTitle: 'Sessione dal vivo',
     topBar: {
@@ -194,12 +197,7 @@ export const it: Translation = {
       copied: 'Copiato',
       question: 'La tua domanda',
     },
-    placeholders: {
-      postCallTitle: 'Analisi post-chiamata',
-      postCallBody: "L'analisi, la revisione e la registrazione di questa chiamata appariranno qui.",
-      summaryTitle: 'Riepilogo della chiamata',
-      summaryBody: 'Il riepilogo di questa chiamata e le opzioni di condivisione appariranno qui.',
-    },
+    summary: summaryIt,
     connection: {
       reconnecting: 'La connessione dal vivo si è interrotta. Riconnessione in corso…',
       sessionExpired: 'La tua sessione è scaduta. Accedi di nuovo per continuare a ricevere il coaching dal vivo.',

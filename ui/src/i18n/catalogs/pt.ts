@@ -1,4 +1,6 @@
+import { summaryPt } from './summary/pt';
 import { historyPt } from './history/pt';
+import { postCallPt } from './post-call/pt';
 import type { Translation } from './translation';
 
 /** Portuguese (Brazil). */
@@ -97,6 +99,7 @@ export const pt: Translation = {
     dismiss: 'Dispensar',
   },
   liveSession: {
+    postCall: postCallPt,
     subheader: 'Sessão de coaching ao vivo',
     defaultSessionTitle: 'Sessão ao vivo',
     topBar: {
@@ -194,12 +197,7 @@ export const pt: Translation = {
       copied: 'Copiado',
       question: 'Sua pergunta',
     },
-    placeholders: {
-      postCallTitle: 'Análise pós-chamada',
-      postCallBody: 'A análise, a revisão e a gravação desta chamada aparecerão aqui.',
-      summaryTitle: 'Resumo da chamada',
-      summaryBody: 'O resumo desta chamada e as opções de compartilhamento aparecerão aqui.',
-    },
+    summary: summaryPt,
     connection: {
       reconnecting: 'A conexão ao vivo foi interrompida. Reconectando…',
       sessionExpired: 'Sua sessão expirou. Entre novamente para continuar recebendo coaching ao vivo.',

@@ -73,7 +73,7 @@ const wait = { timeout: 15_000 };
 describe('LiveSessionPage', { timeout: 30_000 }, () => {
   it('shows a cancelled meeting on its post-call tab even when the URL asks for live, without a live tab', async () => {
     renderPage('/live/evt_1?tab=live', null, service(() => contextOf('cancelled')));
-    expect(await screen.findByRole('heading', { name: 'Post-call analysis' }, wait)).toBeInTheDocument();
+    expect(await screen.findByText('Session review will be available after the call ends.', {}, wait)).toBeInTheDocument();
     expect(liveRadio()).toBeNull();
     expect(screen.getByTestId('live-status')).toHaveTextContent('Ended');
     expect(screen.getByRole('heading', { level: 1 })).toHaveTextContent('Acme discovery');
@@ -101,7 +101,7 @@ describe('LiveSessionPage', { timeout: 30_000 }, () => {
     renderPage('/live/evt_1?from=list', { botStatus: 'joined' }, service(never));
     await screen.findByText('Orin is listening', {}, wait);
     fireEvent.click(screen.getByRole('radio', { name: 'Summary' }));
-    expect(await screen.findByRole('heading', { name: 'Call summary' }, wait)).toBeInTheDocument();
+    expect(await screen.findByRole('heading', { name: 'Writing the summary' }, wait)).toBeInTheDocument();
     expect(screen.getByTestId('location')).toHaveTextContent('?from=list&tab=summary|{"botStatus":"joined"}');
     // The context chip belongs to the live tab only.
     expect(screen.queryByRole('button', { name: 'Toggle session context' })).toBeNull();

@@ -1,6 +1,6 @@
 import { Alert, Box, Center, Loader, Stack, VisuallyHidden } from '@mantine/core';
 import { useElementSize } from '@mantine/hooks';
-import { IconAlertTriangle, IconChartBar, IconFileText } from '@tabler/icons-react';
+import { IconAlertTriangle } from '@tabler/icons-react';
 import { useQuery } from '@tanstack/react-query';
 import { useCallback, useEffect, useMemo, useReducer, useRef, useState } from 'react';
 import { useLocation, useNavigate, useParams, useSearchParams } from 'react-router-dom';
@@ -13,9 +13,14 @@ import {
   sessionContextOptions,
 } from '../../api';
 import { useAuth } from '../../auth';
-import { useAuthStore } from '../../session';
-import { EmptyState, useActiveSessionStore } from '../../components';
+import { useActiveSessionStore } from '../../components';
+import { hostConfig } from '../../host';
+import { PostCallTab } from '../../post-call';
+import { NO_SUMMARY, PENDING_SUMMARY, useSessionReview, type SessionReview, type Summary } from '../../review';
+import { refreshAccessToken, useAuthStore } from '../../session';
+import { SummaryView, type SharingContext } from '../../summary';
 import { mergeTurns, PENDING_ANSWER, questionThread } from '../ask/logic/ask-turns';
+import { PostCallAsk } from '../ask/post-call-ask';
 import { useAskWithPlaceholder } from '../ask/use-ask-with-placeholder';
 import { coachingTurnId } from '../logic/coaching-state';
 import { SESSION_EXPIRED, type StreamStatus } from '../logic/types';
@@ -103,21 +108,10 @@ function ConnectionNotice({ streams }: { streams: { status: StreamStatus; lastEr
   return null;
 }
 
-function TabPlaceholder({ tab }: { tab: 'postCall' | 'summary' }) {
-  const t = useTranslations('liveSession.placeholders');
-  return (
-    <Center flex={1} pb={80}>
-      {tab === 'postCall' ? (
-        <EmptyState icon={<IconChartBar size={28} stroke={1.5} />} title={t('postCallTitle')}>
-          {t('postCallBody')}
-        </EmptyState>
-      ) : (
-        <EmptyState icon={<IconFileText size={28} stroke={1.5} />} title={t('summaryTitle')}>
-          {t('summaryBody')}
-        </EmptyState>
-      )}
-    </Center>
-  );
+/** The summary the summary tab shows: pending while the first read runs, none when there is no review. */
+function summaryOf(review: { data?: SessionReview; isPending: boolean }): Summary {
+  if (review.data) return review.data.summary;
+  return review.isPending ? PENDING_SUMMARY : NO_SUMMARY;
 }
 
 /**
@@ -215,6 +209,20 @@ function RunningPage({ calendarEventId, organizationId }: { calendarEventId: str
     ? coachingTurnId({ source: 'auto', generationId: streaming.generationId, transcriptAnchorSeq: streaming.transcriptAnchorSeq })
     : currentTip?.id ?? null;
 
+  // --- the session review for the summary tab (the post-call tab reads the same cached query) ---
+  const { accessToken } = useAuth();
+  const review = useSessionReview(calendarEventId, organizationId, { enabled: tab === 'summary' });
+  const sharing = useMemo<SharingContext>(
+    () => ({
+      calendarEventId,
+      organizationId,
+      accessToken,
+      apiBaseUrl: hostConfig().apiBaseUrl,
+      refresh: refreshAccessToken,
+    }),
+    [calendarEventId, organizationId, accessToken],
+  );
+
   const ask = useAskWithPlaceholder({
     calendarEventId,
     organizationId,
@@ -243,9 +251,19 @@ function RunningPage({ calendarEventId, organizationId }: { calendarEventId: str
 
   let body;
   if (tab === 'summary') {
-    body = <TabPlaceholder tab="summary" />;
+    body = <SummaryView summary={summaryOf(review)} sharing={sharing} />;
   } else if (tab === 'postCall') {
-    body = <TabPlaceholder tab="postCall" />;
+    body = (
+      <PostCallTab
+        calendarEventId={calendarEventId}
+        organizationId={organizationId}
+        meetingTitle={meeting.meetingTitle ?? sessionTitle}
+        chunks={transcript.chunks}
+        chunksLoading={transcript.status === 'connecting' || transcript.status === 'idle'}
+        repSpeakerId={meeting.repSpeakerId}
+        askPanel={<PostCallAsk calendarEventId={calendarEventId} organizationId={organizationId} />}
+      />
+    );
   } else if (!derived.decided) {
     body = (
       <Center flex={1}>

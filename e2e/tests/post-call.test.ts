@@ -1,0 +1,168 @@
+import fs from 'node:fs';
+import path from 'node:path';
+import type { Page } from '@playwright/test';
+import { expectAccessible, setColorScheme } from '../support/axe';
+import { expect, test } from '../support/fixtures';
+import { signIn } from '../support/sign-in';
+
+// The post-call analysis of finished calls in the demo service: the tabs fill in, the recording plays from any
+// moment, line or chapter, the timeline answers the keyboard, downloads land in the Downloads folder, and every
+// recording without something to play says why. One program serves the whole walk-through.
+
+test.describe.configure({ timeout: 420_000 });
+
+const COMPLETED = 'evt_globex_demo';
+const PENDING = 'evt_massive_onboarding';
+
+// Set to a folder to refresh the documentation's screenshots while the tests run.
+const SCREENSHOTS = process.env.HALVERN_SCREENSHOT_DIR;
+
+async function screenshot(page: Page, name: string): Promise<void> {
+  if (!SCREENSHOTS) return;
+  await dismissUpdateBanner(page);
+  fs.mkdirSync(SCREENSHOTS, { recursive: true });
+  await page.screenshot({ path: path.join(SCREENSHOTS, name) });
+}
+
+/** The frame's update banner belongs to the update flow and is checked there; here it only covers the view. */
+async function dismissUpdateBanner(page: Page) {
+  const dismiss = page.getByRole('button', { name: /^(Dismiss|Απόρριψη)$/ });
+  if (await dismiss.isVisible()) await dismiss.click();
+}
+
+/** Goes to a meeting's analysis the way the app's own links do: a history entry the router follows. */
+async function openAnalysis(page: Page, calendarEventId: string) {
+  await page.evaluate((id) => {
+    window.history.pushState({}, '', `/live/${id}?tab=analysis`);
+    window.dispatchEvent(new PopStateEvent('popstate'));
+  }, calendarEventId);
+}
+
+const audio = (page: Page) => page.locator('audio[data-recording-media]');
+const audioTime = (page: Page) => audio(page).evaluate((el: HTMLAudioElement) => el.currentTime);
+const slider = (page: Page) => page.getByRole('slider', { name: 'Call timeline' });
+
+test('a finished call reviewed end to end: tabs, seeking, timeline, download and recording states', async ({ halvern }) => {
+  await halvern.start();
+  const page = await signIn(halvern);
+  await page.setViewportSize({ width: 1440, height: 900 });
+  await openAnalysis(page, COMPLETED);
+
+  await test.step('the analysis fills in: influence, highlights, statistics, moments and the transcript', async () => {
+    await expect(page.locator('[data-post-call-view="full"]')).toBeVisible({ timeout: 60_000 });
+    await expect(page.locator('[data-influence-composite]')).toContainText('/ 10');
+    await expect(page.getByRole('heading', { name: 'What you did great' })).toBeVisible();
+    await expect(page.getByRole('table', { name: 'Call record' }).getByText('Talk ratio')).toBeVisible();
+    await expect(page.getByRole('tab', { name: /^Coaching \d\d$/ })).toBeVisible();
+    await expect(page.locator('[data-block-id]').first()).toBeVisible({ timeout: 60_000 });
+    await expect(audio(page)).toHaveJSProperty('readyState', 4, { timeout: 30_000 }).catch(async () => {
+      // Metadata is enough to seek; a slow machine may not have buffered the whole file.
+      expect(await audio(page).evaluate((el: HTMLAudioElement) => el.readyState)).toBeGreaterThanOrEqual(1);
+    });
+  });
+
+  await test.step('a moment from the rail opens its tab and seeks the real audio; the active line follows', async () => {
+    await page.locator('label', { hasText: /^All moments/ }).click();
+    const row = page.locator('[data-moment-id^="buyer-"]').last();
+    const label = (await row.locator('.mantine-Text-root').first().textContent()) ?? '';
+    const [m, s] = label.split(':').map(Number);
+    await row.click();
+    await expect(page.getByRole('tab', { name: /^Insights/ })).toHaveAttribute('aria-selected', 'true');
+    // The row shows whole seconds; the moment may sit anywhere inside that second.
+    await expect.poll(async () => Math.floor(await audioTime(page))).toBe(m * 60 + s);
+    await page.locator('label', { hasText: /^Transcript$/ }).click();
+    const active = page.locator('[data-block-id][data-active]');
+    await expect(active).toHaveCount(1);
+    const before = await active.getAttribute('data-block-id');
+
+    const line = page.locator('[data-block-id]').first();
+    await line.click();
+    await expect.poll(() => audioTime(page)).toBeLessThan(m * 60 + s);
+    await expect(page.locator('[data-block-id][data-active]')).not.toHaveAttribute('data-block-id', before ?? '');
+  });
+
+  await test.step('the timeline playhead answers the keyboard', async () => {
+    await slider(page).focus();
+    await page.keyboard.press('Home');
+    await expect(slider(page)).toHaveAttribute('aria-valuenow', '0');
+    await page.keyboard.press('ArrowRight');
+    await expect(slider(page)).toHaveAttribute('aria-valuenow', '5000');
+    await expect.poll(() => audioTime(page)).toBeCloseTo(5, 0);
+    await page.keyboard.press('End');
+    const total = await slider(page).getAttribute('aria-valuemax');
+    await expect(slider(page)).toHaveAttribute('aria-valuenow', total ?? '');
+    await page.keyboard.press('Home');
+  });
+
+  await test.step('every tab passes axe in both schemes', async () => {
+    await dismissUpdateBanner(page);
+    for (const tab of [/^Overview$/, /^Coaching/, /^Insights/, /^Objections/, /^Ask Orin$/]) {
+      await page.getByRole('tab', { name: tab }).click();
+      await expectAccessible(page);
+    }
+    await page.getByRole('tab', { name: /^Overview$/ }).click();
+  });
+
+  await test.step('screenshots of the overview and the timeline', async () => {
+    await page.getByRole('button', { name: /^Speakers/ }).click();
+    await setColorScheme(page, 'light');
+    await screenshot(page, 'post-call-overview-en-light.png');
+    await setColorScheme(page, 'dark');
+    await screenshot(page, 'post-call-overview-en-dark.png');
+    if (SCREENSHOTS) await page.locator('[data-call-timeline]').screenshot({ path: path.join(SCREENSHOTS, 'post-call-timeline.png') });
+    await page.getByRole('tab', { name: /^Coaching/ }).click();
+    await page.locator('[data-moment-entry] button[aria-expanded]').first().click();
+    await screenshot(page, 'post-call-coaching-en-dark.png');
+    await page.evaluate(() => localStorage.setItem('halvern-lang', 'el'));
+    await setColorScheme(page, 'light');
+    await page.reload();
+    await expect(page.locator('[data-post-call-view="full"]')).toBeVisible({ timeout: 60_000 });
+    await expect(page.getByRole('tab', { name: 'Επισκόπηση' })).toBeVisible();
+    await screenshot(page, 'post-call-overview-el-light.png');
+    await page.evaluate(() => localStorage.setItem('halvern-lang', 'en'));
+    await page.reload();
+    await expect(page.locator('[data-post-call-view="full"]')).toBeVisible({ timeout: 60_000 });
+  });
+
+  await test.step('a download lands in the Downloads folder, byte-identical to the service file', async () => {
+    await page.getByRole('button', { name: 'Download recording' }).click();
+    const saved = page.getByText(/^Saved to Downloads as /);
+    await expect(saved).toBeVisible({ timeout: 30_000 });
+    const name = ((await saved.textContent()) ?? '').replace(/^Saved to Downloads as /, '').replace(/ Show in folder$/, '');
+    const file = path.join(halvern.home, 'Downloads', name);
+    expect(fs.existsSync(file)).toBe(true);
+    const src = await audio(page).getAttribute('src');
+    const original = Buffer.from(await (await fetch(src ?? '')).arrayBuffer());
+    expect(fs.readFileSync(file).equals(original)).toBe(true);
+    expect(name).toMatch(/\.wav$/);
+  });
+
+  for (const [verdict, message] of [
+    ['expired', 'Recording is no longer available'],
+    ['failed', 'Recording could not be saved'],
+    ['disabled', 'Recording is turned off for this organization'],
+  ] as const) {
+    await test.step(`an ${verdict} recording says so and nothing seeks`, async () => {
+      await halvern.service.control('recording', { calendarEventId: COMPLETED, verdict });
+      await page.reload();
+      await expect(page.locator('[data-post-call-view="full"]')).toBeVisible({ timeout: 60_000 });
+      await expect(page.locator(`[data-recording-message="${verdict}"]`)).toHaveText(message);
+      await expect(page.getByRole('button', { name: 'Play', exact: true })).toBeDisabled();
+      await expect(page.getByRole('button', { name: 'Download recording' })).toHaveCount(0);
+      await slider(page).focus();
+      await page.keyboard.press('End');
+      await expect(slider(page)).toHaveAttribute('aria-valuenow', '0');
+    });
+  }
+});
+
+test('a pending analysis shows its line and fills in by itself once the service finishes', async ({ halvern }) => {
+  await halvern.start();
+  const page = await signIn(halvern);
+  await openAnalysis(page, PENDING);
+  await expect(page.getByText('Session review will be available after the call ends.')).toBeVisible({ timeout: 60_000 });
+  await halvern.service.control('call/analysis-ready', { calendarEventId: PENDING });
+  // The review is read again every 15 s until it is final.
+  await expect(page.locator('[data-post-call-view="full"]')).toBeVisible({ timeout: 45_000 });
+  await expect(page.locator('[data-influence-composite]')).toBeVisible();
+});

@@ -1,0 +1,27 @@
+#include "bridge/facilities/ClipboardFacility.h"
+
+#include "bridge/ArgReader.h"
+#include "bridge/CommandRegistry.h"
+#include "bridge/facilities/SyncHandler.h"
+
+#include <QClipboard>
+#include <QGuiApplication>
+
+namespace ClipboardFacility {
+
+void registerCommands(CommandRegistry& registry)
+{
+    registry.add(QStringLiteral("clipboard|write_text"), syncHandler([](const CommandCall& call) {
+                     ArgReader args(call);
+                     QString text;
+                     if (!args.requireString(QStringLiteral("text"), text))
+                         return args.failure();
+                     QClipboard* clipboard = QGuiApplication::clipboard();
+                     if (!clipboard)
+                         return CommandReply::failure(QStringLiteral("no clipboard"));
+                     clipboard->setText(text, QClipboard::Clipboard);
+                     return CommandReply::success();
+                 }));
+}
+
+} // namespace ClipboardFacility

@@ -1,0 +1,203 @@
+// Recording downloads: the names a file gets in the Downloads folder (untrusted names from the server and the
+// page), and saving over real loopback HTTP, where a broken or refused download leaves nothing behind.
+
+#include "RawHttpServer.h"
+#include "downloads/DownloadName.h"
+#include "downloads/RecordingDownloader.h"
+
+#include <QDir>
+#include <QFile>
+#include <QRandomGenerator>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+
+namespace {
+
+QByteArray readAll(const QString& path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+QByteArray noise(int size)
+{
+    QByteArray b(size, Qt::Uninitialized);
+    for (char& c : b)
+        c = char(QRandomGenerator::global()->bounded(256));
+    return b;
+}
+
+struct Outcome
+{
+    bool finished = false;
+    std::optional<QString> error;
+    RecordingDownloader::Saved saved;
+    QList<std::pair<qint64, std::optional<qint64>>> progress;
+};
+
+} // namespace
+
+class TestDownloads : public QObject
+{
+    Q_OBJECT
+
+private:
+    Outcome run(RecordingDownloader& downloader, const QUrl& url, const QString& suggested = QStringLiteral("Call"))
+    {
+        auto outcome = std::make_shared<Outcome>();
+        downloader.download(
+            url, suggested, [outcome](qint64 received, std::optional<qint64> total) { outcome->progress.append({received, total}); },
+            [outcome](const std::optional<QString>& error, const RecordingDownloader::Saved& saved) {
+                outcome->finished = true;
+                outcome->error = error;
+                outcome->saved = saved;
+            });
+        if (!QTest::qWaitFor([&] { return outcome->finished; }, 10'000))
+            qWarning("download did not finish");
+        return *outcome;
+    }
+
+private Q_SLOTS:
+    void sanitise_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("a plain title keeps its words") << "Discovery — Acme Freight.wav" << "Discovery — Acme Freight.wav";
+        QTest::newRow("no way out of the folder") << "../../etc/passwd" << "etc passwd";
+        QTest::newRow("Windows separators and drive letters") << "C:\\Users\\x\\a.wav" << "C Users x a.wav";
+        QTest::newRow("characters Windows refuses") << "Q3 <plan>|\"draft\"?*.wav" << "Q3 plan draft .wav";
+        QTest::newRow("control and format characters go") << QString::fromUtf8("a\x01" "b\xE2\x80\xAE" "c.wav") << "abc.wav";
+        QTest::newRow("a hidden name is not hidden") << ".bashrc" << "bashrc";
+        QTest::newRow("trailing dots and spaces") << "notes. . " << "notes";
+        QTest::newRow("a device name is not a device") << "CON.wav" << "CON_.wav";
+        QTest::newRow("a device name without extension") << "nul" << "nul_";
+        QTest::newRow("nothing usable") << " / .. \\ " << "";
+        QTest::newRow("a long title is cut, the extension kept") << QString(300, QLatin1Char('x')) + ".wav"
+                                                                 << QString(120, QLatin1Char('x')) + ".wav";
+    }
+
+    void sanitise()
+    {
+        QFETCH(QString, name);
+        QFETCH(QString, expected);
+        QCOMPARE(DownloadName::sanitise(name), expected);
+    }
+
+    void choose_data()
+    {
+        QTest::addColumn<QByteArray>("disposition");
+        QTest::addColumn<QString>("suggested");
+        QTest::addColumn<QByteArray>("type");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("the server's quoted name wins") << QByteArray("attachment; filename=\"Acme call.wav\"")
+                                                       << "Page" << QByteArray("audio/wav") << "Acme call.wav";
+        QTest::newRow("the UTF-8 name wins over the plain one")
+            << QByteArray("attachment; filename=\"a.wav\"; filename*=UTF-8''%CE%9A%CE%BB%CE%AE%CF%83%CE%B7.wav")
+            << "Page" << QByteArray("audio/wav") << QString::fromUtf8("Κλήση.wav");
+        QTest::newRow("a bare token") << QByteArray("attachment; filename=call.ogg") << "Page"
+                                      << QByteArray("audio/ogg") << "call.ogg";
+        QTest::newRow("no header: the page's name with the media extension") << QByteArray() << "Acme / Q3"
+                                                                             << QByteArray("audio/wav; codecs=1")
+                                                                             << "Acme Q3.wav";
+        QTest::newRow("a program name still ends as media") << QByteArray("attachment; filename=\"run.exe\"")
+                                                            << "Page" << QByteArray("video/webm") << "run.exe.webm";
+        QTest::newRow("a path in the header is flattened") << QByteArray("attachment; filename=\"../../x.wav\"")
+                                                           << "Page" << QByteArray("audio/wav") << "x.wav";
+        QTest::newRow("nothing usable anywhere") << QByteArray("attachment") << " " << QByteArray("application/octet-stream")
+                                                 << "recording";
+        QTest::newRow("a version number is not an extension") << QByteArray() << "Roadmap v2.5 review"
+                                                              << QByteArray("audio/wav") << "Roadmap v2.5 review.wav";
+    }
+
+    void choose()
+    {
+        QFETCH(QByteArray, disposition);
+        QFETCH(QString, suggested);
+        QFETCH(QByteArray, type);
+        QFETCH(QString, expected);
+        QCOMPARE(DownloadName::choose(disposition, suggested, type), expected);
+    }
+
+    void savesTheBodyByteForByteUnderAFreeName()
+    {
+        QTemporaryDir dir;
+        const QByteArray body = noise(300'000);
+        RawHttpServer server;
+        QVERIFY(server.listen());
+        server.respondWith(RawResponse()
+                               .send(RawResponse::head(200, "OK",
+                                                       {"Content-Type: audio/wav",
+                                                        "Content-Disposition: attachment; filename=\"Acme call.wav\"",
+                                                        "Content-Length: " + QByteArray::number(body.size())}))
+                               .sendPieces({body.left(100'000), body.mid(100'000)}, 250)
+                               .close());
+        QVERIFY(QFile(dir.filePath("Acme call.wav")).open(QIODevice::WriteOnly)); // an earlier download
+        RecordingDownloader downloader{QDir(dir.path())};
+
+        const Outcome first = run(downloader, server.url("/media/a.wav"));
+        QVERIFY2(!first.error, qPrintable(first.error.value_or(QString())));
+        QCOMPARE(first.saved.fileName, QStringLiteral("Acme call (1).wav"));
+        QCOMPARE(readAll(first.saved.path), body);
+        QCOMPARE(first.progress.first(), (std::pair<qint64, std::optional<qint64>>{0, body.size()}));
+        QCOMPARE(first.progress.last(), (std::pair<qint64, std::optional<qint64>>{body.size(), body.size()}));
+
+        const Outcome second = run(downloader, server.url("/media/a.wav"));
+        QCOMPARE(second.saved.fileName, QStringLiteral("Acme call (2).wav"));
+    }
+
+    void brokenOrRefusedDownloadsLeaveNoFile_data()
+    {
+        QTest::addColumn<RawResponse>("response");
+        QTest::addColumn<QString>("error");
+        const QByteArray head = RawResponse::head(
+            200, "OK", {"Content-Type: audio/wav", "Content-Disposition: attachment; filename=\"cut.wav\"", "Content-Length: 1000"});
+        QTest::newRow("the connection drops half-way") << RawResponse().send(head).send(QByteArray(500, 'x')).pause(50).abort()
+                                                       << "the download failed";
+        QTest::newRow("the body ends short of its length") << RawResponse().send(head).send(QByteArray(500, 'x')).close()
+                                                           << "the download";
+        QTest::newRow("an expired link") << RawResponse()
+                                                .send(RawResponse::head(404, "Not Found", {"Content-Length: 7"}))
+                                                .send("expired")
+                                                .close()
+                                         << "the service answered HTTP 404";
+    }
+
+    void brokenOrRefusedDownloadsLeaveNoFile()
+    {
+        QFETCH(RawResponse, response);
+        QFETCH(QString, error);
+        QTemporaryDir dir;
+        RawHttpServer server;
+        QVERIFY(server.listen());
+        server.respondWith(response);
+        RecordingDownloader downloader{QDir(dir.path())};
+        const Outcome outcome = run(downloader, server.url("/media/cut.wav"));
+        QVERIFY(outcome.finished);
+        QVERIFY(outcome.error);
+        QVERIFY2(outcome.error->startsWith(error), qPrintable(*outcome.error));
+        QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot), QStringList());
+    }
+
+    void refusesAddressesOutsideHttpsAndThisComputer_data()
+    {
+        QTest::addColumn<QString>("url");
+        QTest::addColumn<bool>("allowed");
+        QTest::newRow("https anywhere") << "https://cdn.example.com/r.wav" << true;
+        QTest::newRow("http to this computer") << "http://127.0.0.1:4010/media/a.wav" << true;
+        QTest::newRow("http to localhost") << "http://localhost/a.wav" << true;
+        QTest::newRow("plain http elsewhere") << "http://cdn.example.com/r.wav" << false;
+        QTest::newRow("a local file") << "file:///etc/passwd" << false;
+        QTest::newRow("no host") << "https:///r.wav" << false;
+    }
+
+    void refusesAddressesOutsideHttpsAndThisComputer()
+    {
+        QFETCH(QString, url);
+        QFETCH(bool, allowed);
+        QCOMPARE(RecordingDownloader::isAllowedUrl(QUrl(url)), allowed);
+    }
+};
+
+QTEST_MAIN(TestDownloads)
+#include "tst_downloads.moc"

@@ -1,0 +1,116 @@
+import { MantineProvider } from '@mantine/core';
+import { fireEvent, render, screen, within } from '@testing-library/react';
+import { afterEach, describe, expect, it, vi } from 'vitest';
+import type { Recording } from '../api/types';
+import { I18nProvider } from '../i18n/i18n-provider';
+import { Player } from '../recording/player';
+import { normaliseSessionReview } from '../review';
+import type { Chunk } from './logic/transcript-blocks';
+import { PostCallView, type PostCallViewProps } from './post-call-view';
+
+// The view's wiring over a small finished call: what a selection does to the tab and the player, the gap card's
+// flag, the rail's search, and the whole-view state that stands in when there is nothing to review.
+
+const playable: Recording = { verdict: 'playable', mediaKind: 'audio', durationSeconds: 300, sizeBytes: 1, createdAt: null };
+
+const completed = normaliseSessionReview({
+  analysis: {
+    status: 'completed',
+    hints: [{ text: 'Ask about the budget owner', atMs: 60_000, lever: 'probingQuestions', outcome: 'not_followed' }],
+    keyInsights: [{ text: 'Late trucks cost them $40k', atMs: 120_000, type: 'pain_point' }],
+    objections: [{ title: 'Price', text: 'Too expensive for this year', atMs: 200_000 }],
+  },
+  review: {
+    status: 'completed',
+    influence: { composite: 6.5, levers: { gravitas: { score: 7 }, empathy: { score: 5 } } },
+    stats: { durationMs: 300_000, talkRatio: 0.5, questionCount: 3, longestMonologueMs: 30_000 },
+    roster: [{ speakerId: 'rep', name: 'Dana', role: 'rep' }],
+  },
+  summary: { status: 'completed', chapters: [{ title: 'Intro', startMs: 0 }] },
+});
+
+const chunks: Chunk[] = [
+  { chunkSeq: 1, speakerId: 'rep', speakerName: 'Dana', isRep: true, text: 'Thanks for joining', startMs: 1_000, endMs: 2_000 },
+  { chunkSeq: 2, speakerId: 'b', speakerName: 'Priya', text: 'Happy to be here', startMs: 3_000, endMs: 4_000 },
+];
+
+function renderView(overrides: Partial<PostCallViewProps> = {}) {
+  const player = new Player();
+  const seek = vi.spyOn(player, 'seek');
+  const props: PostCallViewProps = {
+    review: completed,
+    reviewLoading: false,
+    recording: playable,
+    streamUrl: 'http://127.0.0.1:1/media/a.wav',
+    onStreamAddressFailed: () => {},
+    downloadButton: <button type="button">Download recording</button>,
+    chunks,
+    chunksLoading: false,
+    repSpeakerId: null,
+    player,
+    ...overrides,
+  };
+  render(
+    <MantineProvider env="test">
+      <I18nProvider initialLanguage="en">
+        <PostCallView {...props} />
+      </I18nProvider>
+    </MantineProvider>,
+  );
+  return { player, seek };
+}
+
+afterEach(() => localStorage.clear());
+
+describe('PostCallView', () => {
+  it('selecting a moment in the rail opens its tab, seeks the player and marks its timeline marker', () => {
+    const { seek } = renderView();
+    fireEvent.click(screen.getByRole('radio', { name: /^All moments 03/ }));
+    fireEvent.click(document.querySelector('[data-moment-id="buyer-0"]')!);
+
+    expect(screen.getByRole('tab', { name: /^Insights/ })).toHaveAttribute('aria-selected', 'true');
+    expect(seek).toHaveBeenCalledWith(120_000);
+    expect(document.querySelector('[data-marker="buyer-0"]')).toHaveAttribute('data-selected');
+    expect(screen.getByRole('button', { name: /Pain point/ })).toHaveAttribute('aria-expanded', 'true');
+  });
+
+  it('hides the gap card until "Show call gap", remembering the choice', () => {
+    renderView();
+    expect(screen.getByText(/Biggest gap in the call: Empathy — 1 coaching moment still open/)).toBeInTheDocument();
+    fireEvent.click(screen.getByRole('button', { name: 'Hide this' }));
+    expect(screen.queryByText(/Biggest gap in the call/)).toBeNull();
+    expect(localStorage.getItem('halvern.review.biggest-gap.open')).toBe('false');
+    fireEvent.click(screen.getByRole('button', { name: 'Show call gap' }));
+    expect(screen.getByText(/Biggest gap in the call/)).toBeInTheDocument();
+  });
+
+  it('searches the rail, says when nothing matches, and clears the search with the mode', () => {
+    renderView();
+    fireEvent.change(screen.getByRole('textbox', { name: 'Search transcript…' }), { target: { value: 'nothing like it' } });
+    expect(screen.getByText('No lines match “nothing like it”.')).toBeInTheDocument();
+
+    fireEvent.click(screen.getByRole('radio', { name: /^All moments 03/ }));
+    const search = screen.getByRole('textbox', { name: 'Search moments…' });
+    expect(search).toHaveValue('');
+    fireEvent.change(search, { target: { value: '3:20' } });
+    const list = screen.getByRole('list', { name: 'All moments' });
+    expect(within(list).getAllByRole('listitem').map((item) => item.textContent)).toEqual([
+      expect.stringContaining('Too expensive for this year'),
+    ]);
+  });
+
+  it.each([
+    [
+      'a failed scoring quotes the service error under the recording',
+      { analysis: { status: 'completed' }, review: { status: 'failed', reason: 'llm_error', error: 'Model timed out' } },
+      'Model timed out',
+    ],
+    ['a call without customers', { analysis: { status: 'skipped', reason: 'no_buyer' } }, /Nobody from the customer side/],
+  ])('%s', (_why, raw, reason) => {
+    renderView({ review: normaliseSessionReview(raw), recording: { ...playable, verdict: 'expired' } });
+    const card = screen.getByText('Nothing to review for this call').closest('div')!.parentElement!;
+    expect(within(card).getByText(reason)).toBeInTheDocument();
+    expect(screen.getByText('Recording is no longer available')).toBeInTheDocument();
+    expect(screen.queryByRole('button', { name: 'Download recording' })).toBeNull();
+  });
+});

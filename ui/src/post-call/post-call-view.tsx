@@ -1,0 +1,284 @@
+import { ActionIcon, Box, Button, Center, Loader, Paper, Stack, Tabs, Text, Tooltip } from '@mantine/core';
+import { useLocalStorage } from '@mantine/hooks';
+import { IconChartBar, IconLayoutSidebarLeftCollapse, IconLayoutSidebarLeftExpand } from '@tabler/icons-react';
+import { useCallback, useMemo, useState, type ReactNode } from 'react';
+import { useTranslations } from 'use-intl';
+import type { Recording } from '../api/types';
+import { EmptyState } from '../components/empty-state';
+import { CallTimeline } from '../recording/call-timeline';
+import { speakerLanes, totalDurationMs } from '../recording/logic/timeline';
+import { usePlayerState, type Player } from '../recording/player';
+import { RecordingCard } from '../recording/recording-card';
+import type { SessionReview } from '../review';
+import { biggestGap, buildMoments, isTimed, type Moment, type MomentKind } from './logic/moments';
+import { twoDigits } from './logic/time';
+import { buildBlocks, type Chunk } from './logic/transcript-blocks';
+import { viewState } from './logic/view-state';
+import { MomentList } from './moment-list';
+import { OverviewTab, useReasonLine } from './overview-tab';
+import classes from './post-call.module.css';
+import { RAIL_WIDTHS, RailContent } from './rail';
+
+export const GAP_OPEN_KEY = 'halvern.review.biggest-gap.open';
+
+type Tab = 'overview' | MomentKind | 'ask';
+
+const NO_CHAPTERS: never[] = [];
+
+export interface PostCallViewProps {
+  /** The normalised session review, absent until the first read has answered. */
+  review: SessionReview | undefined;
+  /** The first read is still running. */
+  reviewLoading: boolean;
+  /** The recording, or null when it could not be read (then there is no card). */
+  recording: Recording | null;
+  streamUrl: string | null;
+  onStreamAddressFailed: () => void;
+  /** The download button, offered only for a playable recording. */
+  downloadButton: ReactNode | null;
+  chunks: readonly Chunk[];
+  chunksLoading: boolean;
+  repSpeakerId: string | null;
+  /** The "Ask Orin" tab's panel; without one there is no such tab. */
+  askPanel?: ReactNode;
+  player: Player;
+}
+
+/** The post-call analysis of one meeting: rail, tabs and the call timeline, or the state that stands instead. */
+export function PostCallView({
+  review,
+  reviewLoading,
+  recording,
+  streamUrl,
+  onStreamAddressFailed,
+  downloadButton,
+  chunks,
+  chunksLoading,
+  repSpeakerId,
+  askPanel,
+  player,
+}: PostCallViewProps) {
+  const t = useTranslations('liveSession.postCall');
+  const reasonLine = useReasonLine();
+  const analysis = review?.analysis ?? null;
+  const scored = review?.review ?? null;
+  const chapters = review?.chapters ?? NO_CHAPTERS;
+
+  const [tab, setTab] = useState<Tab>('overview');
+  const [selectedId, setSelectedId] = useState<string | null>(null);
+  const [widthStep, setWidthStep] = useState(0);
+  const [railOpen, setRailOpen] = useState(true);
+  const [gapOpen, setGapOpen] = useLocalStorage<boolean>({ key: GAP_OPEN_KEY, defaultValue: true });
+
+  const moments = useMemo(() => buildMoments(analysis, scored), [analysis, scored]);
+  const timed = useMemo(() => moments.filter(isTimed), [moments]);
+  const byKind = useMemo(
+    () => ({
+      coaching: moments.filter((m) => m.kind === 'coaching'),
+      buyer: moments.filter((m) => m.kind === 'buyer'),
+      objection: moments.filter((m) => m.kind === 'objection'),
+    }),
+    [moments],
+  );
+  const blocks = useMemo(() => buildBlocks(chunks), [chunks]);
+  const gap = useMemo(() => biggestGap(scored, moments), [scored, moments]);
+  const lanes = useMemo(() => speakerLanes(scored), [scored]);
+  const totalMs = totalDurationMs(recording?.durationSeconds, chapters, timed);
+
+  const ready = usePlayerState(player, (s) => s.ready);
+  const playable = recording?.verdict === 'playable' && streamUrl !== null;
+  const canSeek = playable && ready;
+
+  const selectMoment = useCallback(
+    (id: string, atMs?: number) => {
+      const moment = moments.find((m) => m.id === id);
+      if (!moment) return;
+      setSelectedId(id);
+      setTab(moment.kind);
+      if (atMs !== undefined) player.seek(atMs);
+    },
+    [moments, player],
+  );
+  const toggleMoment = useCallback(
+    (moment: Moment) => {
+      if (selectedId === moment.id) {
+        setSelectedId(null);
+        return;
+      }
+      setSelectedId(moment.id);
+      if (moment.atMs !== undefined && canSeek) player.seek(moment.atMs);
+    },
+    [selectedId, canSeek, player],
+  );
+
+  if (!review) {
+    if (reviewLoading) {
+      return (
+        <Center flex={1}>
+          <Loader size="sm" aria-label={t('loading')} />
+        </Center>
+      );
+    }
+    return <NotAvailable text={t('notAvailable')} />;
+  }
+
+  const state = viewState(analysis, scored, review.chapters, moments);
+  if (state.kind === 'notAvailable') return <NotAvailable text={t('notAvailable')} />;
+
+  const card =
+    recording !== null ? (
+      <RecordingCard recording={recording} streamUrl={streamUrl} player={player} onAddressFailed={onStreamAddressFailed} />
+    ) : null;
+  const download = playable ? downloadButton : null;
+
+  if (state.kind === 'nothingToReview') {
+    return (
+      <Box className={classes.tabPanel} data-post-call-view="empty">
+        <Stack maw={560} mx="auto" gap="md">
+          {recording !== null && recording.verdict !== 'none' ? card : null}
+          {download}
+          <Paper withBorder radius="md" p="xl">
+            <EmptyState icon={<IconChartBar size={28} stroke={1.5} />} title={t('emptyTitle')}>
+              {reasonLine(state.reason)}
+            </EmptyState>
+          </Paper>
+        </Stack>
+      </Box>
+    );
+  }
+
+  const tabLabel = (label: string, count: number, tone: 'dimmed' | 'violet') => (
+    <>
+      {label}{' '}
+      <span className={tone === 'violet' ? `${classes.tabCount} ${classes.violet}` : classes.tabCount}>
+        {twoDigits(count)}
+      </span>
+    </>
+  );
+  const RailToggleIcon = railOpen ? IconLayoutSidebarLeftCollapse : IconLayoutSidebarLeftExpand;
+
+  return (
+    <Box className={classes.view} data-post-call-view="full">
+      <Box className={classes.body}>
+        <Box
+          component="aside"
+          aria-label={t('rail.label')}
+          className={classes.rail}
+          data-hidden={!railOpen || undefined}
+          style={{ width: railOpen ? RAIL_WIDTHS[widthStep] : 0 }}
+        >
+          {railOpen ? (
+            <RailContent
+              recordingCard={card}
+              downloadButton={download}
+              widthStep={widthStep}
+              onWider={() => setWidthStep((s) => (s + 1) % RAIL_WIDTHS.length)}
+              blocks={blocks}
+              blocksLoading={chunksLoading}
+              moments={moments}
+              repSpeakerId={repSpeakerId}
+              player={player}
+              canSeek={canSeek}
+              selectedId={selectedId}
+              onSelectMoment={(moment) => selectMoment(moment.id, moment.atMs)}
+            />
+          ) : null}
+        </Box>
+        <Box className={classes.main} component="main" aria-label={t('tabs.label')} style={{ position: 'relative' }}>
+          <Tooltip label={railOpen ? t('rail.hideRecording') : t('rail.showRecording')}>
+            <ActionIcon
+              className={classes.railToggle}
+              radius="xl"
+              variant="default"
+              size="md"
+              aria-label={railOpen ? t('rail.hideRecording') : t('rail.showRecording')}
+              aria-expanded={railOpen}
+              onClick={() => setRailOpen((open) => !open)}
+            >
+              <RailToggleIcon size={16} />
+            </ActionIcon>
+          </Tooltip>
+          <Tabs
+            value={tab}
+            onChange={(value) => value && setTab(value as Tab)}
+            variant="pills"
+            radius="xl"
+            keepMounted={false}
+            style={{ display: 'flex', flexDirection: 'column', flex: 1, minHeight: 0 }}
+          >
+            <Box className={classes.tabBar}>
+              <Tabs.List aria-label={t('tabs.label')} style={{ flexWrap: 'nowrap' }}>
+                <Tabs.Tab value="overview">{t('tabs.overview')}</Tabs.Tab>
+                <Tabs.Tab value="coaching">{tabLabel(t('tabs.coaching'), byKind.coaching.length, 'dimmed')}</Tabs.Tab>
+                <Tabs.Tab value="buyer">{tabLabel(t('tabs.buyer'), byKind.buyer.length, 'violet')}</Tabs.Tab>
+                <Tabs.Tab value="objection">
+                  {tabLabel(t('tabs.objections'), byKind.objection.length, 'violet')}
+                </Tabs.Tab>
+                {askPanel ? (
+                  <Tabs.Tab value="ask" className={classes.askTab}>
+                    {t('tabs.ask')}
+                  </Tabs.Tab>
+                ) : null}
+              </Tabs.List>
+              {tab === 'overview' && gap && !gapOpen ? (
+                <Button size="compact-xs" variant="subtle" ml="auto" onClick={() => setGapOpen(true)}>
+                  {t('overview.showGap')}
+                </Button>
+              ) : null}
+            </Box>
+            <Tabs.Panel value="overview" className={classes.tabPanel}>
+              <OverviewTab
+                review={scored}
+                moments={moments}
+                tipCount={analysis?.hints.length ?? 0}
+                chapters={chapters}
+                gap={gap}
+                gapOpen={gapOpen}
+                onHideGap={() => setGapOpen(false)}
+                onReviewMoments={() => setTab('coaching')}
+                canSeek={canSeek}
+                onSeek={player.seek}
+              />
+            </Tabs.Panel>
+            {(['coaching', 'buyer', 'objection'] as const).map((kind) => (
+              <Tabs.Panel key={kind} value={kind} className={classes.tabPanel}>
+                <MomentList
+                  kind={kind}
+                  moments={byKind[kind]}
+                  selectedId={selectedId}
+                  player={player}
+                  canSeek={canSeek}
+                  onToggle={toggleMoment}
+                />
+              </Tabs.Panel>
+            ))}
+            {askPanel ? (
+              <Tabs.Panel value="ask" style={{ flex: 1, minHeight: 0, display: 'flex', flexDirection: 'column' }}>
+                {askPanel}
+              </Tabs.Panel>
+            ) : null}
+          </Tabs>
+        </Box>
+      </Box>
+      <CallTimeline
+        moments={timed}
+        speakerLanes={lanes}
+        chapters={chapters}
+        totalMs={totalMs}
+        player={player}
+        selectedId={selectedId}
+        onSelect={selectMoment}
+      />
+    </Box>
+  );
+}
+
+function NotAvailable({ text }: { text: string }) {
+  return (
+    <Center flex={1} px="lg">
+      <Text c="dimmed" ta="center" data-post-call-view="not-available">
+        {text}
+      </Text>
+    </Center>
+  );
+}

@@ -1,0 +1,354 @@
+import { Box, Button, Group, SegmentedControl, Skeleton, Stack, Text, TextInput, UnstyledButton } from '@mantine/core';
+import { useClipboard } from '@mantine/hooks';
+import { IconCheck, IconCopy, IconSearch } from '@tabler/icons-react';
+import { useVirtualizer } from '@tanstack/react-virtual';
+import { memo, useEffect, useMemo, useRef, useState, type KeyboardEvent, type ReactNode } from 'react';
+import { useTranslations } from 'use-intl';
+import { momentColor } from '../recording/colors';
+import { usePlayerState, type Player } from '../recording/player';
+import type { Moment } from './logic/moments';
+import { blockMatches, momentMatches, searchTerm } from './logic/search';
+import { clock, twoDigits } from './logic/time';
+import { activeBlockIndex, isRepBlock, speakerLabel, transcriptText, type TranscriptBlock } from './logic/transcript-blocks';
+import classes from './post-call.module.css';
+
+export type RailMode = 'transcript' | 'all' | 'coaching';
+/** The player counts as "at" a moment this close to it. */
+export const NEAR_MS = 12_000;
+/** The rail's width steps; it never gets narrower than 320 px. */
+export const RAIL_WIDTHS = ['25rem', '32.5rem', '40rem'] as const;
+
+/** Enter and Space act like a click on an element that is not a native button. */
+export function onActivate(action: () => void) {
+  return (event: KeyboardEvent) => {
+    if (event.key === 'Enter' || event.key === ' ') {
+      event.preventDefault();
+      action();
+    }
+  };
+}
+
+const BlockRow = memo(function BlockRow({
+  block,
+  active,
+  you,
+  canSeek,
+  onSeek,
+}: {
+  block: TranscriptBlock;
+  active: boolean;
+  you: boolean;
+  canSeek: boolean;
+  onSeek: (ms: number) => void;
+}) {
+  const t = useTranslations('liveSession.postCall.rail');
+  const seek = () => onSeek(block.startMs);
+  return (
+    <Box
+      className={`${classes.block} ${canSeek ? classes.seekable : ''}`}
+      data-active={active || undefined}
+      data-block-id={block.id}
+      role={canSeek ? 'button' : undefined}
+      tabIndex={canSeek ? 0 : undefined}
+      title={canSeek ? t('playFromLine') : undefined}
+      onClick={canSeek ? seek : undefined}
+      onKeyDown={canSeek ? onActivate(seek) : undefined}
+    >
+      <Group gap={8} wrap="nowrap">
+        <Text fz="xs" c="dimmed" ff="monospace">
+          {clock(block.startMs)}
+        </Text>
+        <Text fz="xs" className={classes.speaker}>
+          {speakerLabel(block)}
+          {you ? ` ${t('transcriptYou')}` : ''}
+        </Text>
+      </Group>
+      <Text fz="sm" lh={1.5} style={{ overflowWrap: 'anywhere' }}>
+        {block.text}
+      </Text>
+    </Box>
+  );
+});
+
+function TranscriptPane({
+  blocks,
+  loading,
+  term,
+  query,
+  repSpeakerId,
+  player,
+  canSeek,
+}: {
+  blocks: readonly TranscriptBlock[];
+  loading: boolean;
+  term: string;
+  query: string;
+  repSpeakerId: string | null;
+  player: Player;
+  canSeek: boolean;
+}) {
+  const t = useTranslations('liveSession.postCall.rail');
+  const scroller = useRef<HTMLDivElement>(null);
+  const shown = useMemo(() => (term ? blocks.filter((b) => blockMatches(b, term)) : blocks), [blocks, term]);
+  const activeId = usePlayerState(player, (s) => {
+    const i = activeBlockIndex(blocks, s.currentMs);
+    return i === -1 ? null : blocks[i].id;
+  });
+  const virtualizer = useVirtualizer({
+    count: shown.length,
+    getScrollElement: () => scroller.current,
+    estimateSize: () => 72,
+    getItemKey: (index) => shown[index]?.id ?? index,
+    overscan: 6,
+  });
+
+  // The active line stays in view, as the recording plays and after a seek from anywhere in the view.
+  useEffect(() => {
+    if (activeId === null) return;
+    const index = shown.findIndex((b) => b.id === activeId);
+    if (index !== -1) virtualizer.scrollToIndex(index, { align: 'auto' });
+    // Only a new active line moves the list.
+    // eslint-disable-next-line react-hooks/exhaustive-deps
+  }, [activeId]);
+
+  if (blocks.length === 0) {
+    if (loading) {
+      return (
+        <Stack gap="md" aria-busy p={4}>
+          {[0, 1, 2].map((i) => (
+            <Stack key={i} gap={6}>
+              <Skeleton height={10} width="30%" />
+              <Skeleton height={12} width={`${90 - i * 15}%`} />
+              <Skeleton height={12} width={`${70 - i * 10}%`} />
+            </Stack>
+          ))}
+        </Stack>
+      );
+    }
+    return (
+      <Text fz="sm" c="dimmed" ta="center" py="lg">
+        {t('noTranscript')}
+      </Text>
+    );
+  }
+  if (shown.length === 0) {
+    return (
+      <Text fz="sm" c="dimmed" ta="center" py="lg">
+        {t('noLineMatch', { query })}
+      </Text>
+    );
+  }
+  const items = virtualizer.getVirtualItems();
+  return (
+    <div ref={scroller} className={classes.railList} tabIndex={0} role="region" aria-label={t('modes.transcript')}>
+      <div style={{ height: virtualizer.getTotalSize(), position: 'relative' }}>
+        <div style={{ position: 'absolute', top: 0, left: 0, right: 0, transform: `translateY(${items[0]?.start ?? 0}px)` }}>
+          {items.map((item) => {
+            const block = shown[item.index];
+            return (
+              <div key={item.key} ref={virtualizer.measureElement} data-index={item.index}>
+                <BlockRow
+                  block={block}
+                  active={block.id === activeId}
+                  you={isRepBlock(block, repSpeakerId)}
+                  canSeek={canSeek}
+                  onSeek={player.seek}
+                />
+              </div>
+            );
+          })}
+        </div>
+      </div>
+    </div>
+  );
+}
+
+/** Ids of the moments the player is within 12 s of, as one comparable text. */
+function nearKey(moments: readonly Moment[], currentMs: number): string {
+  let key = '';
+  for (const m of moments) if (m.atMs !== undefined && Math.abs(m.atMs - currentMs) <= NEAR_MS) key += `${m.id} `;
+  return key;
+}
+
+export function useNearMoments(moments: readonly Moment[], player: Player): Set<string> {
+  const key = usePlayerState(player, (s) => nearKey(moments, s.currentMs));
+  return useMemo(() => new Set(key.split(' ').filter(Boolean)), [key]);
+}
+
+function MomentsPane({
+  moments,
+  coachingOnly,
+  term,
+  query,
+  player,
+  selectedId,
+  onSelect,
+}: {
+  moments: readonly Moment[];
+  coachingOnly: boolean;
+  term: string;
+  query: string;
+  player: Player;
+  selectedId: string | null;
+  onSelect: (moment: Moment) => void;
+}) {
+  const t = useTranslations('liveSession.postCall.rail');
+  const pool = useMemo(() => (coachingOnly ? moments.filter((m) => m.kind === 'coaching') : moments), [moments, coachingOnly]);
+  const shown = useMemo(() => (term ? pool.filter((m) => momentMatches(m, term)) : pool), [pool, term]);
+  const near = useNearMoments(shown, player);
+  if (pool.length === 0) {
+    return (
+      <Text fz="sm" c="dimmed" ta="center" py="lg">
+        {coachingOnly ? t('noCoaching') : t('noMoments')}
+      </Text>
+    );
+  }
+  if (shown.length === 0) {
+    return (
+      <Text fz="sm" c="dimmed" ta="center" py="lg">
+        {t('noMomentMatch', { query })}
+      </Text>
+    );
+  }
+  return (
+    <Box className={classes.railList} role="list" aria-label={coachingOnly ? t('modes.coaching') : t('modes.all')}>
+      {shown.map((moment) => (
+        <div role="listitem" key={moment.id}>
+          <UnstyledButton
+            className={classes.momentRow}
+            data-selected={moment.id === selectedId || undefined}
+            data-moment-id={moment.id}
+            onClick={() => onSelect(moment)}
+          >
+            <Text fz="xs" ff="monospace" c="dimmed" fw={near.has(moment.id) ? 700 : 400} w={44} style={{ flex: 'none' }}>
+              {moment.atMs !== undefined ? clock(moment.atMs) : '—'}
+            </Text>
+            <span className={classes.dot} style={{ background: momentColor(moment) }} aria-hidden />
+            <Box style={{ minWidth: 0 }}>
+              <Text fz="sm" lh={1.4} className={classes.twoLines}>
+                {moment.headline}
+              </Text>
+              {moment.atMs === undefined ? (
+                <Text fz="xs" c="dimmed">
+                  {t('untimed')}
+                </Text>
+              ) : null}
+            </Box>
+          </UnstyledButton>
+        </div>
+      ))}
+    </Box>
+  );
+}
+
+function CopyTranscript({ blocks }: { blocks: readonly TranscriptBlock[] }) {
+  const t = useTranslations('liveSession.postCall.rail');
+  const clipboard = useClipboard({ timeout: 2000 });
+  return (
+    <Button
+      size="xs"
+      variant="default"
+      leftSection={clipboard.copied ? <IconCheck size={14} /> : <IconCopy size={14} />}
+      onClick={() => clipboard.copy(transcriptText(blocks))}
+    >
+      {clipboard.copied ? t('copied') : t('copyTranscript')}
+    </Button>
+  );
+}
+
+export interface RailProps {
+  recordingCard: ReactNode | null;
+  downloadButton: ReactNode | null;
+  widthStep: number;
+  onWider: () => void;
+  blocks: readonly TranscriptBlock[];
+  blocksLoading: boolean;
+  moments: readonly Moment[];
+  repSpeakerId: string | null;
+  player: Player;
+  canSeek: boolean;
+  selectedId: string | null;
+  onSelectMoment: (moment: Moment) => void;
+}
+
+/** The left column: the recording with its buttons, then the transcript or the moments, searchable. */
+export function RailContent({
+  recordingCard,
+  downloadButton,
+  widthStep,
+  onWider,
+  blocks,
+  blocksLoading,
+  moments,
+  repSpeakerId,
+  player,
+  canSeek,
+  selectedId,
+  onSelectMoment,
+}: RailProps) {
+  const t = useTranslations('liveSession.postCall.rail');
+  const [mode, setMode] = useState<RailMode>('transcript');
+  const [query, setQuery] = useState('');
+  const term = searchTerm(query);
+  const coachingCount = useMemo(() => moments.filter((m) => m.kind === 'coaching').length, [moments]);
+
+  return (
+    <>
+      {recordingCard}
+      <Group gap="xs">
+        <Button size="xs" variant="default" className={classes.wideOnly} onClick={onWider}>
+          {widthStep === RAIL_WIDTHS.length - 1 ? t('narrower') : t('wider')}
+        </Button>
+        {blocks.length > 0 ? <CopyTranscript blocks={blocks} /> : null}
+        {downloadButton}
+      </Group>
+      <Box className={classes.wideOnly} style={{ display: 'contents' }}>
+        <SegmentedControl
+          size="xs"
+          fullWidth
+          color="primary"
+          aria-label={t('modeLabel')}
+          value={mode}
+          onChange={(value) => {
+            setMode(value as RailMode);
+            setQuery('');
+          }}
+          data={[
+            { value: 'transcript', label: t('modes.transcript') },
+            { value: 'all', label: `${t('modes.all')} ${twoDigits(moments.length)}` },
+            { value: 'coaching', label: `${t('modes.coaching')} ${twoDigits(coachingCount)}` },
+          ]}
+        />
+        <TextInput
+          size="xs"
+          leftSection={<IconSearch size={14} />}
+          placeholder={mode === 'transcript' ? t('searchTranscript') : t('searchMoments')}
+          aria-label={mode === 'transcript' ? t('searchTranscript') : t('searchMoments')}
+          value={query}
+          onChange={(event) => setQuery(event.currentTarget.value)}
+        />
+        {mode === 'transcript' ? (
+          <TranscriptPane
+            blocks={blocks}
+            loading={blocksLoading}
+            term={term}
+            query={query.trim()}
+            repSpeakerId={repSpeakerId}
+            player={player}
+            canSeek={canSeek}
+          />
+        ) : (
+          <MomentsPane
+            moments={moments}
+            coachingOnly={mode === 'coaching'}
+            term={term}
+            query={query.trim()}
+            player={player}
+            selectedId={selectedId}
+            onSelect={onSelectMoment}
+          />
+        )}
+      </Box>
+    </>
+  );
+}

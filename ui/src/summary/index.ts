@@ -1,0 +1,3 @@
+/** The summary tab: the view and what the page hands it. */
+export { SummaryView } from './summary-view';
+export type { SharingContext } from './share-api';

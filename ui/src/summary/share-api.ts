@@ -1,0 +1,98 @@
+import { queryOptions } from '@tanstack/react-query';
+import { reviewRequest, reviewUrl } from '../api/review-request';
+import { ShareRequestError } from './logic/share-error';
+import type { ShareOptions, ShareRequestBody, ShareResult } from './logic/share-dialog';
+
+/** What the summary view needs to share: which meeting, for which workspace, and how to ask the service. */
+export interface SharingContext {
+  calendarEventId: string;
+  organizationId: string | null;
+  accessToken: string | null;
+  apiBaseUrl: string;
+  refresh: () => Promise<string | null>;
+}
+
+const SECOND = 1000;
+
+async function readJson<T>(response: Response, failure: string): Promise<T> {
+  if (!response.ok) throw new ShareRequestError(`${failure}: ${response.status}`, response.status);
+  return (await response.json()) as T;
+}
+
+export async function fetchShareOptions(context: SharingContext): Promise<ShareOptions> {
+  const url = reviewUrl(context.apiBaseUrl, context.calendarEventId, '/summary/share-options', context.organizationId);
+  const response = await reviewRequest(
+    { apiBaseUrl: context.apiBaseUrl, accessToken: context.accessToken ?? '', onUnauthorized: context.refresh },
+    url,
+  );
+  return normaliseShareOptions(await readJson<unknown>(response, 'share-options failed'));
+}
+
+/**
+ * The share options, read only while the dialog is open. The token says who asks, not what is read, so it is not
+ * part of the key.
+ */
+export function shareOptionsOptions(context: SharingContext, open: boolean) {
+  return queryOptions({
+    queryKey: ['live-session', context.calendarEventId, 'share-options', context.organizationId],
+    queryFn: () => fetchShareOptions(context),
+    enabled: open && !!context.accessToken && !!context.organizationId && !!context.calendarEventId,
+    staleTime: 30 * SECOND,
+    retry: 1,
+  });
+}
+
+export async function sendSummaryShare(context: SharingContext, body: ShareRequestBody): Promise<ShareResult> {
+  const url = reviewUrl(context.apiBaseUrl, context.calendarEventId, '/summary/share');
+  const response = await reviewRequest(
+    { apiBaseUrl: context.apiBaseUrl, accessToken: context.accessToken ?? '', onUnauthorized: context.refresh },
+    url,
+    { method: 'POST', body: JSON.stringify(body) },
+  );
+  const result = await readJson<Partial<ShareResult>>(response, 'share failed');
+  return {
+    sent: typeof result.sent === 'number' ? result.sent : 0,
+    failed: Array.isArray(result.failed) ? result.failed.filter((x): x is string => typeof x === 'string') : [],
+  };
+}
+
+function list(value: unknown): unknown[] {
+  return Array.isArray(value) ? value : [];
+}
+
+function text(value: unknown): string | null {
+  return typeof value === 'string' ? value : null;
+}
+
+function recipients(value: unknown) {
+  return list(value)
+    .filter((r): r is Record<string, unknown> => typeof r === 'object' && r !== null && typeof (r as { email?: unknown }).email === 'string')
+    .map((r) => ({
+      email: r.email as string,
+      userId: text(r.userId),
+      name: text(r.name),
+      roleTitle: text(r.roleTitle),
+      wasOnCall: r.wasOnCall === true,
+      receivedAt: text(r.receivedAt),
+    }));
+}
+
+/** Keeps what the dialog can show and drops entries it could not: a recipient needs an address, a section a key. */
+export function normaliseShareOptions(raw: unknown): ShareOptions {
+  const body = (typeof raw === 'object' && raw !== null ? raw : {}) as Record<string, unknown>;
+  const meeting = (typeof body.meeting === 'object' && body.meeting !== null ? body.meeting : {}) as Record<string, unknown>;
+  return {
+    meeting: { title: text(meeting.title) ?? '', endedAtLabel: text(meeting.endedAtLabel) },
+    teammates: recipients(body.teammates),
+    externalAttendees: recipients(body.externalAttendees),
+    sections: list(body.sections)
+      .filter((s): s is Record<string, unknown> => typeof s === 'object' && s !== null && typeof (s as { key?: unknown }).key === 'string')
+      .map((s) => ({
+        key: s.key as string,
+        label: text(s.label) ?? (s.key as string),
+        itemCount: typeof s.itemCount === 'number' ? s.itemCount : null,
+        internalOnly: s.internalOnly === true,
+        preview: text(s.preview) ?? '',
+      })),
+  };
+}
