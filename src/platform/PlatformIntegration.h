@@ -31,6 +31,15 @@ public:
     /// The state last requested for `window` (false when never set); it survives a change of the native window.
     virtual bool isCaptureProtected(const QWidget* window) const = 0;
 
+    /// Whether a compositing manager draws the desktop of `window`'s screen, so that a translucent window shows what is
+    /// behind it. Without one, translucent pixels come out black and a page should not rely on them. Windows has
+    /// composited every desktop since Windows 8.
+    virtual bool compositing(const QWidget* window) const
+    {
+        Q_UNUSED(window)
+        return true;
+    }
+
     /// A plain desktop notification with a title and one line of text.
     virtual std::optional<QString> showNotification(const QString& title, const QString& body) = 0;
 
