@@ -23,6 +23,10 @@ export interface HostEvents {
   'notification:stream:open': null;
   'notification:stream:error': { kind: 'transport' | 'unauthorized'; detail: string };
   'updater:download': UpdateDownloadEvent & { rid: number };
+  /** To the resized window's own page only: its new inner size in physical pixels. */
+  'window:resized': { width: number; height: number };
+  /** To the window's own page only: its scale factor changed (another monitor, or the system setting). */
+  'window:scale-changed': { scaleFactor: number; size: { width: number; height: number } };
 }
 
 /** Per-stream relay events, named after the stream id the page picked. */

@@ -1,4 +1,5 @@
 import { historyEl } from './history/el';
+import { widgetEl } from './widget/el';
 import type { Translation } from './translation';
 
 /** Greek. */
@@ -75,6 +76,7 @@ export const el: Translation = {
       '{remaining, plural, one {Απομένει # από {allocated, number} λεπτά} other {Απομένουν # από {allocated, number} λεπτά}}',
   },
   history: historyEl,
+  widget: widgetEl,
   updater: {
     checkForUpdates: 'Έλεγχος για ενημερώσεις',
     upToDate: 'Έχετε την πιο πρόσφατη έκδοση',
@@ -205,9 +207,5 @@ export const el: Translation = {
       reconnecting: 'Η ζωντανή σύνδεση διακόπηκε. Γίνεται επανασύνδεση…',
       sessionExpired: 'Η συνεδρία σας έληξε. Συνδεθείτε ξανά για να συνεχίσετε να λαμβάνετε ζωντανή καθοδήγηση.',
     },
-  },
-  placeholders: {
-    widgetTitle: 'Widget καθοδήγησης',
-    widgetBody: 'Εδώ θα εμφανίζονται ζωντανές συμβουλές για αυτή τη σύσκεψη.',
   },
 };

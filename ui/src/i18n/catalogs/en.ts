@@ -1,4 +1,5 @@
 import { historyEn } from './history/en';
+import { widgetEn } from './widget/en';
 
 /**
  * The English catalog: the reference for every other language (same keys) and the fallback for any key a
@@ -134,6 +135,7 @@ export const en = {
     minutesUsage: '{remaining, number} of {allocated, number} min left',
   },
   history: historyEn,
+  widget: widgetEn,
   updater: {
     checkForUpdates: 'Check for updates',
     upToDate: "You're on the latest version",
@@ -283,11 +285,6 @@ export const en = {
       /** Shown when the sign-in can no longer be renewed and the live streams have stopped. */
       sessionExpired: 'Your session has expired. Sign in again to keep receiving live coaching.',
     },
-  },
-  placeholders: {
-    /** Heading of the floating widget until it is available. */
-    widgetTitle: 'Coaching widget',
-    widgetBody: 'Live tips for this meeting will appear here.',
   },
 };
 

@@ -1,4 +1,5 @@
 import { historyEs } from './history/es';
+import { widgetEs } from './widget/es';
 import type { Translation } from './translation';
 
 /** Spanish. */
@@ -74,6 +75,7 @@ export const es: Translation = {
     minutesUsage: '{remaining, plural, one {Queda # de {allocated, number} min} other {Quedan # de {allocated, number} min}}',
   },
   history: historyEs,
+  widget: widgetEs,
   updater: {
     checkForUpdates: 'Buscar actualizaciones',
     upToDate: 'Tienes la versión más reciente',
@@ -204,9 +206,5 @@ export const es: Translation = {
       reconnecting: 'Se interrumpió la conexión en vivo. Reconectando…',
       sessionExpired: 'Tu sesión ha caducado. Vuelve a iniciar sesión para seguir recibiendo coaching en vivo.',
     },
-  },
-  placeholders: {
-    widgetTitle: 'Widget de coaching',
-    widgetBody: 'Aquí aparecerán los consejos en vivo de esta reunión.',
   },
 };

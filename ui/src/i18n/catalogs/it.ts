@@ -1,4 +1,5 @@
 import { historyIt } from './history/it';
+import { widgetIt } from './widget/it';
 import type { Translation } from './translation';
 
 /** Italian. */
@@ -74,6 +75,7 @@ export const it: Translation = {
     minutesUsage: '{remaining, plural, one {# di {allocated, number} min rimasto} other {# di {allocated, number} min rimasti}}',
   },
   history: historyIt,
+  widget: widgetIt,
   updater: {
     checkForUpdates: 'Verifica aggiornamenti',
     upToDate: "Hai l'ultima versione",
@@ -204,9 +206,5 @@ export const it: Translation = {
       reconnecting: 'La connessione dal vivo si è interrotta. Riconnessione in corso…',
       sessionExpired: 'La tua sessione è scaduta. Accedi di nuovo per continuare a ricevere il coaching dal vivo.',
     },
-  },
-  placeholders: {
-    widgetTitle: 'Widget di coaching',
-    widgetBody: 'Qui compariranno i suggerimenti dal vivo per questa riunione.',
   },
 };

@@ -1,4 +1,5 @@
 import { historyPt } from './history/pt';
+import { widgetPt } from './widget/pt';
 import type { Translation } from './translation';
 
 /** Portuguese (Brazil). */
@@ -74,6 +75,7 @@ export const pt: Translation = {
     minutesUsage: '{remaining, plural, one {# de {allocated, number} min restante} other {# de {allocated, number} min restantes}}',
   },
   history: historyPt,
+  widget: widgetPt,
   updater: {
     checkForUpdates: 'Verificar atualizações',
     upToDate: 'Você está na versão mais recente',
@@ -204,9 +206,5 @@ export const pt: Translation = {
       reconnecting: 'A conexão ao vivo foi interrompida. Reconectando…',
       sessionExpired: 'Sua sessão expirou. Entre novamente para continuar recebendo coaching ao vivo.',
     },
-  },
-  placeholders: {
-    widgetTitle: 'Widget de coaching',
-    widgetBody: 'As dicas ao vivo desta reunião aparecerão aqui.',
   },
 };
