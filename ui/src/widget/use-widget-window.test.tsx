@@ -107,6 +107,16 @@ describe('the widget window', () => {
     expect(panel.style.transform).toBe('scale(1)');
   });
 
+  it('snaps back to a size the program set itself', async () => {
+    // On X11 a new minimum applied before the window took its new size drops it to that minimum; the size to put
+    // back is the one the program had just set (growth, expanding), not an older one.
+    const { win, resizeTo } = await start({ size: { width: 400, height: 300 } }); // the page sets 460 × 240
+    await settle(2000); // which is no longer expected
+    resizeTo({ width: 350, height: 240 });
+    await settle();
+    expect(win.size).toEqual({ width: 460, height: 240 });
+  });
+
   it('puts the window back when the window manager drops it to the minimum', async () => {
     const { win, resizeTo } = await start();
     resizeTo({ width: 500, height: 320 });

@@ -170,7 +170,12 @@ export function useWidgetWindow(options: WidgetWindowOptions = {}): WidgetWindow
     if (!payload) return;
     if (!state.isMinimized && !state.isTransitioning) {
       const size = toLogical(payload, state.scale);
-      if (!isExpectedSize(state.expected, size, now())) {
+      if (isExpectedSize(state.expected, size, now())) {
+        // The program's own sizes (growth above all) are expanded sizes too: snapping back to an older one would
+        // undo them. Seen on X11, where a new minimum applied before the window took its new size resizes it to
+        // that minimum.
+        state.lastExpanded = size;
+      } else {
         const decision = snapBack(size, state.lastExpanded, userResizing());
         if (decision.kind === 'record') state.lastExpanded = decision.size;
         if (decision.kind === 'snap') {
@@ -311,9 +316,11 @@ export function useWidgetWindow(options: WidgetWindowOptions = {}): WidgetWindow
     if (mine !== state.transition || !state.alive) return;
     state.mountPose = null;
     state.isTransitioning = false;
+    // Content that arrived while minimized may need more room than the size expanded to.
+    requestGrowth();
     win.setFocus().catch(() => undefined);
     await unfoldPanel(panel.current);
-  }, [applyExpandedSize, collapsedPose, state, win]);
+  }, [applyExpandedSize, collapsedPose, requestGrowth, state, win]);
 
   const toggle = useCallback(() => {
     const step = state.isMinimized ? expand() : minimize();
