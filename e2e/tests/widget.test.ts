@@ -67,6 +67,8 @@ async function drag(halvern: Halvern, from: { x: number; y: number }, by: { dx: 
   const x = halvern.display;
   await x.xdotool('mousemove', String(from.x), String(from.y));
   await x.xdotool('mousedown', '1');
+  // The page asks the host for the native drag on the press; a hand rests that long before it moves.
+  await new Promise((r) => setTimeout(r, 300));
   for (let i = 1; i <= 6; i++) {
     await x.xdotool('mousemove', String(Math.round(from.x + (by.dx * i) / 6)), String(Math.round(from.y + (by.dy * i) / 6)));
     await new Promise((r) => setTimeout(r, 60));
@@ -77,6 +79,9 @@ async function drag(halvern: Halvern, from: { x: number; y: number }, by: { dx: 
 /** The screen around the widget, with some of the main window behind it. */
 async function shoot(halvern: Halvern, widget: Page, name: string) {
   if (!process.env.HALVERN_SCREENSHOTS) return;
+  const r0 = await frame(halvern);
+  await widget.mouse.move(12, Math.round(r0.height / 2)); // no tooltip left open by the last click
+  await new Promise((r) => setTimeout(r, 300));
   await widget.evaluate(() => new Promise((r) => requestAnimationFrame(() => requestAnimationFrame(r))));
   await new Promise((r) => setTimeout(r, 400)); // the compositor's next frame
   const r = await frame(halvern);
@@ -123,8 +128,8 @@ test('the widget beside a scripted call', async ({ halvern }) => {
 
   await test.step('a quick action gets its answer', async () => {
     await widget.getByRole('button', { name: 'Recap' }).click();
-    await expect(widget.getByText("What's happened in this call so far?")).toBeVisible();
-    const question = widget.locator('[data-widget-question]').last();
+    const question = widget.locator('[data-widget-question]').filter({ hasText: "What's happened in this call so far?" });
+    await expect(question).toBeVisible();
     await expect(question.getByText('Orin', { exact: true })).toBeVisible({ timeout: 30_000 });
     await expect(question.getByText('Thinking…')).toHaveCount(0);
   });
@@ -139,9 +144,10 @@ test('the widget beside a scripted call', async ({ halvern }) => {
     await expect.poll(() => turns('auto').length + turns('ask').length, { timeout: 30_000 }).toBeGreaterThan(before);
     const ask = widget.getByRole('button', { name: /^Ask, \d+ new items?$/ });
     await expect(ask).toBeVisible({ timeout: 20_000 });
-    await shoot(halvern, widget, 'widget-pill-glass-light.png');
+    await setColorScheme(widget, 'dark');
+    await shoot(halvern, widget, 'widget-pill-glass-dark.png');
     await ask.click();
-    await settled(halvern, (r) => r.width === expanded.width && r.height >= expanded.height, 'expanded again');
+    await settled(halvern, (r) => r.width === expanded.width && r.height >= expanded.height, `expanded again (was ${JSON.stringify(expanded)})`);
     await expect(widget.getByRole('button', { name: 'Hide' })).toBeVisible();
     await widget.getByRole('button', { name: 'Hide' }).click();
     await expect(widget.getByRole('button', { name: 'Ask', exact: true })).toBeVisible(); // the count was cleared
@@ -152,7 +158,9 @@ test('the widget beside a scripted call', async ({ halvern }) => {
   await test.step('a native drag on the top bar moves the window', async () => {
     const before = await frame(halvern);
     await drag(halvern, { x: before.x + 80, y: before.y + 25 }, { dx: 120, dy: 90 });
-    await settled(halvern, (r) => Math.abs(r.x - before.x - 120) <= 4 && Math.abs(r.y - before.y - 90) <= 4, 'moved by the drag');
+    // The window manager takes over from the first motion it sees, so the move may miss the first step of six.
+    const moved = (d: number, by: number) => d >= by * (5 / 6) - 4 && d <= by + 4;
+    await settled(halvern, (r) => moved(r.x - before.x, 120) && moved(r.y - before.y, 90), 'moved by the drag');
   });
 
   await test.step('a resize of the bottom edge is remembered across a close and reopen', async () => {
@@ -172,6 +180,10 @@ test('the widget beside a scripted call', async ({ halvern }) => {
 
   await test.step('glass and normal switch at once; axe passes in both, light and dark', async () => {
     await expect(widget.getByRole('article', { name: 'Orin tip' })).toBeVisible({ timeout: 30_000 });
+    // Over the main window's live page, so the pictures show what glass does to what is behind it.
+    const behind = (await halvern.invoke('main', 'window|outer_position')) as { value: { x: number; y: number } };
+    await halvern.invoke('widget', 'window|set_position', { x: behind.value.x + 520, y: behind.value.y + 120 });
+    await setColorScheme(widget, 'light');
     const root = widget.locator('main');
     const background = () => root.evaluate((el) => getComputedStyle(el).backgroundColor);
     await expectAccessible(widget, { schemes: ['dark', 'light'] });
@@ -188,6 +200,11 @@ test('the widget beside a scripted call', async ({ halvern }) => {
     await shoot(halvern, widget, 'widget-normal-light.png');
     await widget.getByRole('button', { name: 'Switch to glass view' }).click();
     await expect(root).toHaveAttribute('data-widget-mode', 'glass');
+    await widget.getByRole('button', { name: 'Hide' }).click();
+    await settled(halvern, (r) => r.width === 180 && r.height === 50, 'the pill again');
+    await shoot(halvern, widget, 'widget-pill-glass-light.png');
+    await widget.getByRole('button', { name: 'Ask', exact: true }).click();
+    await settled(halvern, (r) => r.width > 180, 'expanded');
   });
 
   await test.step('“Open in Halvern” brings the main window to the live page', async () => {

@@ -5,8 +5,9 @@ import type { Buyer } from '../live/logic/types';
 import { buyerHasDetails, scoreColor } from './logic/content';
 import classes from './widget.module.css';
 
-// Badge fills with white text at 4.5:1 or better in both schemes.
-const BADGE_FILL = { teal: 'teal-9', green: 'green-9', yellow: 'yellow-9', red: 'red-8' } as const;
+// Badge fills and their text at 4.5:1 or better in both schemes (white on yellow is not).
+const BADGE_FILL = { teal: 'teal-9', green: 'green-9', yellow: 'yellow-5', red: 'red-8' } as const;
+const BADGE_TEXT = { teal: '#fff', green: '#fff', yellow: '#1a1b1e', red: '#fff' } as const;
 
 /** Who is on the call: one row per buyer, one open at a time with its do's and don'ts. */
 export function WidgetBuyers({ buyers }: { buyers: Buyer[] }) {
@@ -49,7 +50,7 @@ function BuyerRow({ buyer, open, onToggle }: { buyer: Buyer; open: boolean; onTo
         <span
           className={classes.badge}
           data-score-color={color}
-          style={{ background: `var(--mantine-color-${BADGE_FILL[color]})` }}
+          style={{ background: `var(--mantine-color-${BADGE_FILL[color]})`, color: BADGE_TEXT[color] }}
         >
           {buyer.compatibilityScore}
         </span>

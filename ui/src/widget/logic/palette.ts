@@ -44,8 +44,9 @@ const palettes: Record<WidgetMode, Record<'light' | 'dark', WidgetPalette>> = {
       containerBg: 'rgba(232, 237, 250, 0.74)',
       containerBorder: '1px solid rgba(255,255,255,0.62)',
       primaryText: 'rgba(15,20,45,0.90)',
-      secondaryText: 'rgba(15,20,45,0.55)',
-      // Darker than the table's 0.38 so small muted text keeps 4.5:1 on the lightest glass.
+      // Secondary and muted text are darker than the look's first sketch (0.55 and 0.38): small text needs 4.5:1
+      // on the lightest glass.
+      secondaryText: 'rgba(15,20,45,0.72)',
       mutedText: 'rgba(15,20,45,0.62)',
       divider: 'rgba(0,0,0,0.06)',
       backdrop: GLASS_BACKDROP,
@@ -62,8 +63,9 @@ const palettes: Record<WidgetMode, Record<'light' | 'dark', WidgetPalette>> = {
       containerBg: 'rgba(12, 16, 32, 0.7)',
       containerBorder: '1px solid rgba(255,255,255,0.10)',
       primaryText: 'rgba(255,255,255,0.90)',
-      secondaryText: 'rgba(255,255,255,0.55)',
-      mutedText: 'rgba(255,255,255,0.55)',
+      // Brighter than the first sketch (0.55 and 0.35), for the same reason as in the light glass.
+      secondaryText: 'rgba(255,255,255,0.8)',
+      mutedText: 'rgba(255,255,255,0.74)',
       divider: 'rgba(255,255,255,0.07)',
       backdrop: GLASS_BACKDROP,
       pillBg: 'rgba(12, 16, 32, 0.8)',
