@@ -73,8 +73,9 @@ const palettes: Record<WidgetMode, Record<'light' | 'dark', WidgetPalette>> = {
       buttonHover: 'rgba(255,255,255,0.16)',
       barDivider: 'rgba(255,255,255,0.07)',
       rowHover: 'rgba(255,255,255,0.06)',
-      bubbleBg: 'rgba(255,255,255,0.10)',
-      bubbleBorder: '1px solid rgba(255,255,255,0.12)',
+      // A darker tint, not a lighter one: light text on it keeps its contrast whatever lies behind the glass.
+      bubbleBg: 'rgba(0,0,0,0.22)',
+      bubbleBorder: '1px solid rgba(255,255,255,0.10)',
       inputBg: 'rgba(255,255,255,0.06)',
     },
   },
