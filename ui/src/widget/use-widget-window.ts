@@ -120,9 +120,12 @@ export function useWidgetWindow(options: WidgetWindowOptions = {}): WidgetWindow
     const size = expandedSize();
     await win.setMaxSize(null);
     expect(size);
+    // What to snap back to should the window system drop the window to its minimum meanwhile; its own report of
+    // this size may come late, after such a drop.
+    state.lastExpanded = size;
     await win.setSize(size.width, size.height);
     await win.setMinSize(MIN_EXPANDED_SIZE);
-  }, [expandedSize, expect, win]);
+  }, [expandedSize, expect, state, win]);
 
   // --- start: the expanded size, and the scale factor sizes are converted with ---
   useEffect(() => {
@@ -223,6 +226,7 @@ export function useWidgetWindow(options: WidgetWindowOptions = {}): WidgetWindow
     if (target === null) return;
     state.automaticHeight = target;
     expect({ width: current.width, height: target });
+    state.lastExpanded = { width: current.width, height: target };
     await win.setSize(current.width, target);
   }, [expect, manualMode, state, userResizing, win]);
 
