@@ -323,7 +323,8 @@ export function WidgetPage() {
                         {t('generatingNewTip')}
                       </span>
                     ) : (
-                      <span className={classes.muted}>{tipTime(tip.createdAt, locale)}</span>
+                      // Secondary, not muted: the card's tint takes muted text under 4.5:1 in the normal light look.
+                      <span className={classes.secondary}>{tipTime(tip.createdAt, locale)}</span>
                     )}
                   </div>
                   <div className={classes.tipText}>{tip.hint}</div>
