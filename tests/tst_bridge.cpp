@@ -138,6 +138,9 @@ void TestBridge::capabilityTable_data()
     row("main", "window|set_position", false);
     row("main", "window|start_resize_dragging", false);
     row("main", "window|set_min_size", false);
+    row("widget", "window|set_focus", true);
+    row("main", "window|set_focus", false);
+    row("main", "window|is_composited", true);
     // Granted to nobody.
     row("main", "process|exit", false);
     row("widget", "process|exit", false);
@@ -402,6 +405,7 @@ void TestBridge::pageEmit_refusesHostOwnedNames_data()
     QTest::newRow("widget re-target") << "widget:navigate" << true;
     QTest::newRow("a relayed stream's message") << "sse:0b1c:message" << true;
     QTest::newRow("a notification") << "notification:intent-available" << true;
+    QTest::newRow("a window's own size") << "window:resized" << true;
     QTest::newRow("the widget announcing itself") << "widget:ready" << false;
     QTest::newRow("a page's own name") << "settings:changed" << false;
     QTest::newRow("look-alike, not a host prefix") << "my-sse:x" << false;

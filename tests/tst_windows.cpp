@@ -17,7 +17,13 @@
 #include "windows/WindowFacility.h"
 #include "windows/WindowRegistry.h"
 
+#include "bridge/BridgeObject.h"
+#include "bridge/Json.h"
+
 #include <QApplication>
+#include <QScopeGuard>
+#include <QScreen>
+#include <QSignalSpy>
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QTemporaryDir>
@@ -87,6 +93,10 @@ private Q_SLOTS:
     void captureProtection_perWindowAndUnknownLabel();
     void closing_hidesMainButDestroysWidget();
     void windowFacility_actsOnTheCallerOrTheLabel();
+    void windowFacility_sizeEventsReachOnlyTheirOwnPage();
+    void windowFacility_monitorHasItsWorkArea();
+    void windowFacility_compositorOverride_data();
+    void windowFacility_compositorOverride();
 };
 
 void TestWindows::openWidget_createsTheWidgetWindow_data()
@@ -273,6 +283,78 @@ void TestWindows::windowFacility_actsOnTheCallerOrTheLabel()
     QCOMPARE(host.call("window|is_visible", {{"label", "nope"}}).error, QStringLiteral("window not found"));
     QVERIFY(host.call("window|close", {}, "widget").ok);
     QVERIFY(!host.windows.find("widget"));
+}
+
+void TestWindows::windowFacility_sizeEventsReachOnlyTheirOwnPage()
+{
+    Host host;
+    WebWindow* main = host.openMain();
+    QVERIFY(host.call("open_widget_window", {{"calendarEventId", "abc"}}).ok);
+    WebWindow* widget = host.windows.find("widget");
+    // No app page loads here; let the bridges pass events on as they would to the app.
+    widget->bridge()->setCallerCheck({});
+    main->bridge()->setCallerCheck({});
+    const auto eventSignal = qOverload<const QString&, const QString&>(&BridgeObject::event);
+    QSignalSpy widgetEvents(widget->bridge(), eventSignal);
+    QSignalSpy mainEvents(main->bridge(), eventSignal);
+
+    // The widget page sizes its own window (the pill) and must hear the size the window system settled on.
+    QVERIFY(host.call("window|set_size", {{"width", 180}, {"height", 50}}, "widget").ok);
+    QTRY_VERIFY(!widgetEvents.isEmpty());
+    const QVariantList last = widgetEvents.constLast();
+    QCOMPARE(last.at(0).toString(), QStringLiteral("window:resized"));
+    const qreal scale = widget->devicePixelRatioF();
+    QCOMPARE(Json::parse(last.at(1).toString())->toObject(),
+             (QJsonObject{{"width", qRound(180 * scale)}, {"height", qRound(50 * scale)}}));
+    for (const QVariantList& event : mainEvents)
+        QVERIFY(!event.at(0).toString().startsWith(QStringLiteral("window:")));
+    QVERIFY(!host.events.join('\n').contains(QStringLiteral("window:"))); // never broadcast
+}
+
+void TestWindows::windowFacility_monitorHasItsWorkArea()
+{
+    Host host;
+    host.openMain();
+    const QJsonObject monitor = host.call("window|current_monitor").value.toObject();
+    const QScreen* screen = host.windows.find("main")->screen();
+    const qreal scale = screen->devicePixelRatio();
+    const QRect area = screen->availableGeometry();
+    QCOMPARE(monitor.value("workArea").toObject(),
+             (QJsonObject{
+                 {"position", QJsonObject{{"x", qRound(area.x() * scale)}, {"y", qRound(area.y() * scale)}}},
+                 {"size", QJsonObject{{"width", qRound(area.width() * scale)}, {"height", qRound(area.height() * scale)}}},
+             }));
+}
+
+void TestWindows::windowFacility_compositorOverride_data()
+{
+    QTest::addColumn<QByteArray>("override");
+    QTest::addColumn<bool>("composited");
+    QTest::newRow("forced on") << QByteArray("1") << true;
+    QTest::newRow("forced off") << QByteArray("0") << false;
+    // The offscreen platform has no compositor: the widget must fall back to opaque colours there.
+    QTest::newRow("none, offscreen") << QByteArray() << false;
+}
+
+void TestWindows::windowFacility_compositorOverride()
+{
+#ifndef Q_OS_LINUX
+    QSKIP("the override and the X11 check are Linux only");
+#endif
+    QFETCH(QByteArray, override);
+    QFETCH(bool, composited);
+    if (QGuiApplication::platformName() != QLatin1String("offscreen"))
+        QSKIP("expects the offscreen platform");
+    const QByteArray before = qgetenv("HALVERN_COMPOSITOR");
+    const auto restore = qScopeGuard([&] { qputenv("HALVERN_COMPOSITOR", before); });
+    if (override.isEmpty())
+        qunsetenv("HALVERN_COMPOSITOR");
+    else
+        qputenv("HALVERN_COMPOSITOR", override);
+
+    Host host;
+    host.openMain();
+    QCOMPARE(host.call("window|is_composited").value, QJsonValue(composited));
 }
 
 int main(int argc, char** argv)

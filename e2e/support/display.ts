@@ -42,6 +42,26 @@ export class Display {
     return d;
   }
 
+  /**
+   * Starts a compositing window manager on the display (picom, drawing with XRender: Xvfb has no GPU), so that
+   * translucent windows show what is behind them. Without one they come out black where they are see-through.
+   * Call before the program opens the window that needs it.
+   */
+  async startCompositor(): Promise<void> {
+    const env = { ...process.env, DISPLAY: this.name };
+    const picom = new Proc('picom', ['--config', '/dev/null', '--backend', 'xrender', '--no-fading-openclose'], env);
+    this.procs.push(picom);
+    // picom maps a small window of its own once it composites.
+    await waitFor(
+      'the compositor',
+      async () => {
+        if (!picom.running) throw new Error(`picom ended: ${picom.stderr}`);
+        return (await this.tree()).includes('"picom"') || undefined;
+      },
+      10_000,
+    );
+  }
+
   /** Clicks the program's tray icon (the only icon in the tray host) with a mouse button: 1 left, 3 right. */
   async clickTrayIcon(button: 1 | 3): Promise<void> {
     const panel = await this.trayWindow();

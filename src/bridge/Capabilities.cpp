@@ -62,6 +62,7 @@ const QSet<QString> kBothWindows = {
     QStringLiteral("window|is_decorated"),
     QStringLiteral("window|is_resizable"),
     QStringLiteral("window|is_content_protected"),
+    QStringLiteral("window|is_composited"),
     QStringLiteral("window|title"),
     QStringLiteral("window|theme"),
     QStringLiteral("window|current_monitor"),
@@ -98,6 +99,8 @@ const QSet<QString> kMainOnly = {
 
 const QSet<QString> kWidgetOnly = {
     QStringLiteral("window|close"),
+    // the widget brings itself forward after it expands from the pill
+    QStringLiteral("window|set_focus"),
     QStringLiteral("window|set_min_size"),
     QStringLiteral("window|set_max_size"),
     QStringLiteral("window|set_position"),

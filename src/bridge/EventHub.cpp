@@ -39,6 +39,7 @@ bool EventSink::isHostOwnedEventName(const QString& name)
     static const QStringList prefixes = {
         QStringLiteral("sse:"),
         QStringLiteral("notification:"),
+        QStringLiteral("window:"),
     };
     if (exact.contains(name))
         return true;

@@ -39,6 +39,14 @@ public:
     virtual std::optional<QString> openUrl(const QUrl& url) = 0;
     /// Shows the existing file or folder `path` in the file manager (its folder opened where it cannot be selected).
     virtual std::optional<QString> revealItemInDir(const QString& path) = 0;
+    /// Whether a compositing manager draws the desktop of `window`'s screen, so that a translucent window shows what is
+    /// behind it. Without one, translucent pixels come out black and a page should not rely on them. Windows has
+    /// composited every desktop since Windows 8.
+    virtual bool compositing(const QWidget* window) const
+    {
+        Q_UNUSED(window)
+        return true;
+    }
 
     /// A plain desktop notification with a title and one line of text.
     virtual std::optional<QString> showNotification(const QString& title, const QString& body) = 0;

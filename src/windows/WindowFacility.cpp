@@ -1,13 +1,16 @@
 #include "windows/WindowFacility.h"
 
 #include "bridge/ArgReader.h"
+#include "bridge/BridgeObject.h"
 #include "bridge/CommandRegistry.h"
+#include "bridge/Json.h"
 #include "bridge/facilities/SyncHandler.h"
 #include "platform/PlatformIntegration.h"
 #include "windows/WebWindow.h"
 #include "windows/WindowRegistry.h"
 
 #include <QCursor>
+#include <QEvent>
 #include <QGuiApplication>
 #include <QJsonArray>
 #include <QScreen>
@@ -62,6 +65,12 @@ QJsonValue monitor(const QScreen* screen)
         {QStringLiteral("size"), physicalSize(screen->geometry().size(), scale)},
         {QStringLiteral("position"), physicalPosition(screen->geometry().topLeft(), scale)},
         {QStringLiteral("scaleFactor"), scale},
+        // The part of the monitor that windows may use: without panels and docks.
+        {QStringLiteral("workArea"),
+         QJsonObject{
+             {QStringLiteral("position"), physicalPosition(screen->availableGeometry().topLeft(), scale)},
+             {QStringLiteral("size"), physicalSize(screen->availableGeometry().size(), scale)},
+         }},
     };
 }
 
@@ -118,10 +127,76 @@ std::optional<Qt::Edges> edgesFor(const QString& direction)
     return it.value();
 }
 
+// Tells a window's own page when the window changed size or moved to another scale factor (a monitor with another
+// scale, or a change of the system setting). Other windows' pages never hear of it.
+class WindowWatcher : public QObject
+{
+public:
+    explicit WindowWatcher(WebWindow* window)
+        : QObject(window)
+        , m_window(window)
+        , m_scale(window->devicePixelRatioF())
+    {
+        window->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (watched != m_window)
+            return false;
+        switch (event->type()) {
+        case QEvent::Resize:
+            checkScale();
+            deliver(QStringLiteral("window:resized"), physicalSize(m_window->size(), m_scale));
+            break;
+        case QEvent::ScreenChangeInternal:
+#if QT_VERSION >= QT_VERSION_CHECK(6, 6, 0)
+        case QEvent::DevicePixelRatioChange:
+#endif
+            checkScale();
+            break;
+        default:
+            break;
+        }
+        return false;
+    }
+
+private:
+    void checkScale()
+    {
+        const qreal scale = m_window->devicePixelRatioF();
+        if (qFuzzyCompare(scale, m_scale))
+            return;
+        m_scale = scale;
+        deliver(QStringLiteral("window:scale-changed"),
+                QJsonObject{{QStringLiteral("scaleFactor"), scale},
+                            {QStringLiteral("size"), physicalSize(m_window->size(), scale)}});
+    }
+
+    void deliver(const QString& name, const QJsonObject& payload)
+    {
+        if (BridgeObject* bridge = m_window->bridge())
+            bridge->deliver(name, Json::toText(payload));
+    }
+
+    WebWindow* m_window;
+    qreal m_scale;
+};
+
 } // namespace
+
+void watchWindow(WebWindow* window)
+{
+    new WindowWatcher(window);
+}
 
 void registerCommands(CommandRegistry& registry, WindowRegistry& windows, PlatformIntegration& platform)
 {
+    QObject::connect(&windows, &WindowRegistry::windowCreated, &windows, &watchWindow);
+    for (WebWindow* window : windows.windows())
+        watchWindow(window);
+
     const auto add = [&](const char* operation, Operation op) {
         registry.add(QStringLiteral("window|") + QLatin1String(operation), onWindow(windows, std::move(op)));
     };
@@ -178,6 +253,7 @@ void registerCommands(CommandRegistry& registry, WindowRegistry& windows, Platfo
         return labels;
     });
     query("is_content_protected", [&platform](WebWindow& w) { return platform.isCaptureProtected(&w); });
+    query("is_composited", [&platform](WebWindow& w) { return platform.compositing(&w); });
 
     // Actions.
     action("toggle_maximize", [](WebWindow& w) { w.isMaximized() ? w.showNormal() : w.showMaximized(); });

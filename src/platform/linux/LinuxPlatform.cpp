@@ -5,11 +5,17 @@
 #include "platform/linux/XdgAutostart.h"
 
 #include <QDBusConnection>
+#include <QGuiApplication>
 #include <QDBusConnectionInterface>
 #include <QDBusMessage>
 #include <QStandardPaths>
 #include <QVariantMap>
 #include <QWidget>
+
+#include <xcb/xcb.h>
+
+#include <cstdlib>
+#include <memory>
 
 namespace {
 // Kept on the window object itself, so the state ends with the window as on Windows.
@@ -51,6 +57,58 @@ std::optional<QString> LinuxPlatform::setCaptureProtected(QWidget* window, bool 
 bool LinuxPlatform::isCaptureProtected(const QWidget* window) const
 {
     return window && window->property(kCaptureProtectedProperty).toBool();
+}
+
+namespace {
+
+// The X screen number of DISPLAY (":1" is screen 0, ":1.2" screen 2). Monitors joined by RandR share one screen.
+int x11ScreenNumber()
+{
+    const QByteArray display = qgetenv("DISPLAY");
+    const qsizetype colon = display.lastIndexOf(':');
+    const qsizetype dot = display.indexOf('.', colon < 0 ? 0 : colon);
+    if (dot < 0)
+        return 0;
+    bool ok = false;
+    const int number = display.mid(dot + 1).toInt(&ok);
+    return ok ? number : 0;
+}
+
+bool x11CompositorRunning()
+{
+    auto* x11 = qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
+    xcb_connection_t* connection = x11 ? x11->connection() : nullptr;
+    if (!connection)
+        return false;
+    // A compositing manager announces itself by owning this selection (EWMH, "Compositing managers").
+    const QByteArray name = "_NET_WM_CM_S" + QByteArray::number(x11ScreenNumber());
+    const std::unique_ptr<xcb_intern_atom_reply_t, decltype(&std::free)> atom(
+        xcb_intern_atom_reply(connection, xcb_intern_atom(connection, 1, name.size(), name.constData()), nullptr),
+        &std::free);
+    if (!atom || atom->atom == XCB_ATOM_NONE)
+        return false; // nobody ever made the atom, so nobody owns the selection
+    const std::unique_ptr<xcb_get_selection_owner_reply_t, decltype(&std::free)> owner(
+        xcb_get_selection_owner_reply(connection, xcb_get_selection_owner(connection, atom->atom), nullptr),
+        &std::free);
+    return owner && owner->owner != XCB_NONE;
+}
+
+} // namespace
+
+bool LinuxPlatform::compositing(const QWidget* window) const
+{
+    Q_UNUSED(window)
+    const QByteArray forced = qgetenv("HALVERN_COMPOSITOR");
+    if (forced == "1")
+        return true;
+    if (forced == "0")
+        return false;
+    const QString platform = QGuiApplication::platformName();
+    if (platform.startsWith(QLatin1String("wayland")))
+        return true;
+    if (platform == QLatin1String("xcb"))
+        return x11CompositorRunning();
+    return false;
 }
 
 std::optional<QString> LinuxPlatform::showNotification(const QString& title, const QString& body)

@@ -21,6 +21,9 @@ public:
 
     std::optional<QString> openUrl(const QUrl& url) override;
     std::optional<QString> revealItemInDir(const QString& path) override;
+    /// On X11: whether the screen's compositing-manager selection (_NET_WM_CM_S<n>) has an owner. Wayland always
+    /// composites; other platforms (offscreen) do not. HALVERN_COMPOSITOR=1 or 0 overrides the answer (tests).
+    bool compositing(const QWidget* window) const override;
 
     std::optional<QString> showNotification(const QString& title, const QString& body) override;
     void showToast(const Toast& toast, std::function<void(const QString& error)> failed) override;

@@ -47,7 +47,7 @@ describe('route guard', () => {
 
   it('shows the widget route without the guard and without the navigation column', async () => {
     renderApp('/widget/abc', { isLoggedIn: false });
-    expect(await screen.findByText('Coaching widget')).toBeInTheDocument();
+    expect(await screen.findByRole('main', { name: 'Orin live coaching' })).toBeInTheDocument();
     expect(location()).toBe('/widget/abc');
     expect(screen.queryByRole('navigation')).not.toBeInTheDocument();
   });

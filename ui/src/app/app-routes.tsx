@@ -4,7 +4,7 @@ import { SignInPage } from '../auth';
 import { AppLayout } from './app-layout';
 import { LiveSessionPage } from '../live';
 import { SessionsPage } from '../sessions';
-import { WidgetPagePlaceholder } from './placeholder-pages';
+import { WidgetPage } from '../widget';
 import { ProtectedShell } from './protected-shell';
 
 /** Starts its screen afresh whenever the meeting id in the route changes, as if it had been closed and reopened. */
@@ -25,7 +25,7 @@ export function AppRoutes() {
         path="/widget/:calendarEventId"
         element={
           <RebuildOnIdChange>
-            <WidgetPagePlaceholder />
+            <WidgetPage />
           </RebuildOnIdChange>
         }
       />

@@ -21,6 +21,16 @@ export interface LogicalSize {
   height: number;
 }
 
+/** A monitor as the host describes it; sizes and positions in physical pixels. */
+export interface Monitor {
+  name: string;
+  size: LogicalSize;
+  position: LogicalPosition;
+  scaleFactor: number;
+  /** The part windows may use, without panels and docks. */
+  workArea: { position: LogicalPosition; size: LogicalSize };
+}
+
 export interface LogicalPosition {
   x: number;
   y: number;
@@ -93,7 +103,8 @@ export interface HostCommands {
   'window|is_content_protected': Command<OptionalLabel, boolean>;
   'window|title': Command<OptionalLabel, string>;
   'window|theme': Command<OptionalLabel, 'light' | 'dark' | null>;
-  'window|current_monitor': Command<OptionalLabel, unknown>;
+  'window|is_composited': Command<OptionalLabel, boolean>;
+  'window|current_monitor': Command<OptionalLabel, Monitor | null>;
   'window|primary_monitor': Command<OptionalLabel, unknown>;
   'window|available_monitors': Command<OptionalLabel, unknown[]>;
   'window|cursor_position': Command<OptionalLabel, LogicalPosition>;

@@ -25,6 +25,10 @@ export interface HostEvents {
   'updater:download': UpdateDownloadEvent & { rid: number };
   /** Bytes of a "download_recording" received so far; `total` is null when the server did not say. */
   'download:progress': { downloadId: string; received: number; total: number | null };
+  /** To the resized window's own page only: its new inner size in physical pixels. */
+  'window:resized': { width: number; height: number };
+  /** To the window's own page only: its scale factor changed (another monitor, or the system setting). */
+  'window:scale-changed': { scaleFactor: number; size: { width: number; height: number } };
 }
 
 /** Per-stream relay events, named after the stream id the page picked. */

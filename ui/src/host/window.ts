@@ -1,5 +1,5 @@
 import { invoke } from './bridge';
-import type { LogicalSize, ResizeDirection } from './commands';
+import type { LogicalPosition, LogicalSize, Monitor, ResizeDirection } from './commands';
 import { currentWindowLabel, type WindowLabel } from './environment';
 
 /**
@@ -26,6 +26,20 @@ export class HostWindow {
   innerSize(): Promise<LogicalSize> {
     return invoke('window|inner_size', this.args());
   }
+  /** Physical pixels, like every size and position read back. */
+  outerPosition(): Promise<LogicalPosition> {
+    return invoke('window|outer_position', this.args());
+  }
+  scaleFactor(): Promise<number> {
+    return invoke('window|scale_factor', this.args());
+  }
+  currentMonitor(): Promise<Monitor | null> {
+    return invoke('window|current_monitor', this.args());
+  }
+  /** Whether translucent pixels show what is behind the window (a compositing window manager runs). */
+  isComposited(): Promise<boolean> {
+    return invoke('window|is_composited', this.args());
+  }
   isVisible(): Promise<boolean> {
     return invoke('window|is_visible', this.args());
   }
@@ -40,6 +54,9 @@ export class HostWindow {
   }
   setMinSize(size: LogicalSize | null): Promise<null> {
     return invoke('window|set_min_size', this.args(size ?? { width: null, height: null }));
+  }
+  setMaxSize(size: LogicalSize | null): Promise<null> {
+    return invoke('window|set_max_size', this.args(size ?? { width: null, height: null }));
   }
   setPosition(x: number, y: number): Promise<null> {
     return invoke('window|set_position', this.args({ x, y }));

@@ -1,6 +1,7 @@
 import { summaryEl } from './summary/el';
 import { historyEl } from './history/el';
 import { postCallEl } from './post-call/el';
+import { widgetEl } from './widget/el';
 import type { Translation } from './translation';
 
 /** Greek. */
@@ -77,6 +78,7 @@ export const el: Translation = {
       '{remaining, plural, one {Απομένει # από {allocated, number} λεπτά} other {Απομένουν # από {allocated, number} λεπτά}}',
   },
   history: historyEl,
+  widget: widgetEl,
   updater: {
     checkForUpdates: 'Έλεγχος για ενημερώσεις',
     upToDate: 'Έχετε την πιο πρόσφατη έκδοση',
@@ -203,9 +205,5 @@ export const el: Translation = {
       reconnecting: 'Η ζωντανή σύνδεση διακόπηκε. Γίνεται επανασύνδεση…',
       sessionExpired: 'Η συνεδρία σας έληξε. Συνδεθείτε ξανά για να συνεχίσετε να λαμβάνετε ζωντανή καθοδήγηση.',
     },
-  },
-  placeholders: {
-    widgetTitle: 'Widget καθοδήγησης',
-    widgetBody: 'Εδώ θα εμφανίζονται ζωντανές συμβουλές για αυτή τη σύσκεψη.',
   },
 };

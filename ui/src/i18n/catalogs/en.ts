@@ -1,6 +1,7 @@
 import { summaryEn } from './summary/en';
 import { historyEn } from './history/en';
 import { postCallEn } from './post-call/en';
+import { widgetEn } from './widget/en';
 
 /**
  * The English catalog: the reference for every other language (same keys) and the fallback for any key a
@@ -136,6 +137,7 @@ export const en = {
     minutesUsage: '{remaining, number} of {allocated, number} min left',
   },
   history: historyEn,
+  widget: widgetEn,
   updater: {
     checkForUpdates: 'Check for updates',
     upToDate: "You're on the latest version",
@@ -279,11 +281,6 @@ export const en = {
       /** Shown when the sign-in can no longer be renewed and the live streams have stopped. */
       sessionExpired: 'Your session has expired. Sign in again to keep receiving live coaching.',
     },
-  },
-  placeholders: {
-    /** Heading of the floating widget until it is available. */
-    widgetTitle: 'Coaching widget',
-    widgetBody: 'Live tips for this meeting will appear here.',
   },
 };
 

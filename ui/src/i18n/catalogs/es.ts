@@ -1,6 +1,7 @@
 import { summaryEs } from './summary/es';
 import { historyEs } from './history/es';
 import { postCallEs } from './post-call/es';
+import { widgetEs } from './widget/es';
 import type { Translation } from './translation';
 
 /** Spanish. */
@@ -76,6 +77,7 @@ export const es: Translation = {
     minutesUsage: '{remaining, plural, one {Queda # de {allocated, number} min} other {Quedan # de {allocated, number} min}}',
   },
   history: historyEs,
+  widget: widgetEs,
   updater: {
     checkForUpdates: 'Buscar actualizaciones',
     upToDate: 'Tienes la versión más reciente',
@@ -202,9 +204,5 @@ export const es: Translation = {
       reconnecting: 'Se interrumpió la conexión en vivo. Reconectando…',
       sessionExpired: 'Tu sesión ha caducado. Vuelve a iniciar sesión para seguir recibiendo coaching en vivo.',
     },
-  },
-  placeholders: {
-    widgetTitle: 'Widget de coaching',
-    widgetBody: 'Aquí aparecerán los consejos en vivo de esta reunión.',
   },
 };

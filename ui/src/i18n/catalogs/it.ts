@@ -1,6 +1,7 @@
 import { summaryIt } from './summary/it';
 import { historyIt } from './history/it';
 import { postCallIt } from './post-call/it';
+import { widgetIt } from './widget/it';
 import type { Translation } from './translation';
 
 /** Italian. */
@@ -76,6 +77,7 @@ export const it: Translation = {
     minutesUsage: '{remaining, plural, one {# di {allocated, number} min rimasto} other {# di {allocated, number} min rimasti}}',
   },
   history: historyIt,
+  widget: widgetIt,
   updater: {
     checkForUpdates: 'Verifica aggiornamenti',
     upToDate: "Hai l'ultima versione",
@@ -202,9 +204,5 @@ export const it: Translation = {
       reconnecting: 'La connessione dal vivo si è interrotta. Riconnessione in corso…',
       sessionExpired: 'La tua sessione è scaduta. Accedi di nuovo per continuare a ricevere il coaching dal vivo.',
     },
-  },
-  placeholders: {
-    widgetTitle: 'Widget di coaching',
-    widgetBody: 'Qui compariranno i suggerimenti dal vivo per questa riunione.',
   },
 };

@@ -1,6 +1,7 @@
 import { summaryPt } from './summary/pt';
 import { historyPt } from './history/pt';
 import { postCallPt } from './post-call/pt';
+import { widgetPt } from './widget/pt';
 import type { Translation } from './translation';
 
 /** Portuguese (Brazil). */
@@ -76,6 +77,7 @@ export const pt: Translation = {
     minutesUsage: '{remaining, plural, one {# de {allocated, number} min restante} other {# de {allocated, number} min restantes}}',
   },
   history: historyPt,
+  widget: widgetPt,
   updater: {
     checkForUpdates: 'Verificar atualizações',
     upToDate: 'Você está na versão mais recente',
@@ -202,9 +204,5 @@ export const pt: Translation = {
       reconnecting: 'A conexão ao vivo foi interrompida. Reconectando…',
       sessionExpired: 'Sua sessão expirou. Entre novamente para continuar recebendo coaching ao vivo.',
     },
-  },
-  placeholders: {
-    widgetTitle: 'Widget de coaching',
-    widgetBody: 'As dicas ao vivo desta reunião aparecerão aqui.',
   },
 };

@@ -1,0 +1,225 @@
+import path from 'node:path';
+import type { Page } from '@playwright/test';
+import { expectAccessible, setColorScheme } from '../support/axe';
+import { expect, test } from '../support/fixtures';
+import type { Halvern } from '../support/halvern';
+import { repoDir } from '../support/paths';
+import { serviceStream } from '../support/service-stream';
+import { signIn } from '../support/sign-in';
+
+// The widget window beside the demo service's scripted call, on a display with a compositor (so the glass look is
+// real): it opens from the main window, follows the call, answers a quick question, shrinks to the pill and back,
+// moves and resizes natively, remembers the size across a reopen, switches looks, and passes axe.
+
+const MEETING = 'evt_discovery_acme';
+const COACHING_PATH = `/live-session/${MEETING}/stream/coaching`;
+const screenshotDir = path.join(repoDir, 'docs', 'screenshots');
+
+test.describe.configure({ timeout: 360_000 });
+
+interface Turn {
+  source: 'auto' | 'ask';
+  suggestionText: string;
+}
+
+interface Rect {
+  x: number;
+  y: number;
+  width: number;
+  height: number;
+}
+
+/** Opens the widget from the main window the way the app does: at the size the widget remembered. */
+async function openWidget(main: Page) {
+  await main.evaluate(async (calendarEventId) => {
+    let size: { w?: unknown; h?: unknown; manualH?: unknown } = {};
+    try {
+      size = JSON.parse(localStorage.getItem('widget-expanded-size') ?? '{}') ?? {};
+    } catch {
+      size = {};
+    }
+    const width = typeof size.w === 'number' ? size.w : 460;
+    const height = typeof size.h === 'number' && size.manualH !== false ? size.h : 240;
+    await window.halvernHost.invoke('open_widget_window', { calendarEventId, width, height });
+  }, MEETING);
+}
+
+/** The widget window's frame on the screen (it has no decorations, so inner and outer are the same). */
+async function frame(halvern: Halvern): Promise<Rect> {
+  const position = (await halvern.invoke('widget', 'window|outer_position')) as { ok: boolean; value: { x: number; y: number } };
+  const size = (await halvern.invoke('widget', 'window|inner_size')) as { ok: boolean; value: { width: number; height: number } };
+  return { ...position.value, ...size.value };
+}
+
+async function settled(halvern: Halvern, check: (r: Rect) => boolean, what: string): Promise<Rect> {
+  let last: Rect = { x: 0, y: 0, width: 0, height: 0 };
+  await expect
+    .poll(async () => check((last = await frame(halvern))), { message: what, timeout: 20_000 })
+    .toBe(true)
+    .catch((error: Error) => {
+      throw new Error(`${error.message}\nlast frame: ${JSON.stringify(last)}`);
+    });
+  return last;
+}
+
+/** Presses the left button at a screen point, moves in steps and releases, like a hand on the mouse. */
+async function drag(halvern: Halvern, from: { x: number; y: number }, by: { dx: number; dy: number }) {
+  const x = halvern.display;
+  await x.xdotool('mousemove', String(from.x), String(from.y));
+  await x.xdotool('mousedown', '1');
+  // The page asks the host for the native drag on the press; a hand rests that long before it moves.
+  await new Promise((r) => setTimeout(r, 300));
+  for (let i = 1; i <= 6; i++) {
+    await x.xdotool('mousemove', String(Math.round(from.x + (by.dx * i) / 6)), String(Math.round(from.y + (by.dy * i) / 6)));
+    await new Promise((r) => setTimeout(r, 60));
+  }
+  await x.xdotool('mouseup', '1');
+}
+
+/** The screen around the widget, with some of the main window behind it. */
+async function shoot(halvern: Halvern, widget: Page, name: string) {
+  if (!process.env.HALVERN_SCREENSHOTS) return;
+  const r0 = await frame(halvern);
+  await widget.mouse.move(12, Math.round(r0.height / 2)); // no tooltip left open by the last click
+  await new Promise((r) => setTimeout(r, 300));
+  await widget.evaluate(() => new Promise((r) => requestAnimationFrame(() => requestAnimationFrame(r))));
+  await new Promise((r) => setTimeout(r, 400)); // the compositor's next frame
+  const r = await frame(halvern);
+  const margin = 24;
+  halvern.display.screenshot(path.join(screenshotDir, name), {
+    x: Math.max(0, r.x - margin),
+    y: Math.max(0, r.y - margin),
+    width: r.width + 2 * margin,
+    height: r.height + 2 * margin,
+  });
+}
+
+test('the widget beside a scripted call', async ({ halvern }) => {
+  await halvern.display.startCompositor();
+  await halvern.start();
+  const main = await signIn(halvern);
+  await halvern.service.control('call/start', { paused: true });
+  const coaching = await serviceStream(halvern.service, COACHING_PATH);
+  const turns = (source: 'auto' | 'ask') => (coaching.of('coaching.turn') as Turn[]).filter((t) => t.source === source);
+
+  let widget: Page;
+  await test.step('opens from the live page and listens', async () => {
+    await main.getByRole('button', { name: /^Live / }).click({ timeout: 40_000 });
+    await expect(main).toHaveURL(new RegExp(`/live/${MEETING}$`));
+    const ready = await halvern.recordEvents('main', 'widget:ready');
+    await openWidget(main);
+    widget = await halvern.page('widget');
+    await expect(widget.getByRole('main', { name: 'Orin live coaching' })).toBeVisible();
+    await expect(widget.getByText('Listening...')).toBeVisible({ timeout: 30_000 });
+    await expect.poll(ready).toHaveLength(1);
+    expect(await halvern.invoke('widget', 'window|is_composited')).toEqual({ ok: true, value: true });
+    await expect(widget.locator('main')).toHaveAttribute('data-widget-mode', 'glass');
+  });
+
+  await test.step('the call’s tips and buyers arrive', async () => {
+    await halvern.service.control('call/advance', { chunks: 14 });
+    await expect.poll(() => turns('auto').length, { timeout: 30_000 }).toBeGreaterThanOrEqual(2);
+    const latest = turns('auto').at(-1)!;
+    await expect(widget.getByRole('article', { name: 'Orin tip' })).toContainText(latest.suggestionText, { timeout: 20_000 });
+    const buyers = widget.getByRole('region', { name: "Who's on" });
+    await expect(buyers).toBeVisible({ timeout: 20_000 });
+    await expect(buyers.getByRole('listitem').first()).toBeVisible();
+  });
+
+  await test.step('a quick action gets its answer', async () => {
+    await widget.getByRole('button', { name: 'Recap' }).click();
+    const question = widget.locator('[data-widget-question]').filter({ hasText: "What's happened in this call so far?" });
+    await expect(question).toBeVisible();
+    await expect(question.getByText('Orin', { exact: true })).toBeVisible({ timeout: 30_000 });
+    await expect(question.getByText('Thinking…')).toHaveCount(0);
+  });
+
+  let expanded: Rect;
+  await test.step('shrinks to the pill, counts what arrives, and comes back', async () => {
+    expanded = await frame(halvern);
+    await widget.getByRole('button', { name: 'Hide' }).click();
+    await settled(halvern, (r) => r.width === 180 && r.height === 50, 'the pill is 180 × 50');
+    const before = turns('auto').length + turns('ask').length;
+    await halvern.service.control('call/advance', { chunks: 10 });
+    await expect.poll(() => turns('auto').length + turns('ask').length, { timeout: 30_000 }).toBeGreaterThan(before);
+    const ask = widget.getByRole('button', { name: /^Ask, \d+ new items?$/ });
+    await expect(ask).toBeVisible({ timeout: 20_000 });
+    await setColorScheme(widget, 'dark');
+    await shoot(halvern, widget, 'widget-pill-glass-dark.png');
+    await ask.click();
+    await settled(halvern, (r) => r.width === expanded.width && r.height >= expanded.height, `expanded again (was ${JSON.stringify(expanded)})`);
+    await expect(widget.getByRole('button', { name: 'Hide' })).toBeVisible();
+    await widget.getByRole('button', { name: 'Hide' }).click();
+    await expect(widget.getByRole('button', { name: 'Ask', exact: true })).toBeVisible(); // the count was cleared
+    await widget.getByRole('button', { name: 'Ask', exact: true }).click();
+    await settled(halvern, (r) => r.width === expanded.width, 'expanded again');
+  });
+
+  await test.step('a native drag on the top bar moves the window', async () => {
+    const before = await frame(halvern);
+    await drag(halvern, { x: before.x + 80, y: before.y + 25 }, { dx: 120, dy: 90 });
+    // The window manager takes over from the first motion it sees, so the move may miss the first step of six.
+    const moved = (d: number, by: number) => d >= by * (5 / 6) - 4 && d <= by + 4;
+    await settled(halvern, (r) => moved(r.x - before.x, 120) && moved(r.y - before.y, 90), 'moved by the drag');
+  });
+
+  await test.step('a resize of the bottom edge is remembered across a close and reopen', async () => {
+    const before = await frame(halvern);
+    await drag(halvern, { x: before.x + Math.round(before.width / 2), y: before.y + before.height - 3 }, { dx: 0, dy: 80 });
+    const resized = await settled(halvern, (r) => r.height >= before.height + 60, 'taller after the drag');
+    await expect
+      .poll(() => widget.evaluate(() => JSON.parse(localStorage.getItem('widget-expanded-size') ?? 'null')), { timeout: 10_000 })
+      .toEqual({ w: resized.width, h: resized.height, manualH: true });
+    await widget.getByRole('button', { name: 'Close' }).click();
+    await expect.poll(() => halvern.hasPage('widget'), { timeout: 20_000 }).toBe(false);
+    await openWidget(main);
+    widget = await halvern.page('widget');
+    await expect(widget.getByRole('main', { name: 'Orin live coaching' })).toBeVisible();
+    await settled(halvern, (r) => r.width === resized.width && r.height === resized.height, 'reopened at the remembered size');
+  });
+
+  await test.step('glass and normal switch at once; axe passes in both, light and dark', async () => {
+    await expect(widget.getByRole('article', { name: 'Orin tip' })).toBeVisible({ timeout: 30_000 });
+    // Over the main window's live page, so the pictures show what glass does to what is behind it.
+    const behind = (await halvern.invoke('main', 'window|outer_position')) as { value: { x: number; y: number } };
+    await halvern.invoke('widget', 'window|set_position', { x: behind.value.x + 520, y: behind.value.y + 120 });
+    await setColorScheme(widget, 'light');
+    const root = widget.locator('main');
+    const background = () => root.evaluate((el) => getComputedStyle(el).backgroundColor);
+    await expectAccessible(widget, { schemes: ['dark', 'light'] });
+    await shoot(halvern, widget, 'widget-glass-light.png');
+    await setColorScheme(widget, 'dark');
+    await shoot(halvern, widget, 'widget-glass-dark.png');
+    const glass = await background();
+    await widget.getByRole('button', { name: 'Switch to normal view' }).click();
+    await expect(root).toHaveAttribute('data-widget-mode', 'normal');
+    expect(await background()).not.toBe(glass);
+    await expectAccessible(widget, { schemes: ['light', 'dark'] });
+    await shoot(halvern, widget, 'widget-normal-dark.png');
+    await setColorScheme(widget, 'light');
+    await shoot(halvern, widget, 'widget-normal-light.png');
+    await widget.getByRole('button', { name: 'Switch to glass view' }).click();
+    await expect(root).toHaveAttribute('data-widget-mode', 'glass');
+    await widget.getByRole('button', { name: 'Hide' }).click();
+    await settled(halvern, (r) => r.width === 180 && r.height === 50, 'the pill again');
+    await shoot(halvern, widget, 'widget-pill-glass-light.png');
+    await widget.getByRole('button', { name: 'Ask', exact: true }).click();
+    await settled(halvern, (r) => r.width > 180, 'expanded');
+  });
+
+  await test.step('“Open in Halvern” brings the main window to the live page', async () => {
+    await main.goto(main.url().replace(/\/live\/.*/, '/sessions'));
+    await expect(main).toHaveURL(/\/sessions$/);
+    await widget.getByRole('button', { name: 'Open in Halvern' }).click();
+    await expect(main).toHaveURL(new RegExp(`/live/${MEETING}`), { timeout: 20_000 });
+  });
+
+  if (process.env.HALVERN_SCREENSHOTS) {
+    await test.step('in Greek', async () => {
+      await widget.evaluate(() => localStorage.setItem('halvern-lang', 'el'));
+      await widget.reload();
+      await expect(widget.getByText('Συμβουλή του Orin')).toBeVisible({ timeout: 30_000 });
+      await shoot(halvern, widget, 'widget-glass-light-el.png');
+    });
+  }
+});

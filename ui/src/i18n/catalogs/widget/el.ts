@@ -1,0 +1,35 @@
+import type { Translation } from '../translation';
+
+export const widgetEl: Translation['widget'] = {
+  regionLabel: 'Ζωντανή καθοδήγηση από τον Orin',
+  live: 'ΖΩΝΤΑΝΑ',
+  sessionEnded: 'Η συνεδρία έληξε',
+  connecting: 'Σύνδεση…',
+  orinTip: 'Συμβουλή του Orin',
+  generatingNewTip: 'Δημιουργία…',
+  listening: 'Ακούω...',
+  willSurfacePlay: 'Θα προτείνω μια κίνηση μόλις συμβεί κάτι σημαντικό.',
+  hide: 'Απόκρυψη',
+  ask: 'Ρώτα',
+  askWithUnread: '{count, plural, one {Ρώτα, # νέο στοιχείο} other {Ρώτα, # νέα στοιχεία}}',
+  close: 'Κλείσιμο',
+  openInApp: 'Άνοιγμα στο Halvern',
+  switchToNormal: 'Εναλλαγή σε κανονική προβολή',
+  switchToGlass: 'Εναλλαγή σε γυάλινη προβολή',
+  sendHint: 'Πατήστε Enter για αποστολή',
+  thinking: 'Σκέφτομαι…',
+  noResponse: 'Καμία απάντηση',
+  quickActionsLabel: 'Γρήγορες ερωτήσεις',
+  quickActions: {
+    answer: { label: 'Απάντησε σε αυτό', question: 'Πώς να απαντήσω σε αυτό που μόλις είπαν;' },
+    askNext: { label: 'Επόμενη ερώτηση', question: 'Ποια είναι η καλύτερη ερώτηση να κάνω τώρα;' },
+    value: { label: 'Δείξε την αξία', question: 'Πώς να τους δείξω την αξία αυτού για εκείνους;' },
+    recap: { label: 'Ανακεφαλαίωση', question: 'Τι έχει συμβεί σε αυτή την κλήση μέχρι τώρα;' },
+  },
+  buyers: {
+    whosOn: 'Ποιοι συμμετέχουν',
+    tapHint: 'πατήστε για τι να κάνετε και τι να αποφύγετε',
+    do: 'Κάντε',
+    dont: 'Αποφύγετε',
+  },
+};

@@ -1,0 +1,35 @@
+import type { Translation } from '../translation';
+
+export const widgetEs: Translation['widget'] = {
+  regionLabel: 'Coaching en vivo de Orin',
+  live: 'EN VIVO',
+  sessionEnded: 'Sesión finalizada',
+  connecting: 'Conectando…',
+  orinTip: 'Consejo de Orin',
+  generatingNewTip: 'Generando…',
+  listening: 'Escuchando...',
+  willSurfacePlay: 'Te propondré una jugada cuando pase algo importante.',
+  hide: 'Ocultar',
+  ask: 'Preguntar',
+  askWithUnread: '{count, plural, one {Preguntar, # elemento nuevo} other {Preguntar, # elementos nuevos}}',
+  close: 'Cerrar',
+  openInApp: 'Abrir en Halvern',
+  switchToNormal: 'Cambiar a vista normal',
+  switchToGlass: 'Cambiar a vista de cristal',
+  sendHint: 'Pulsa Intro para enviar',
+  thinking: 'Pensando…',
+  noResponse: 'Sin respuesta',
+  quickActionsLabel: 'Preguntas rápidas',
+  quickActions: {
+    answer: { label: 'Responder a eso', question: '¿Cómo debería responder a lo que acaban de decir?' },
+    askNext: { label: 'Siguiente pregunta', question: '¿Cuál es la mejor pregunta que puedo hacer ahora?' },
+    value: { label: 'Demostrar valor', question: '¿Cómo les muestro el valor de esto para ellos?' },
+    recap: { label: 'Resumen', question: '¿Qué ha pasado en esta llamada hasta ahora?' },
+  },
+  buyers: {
+    whosOn: 'Quién está',
+    tapHint: 'toca para ver qué hacer y qué evitar',
+    do: 'Haz',
+    dont: 'Evita',
+  },
+};

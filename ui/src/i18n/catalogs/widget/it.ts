@@ -1,0 +1,35 @@
+import type { Translation } from '../translation';
+
+export const widgetIt: Translation['widget'] = {
+  regionLabel: 'Coaching dal vivo di Orin',
+  live: 'IN DIRETTA',
+  sessionEnded: 'Sessione terminata',
+  connecting: 'Connessione…',
+  orinTip: 'Consiglio di Orin',
+  generatingNewTip: 'Generazione…',
+  listening: 'In ascolto...',
+  willSurfacePlay: 'Ti proporrò una mossa quando succede qualcosa di importante.',
+  hide: 'Nascondi',
+  ask: 'Chiedi',
+  askWithUnread: '{count, plural, one {Chiedi, # novità} other {Chiedi, # novità}}',
+  close: 'Chiudi',
+  openInApp: 'Apri in Halvern',
+  switchToNormal: 'Passa alla vista normale',
+  switchToGlass: 'Passa alla vista vetro',
+  sendHint: 'Premi Invio per inviare',
+  thinking: 'Sto pensando…',
+  noResponse: 'Nessuna risposta',
+  quickActionsLabel: 'Domande rapide',
+  quickActions: {
+    answer: { label: 'Rispondi', question: 'Come dovrei rispondere a quello che hanno appena detto?' },
+    askNext: { label: 'Prossima domanda', question: 'Qual è la domanda migliore da fare adesso?' },
+    value: { label: 'Mostra il valore', question: 'Come mostro il valore di questo per loro?' },
+    recap: { label: 'Riepilogo', question: 'Cosa è successo finora in questa chiamata?' },
+  },
+  buyers: {
+    whosOn: 'Chi partecipa',
+    tapHint: 'tocca per cosa fare e cosa evitare',
+    do: 'Fai',
+    dont: 'Evita',
+  },
+};

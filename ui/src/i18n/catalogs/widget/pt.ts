@@ -1,0 +1,35 @@
+import type { Translation } from '../translation';
+
+export const widgetPt: Translation['widget'] = {
+  regionLabel: 'Coaching ao vivo do Orin',
+  live: 'AO VIVO',
+  sessionEnded: 'Sessão encerrada',
+  connecting: 'Conectando…',
+  orinTip: 'Dica do Orin',
+  generatingNewTip: 'Gerando…',
+  listening: 'Ouvindo...',
+  willSurfacePlay: 'Vou sugerir uma jogada quando algo importante acontecer.',
+  hide: 'Ocultar',
+  ask: 'Perguntar',
+  askWithUnread: '{count, plural, one {Perguntar, # item novo} other {Perguntar, # itens novos}}',
+  close: 'Fechar',
+  openInApp: 'Abrir no Halvern',
+  switchToNormal: 'Mudar para a vista normal',
+  switchToGlass: 'Mudar para a vista de vidro',
+  sendHint: 'Pressione Enter para enviar',
+  thinking: 'Pensando…',
+  noResponse: 'Sem resposta',
+  quickActionsLabel: 'Perguntas rápidas',
+  quickActions: {
+    answer: { label: 'Responder a isso', question: 'Como devo responder ao que acabaram de dizer?' },
+    askNext: { label: 'Próxima pergunta', question: 'Qual é a melhor pergunta a fazer agora?' },
+    value: { label: 'Mostrar valor', question: 'Como mostro o valor disto para eles?' },
+    recap: { label: 'Resumo', question: 'O que aconteceu nesta chamada até agora?' },
+  },
+  buyers: {
+    whosOn: 'Quem está na chamada',
+    tapHint: 'toque para o que fazer e evitar',
+    do: 'Faça',
+    dont: 'Evite',
+  },
+};

@@ -1,0 +1,122 @@
+import { describe, expect, it } from 'vitest';
+import type { CoachingTurn, StreamingTip } from '../../live/logic/types';
+import { applyEndEvent, generatingNewTip, initialEndState, scoreColor, tipShown, tipTime, unreadAfter, type EndEvent } from './content';
+import { effectiveMode, readWidgetMode } from './palette';
+
+const turn = (id: string, createdAt: string | undefined, source: 'auto' | 'ask' = 'auto'): CoachingTurn => ({
+  id,
+  hint: `hint ${id}`,
+  source,
+  createdAt,
+});
+const streaming: StreamingTip = {
+  kind: 'auto.hint',
+  id: 's1',
+  hint: 'being written',
+  createdAt: '2026-01-01T10:00:00Z',
+  generationId: 'g1',
+};
+
+describe('the tip shown', () => {
+  it('is the tip being written, whatever is finished', () => {
+    expect(tipShown(streaming, [turn('a', '2026-01-01T11:00:00Z')], [])).toMatchObject({ id: 's1', streaming: true });
+  });
+
+  it.each([
+    ['the newest live tip', [turn('a', '2026-01-01T10:00:00Z'), turn('b', '2026-01-01T10:05:00Z')], [], 'b'],
+    ['a newer tip from the history', [turn('a', '2026-01-01T10:00:00Z')], [turn('h', '2026-01-01T10:01:00Z')], 'h'],
+    ['answers do not count', [turn('q', '2026-01-01T12:00:00Z', 'ask'), turn('a', '2026-01-01T10:00:00Z')], [], 'a'],
+    ['a tip without time loses to one with', [turn('x', undefined), turn('a', '2026-01-01T10:00:00Z')], [], 'a'],
+  ])('%s', (_why, live, history, id) => {
+    expect(tipShown(null, live, history)?.id).toBe(id);
+  });
+
+  it('takes the stream’s copy of a tip the history also has', () => {
+    const live = [{ ...turn('a', '2026-01-01T10:00:00Z'), hint: 'live text' }];
+    const history = [{ ...turn('a', '2026-01-01T10:00:00Z'), hint: 'old text' }];
+    expect(tipShown(null, live, history)?.hint).toBe('live text');
+  });
+
+  it('is nothing before any tip', () => {
+    expect(tipShown(null, [turn('q', 'x', 'ask')], [])).toBeNull();
+  });
+
+  it('counts as being generated only while pending and nothing is streaming yet', () => {
+    expect(generatingNewTip(1, null)).toBe(true);
+    expect(generatingNewTip(1, streaming)).toBe(false);
+    expect(generatingNewTip(0, null)).toBe(false);
+  });
+
+  it('shows its time as hour and minute, or nothing when unreadable', () => {
+    expect(tipTime('2026-01-01T09:05:00', 'en-GB')).toBe('09:05');
+    expect(tipTime('not a time', 'en')).toBe('');
+    expect(tipTime(null, 'en')).toBe('');
+  });
+});
+
+it.each([
+  [90, 'teal'],
+  [89, 'green'],
+  [80, 'green'],
+  [79, 'yellow'],
+  [75, 'yellow'],
+  [74, 'red'],
+  [null, null],
+])('a buyer scoring %s gets a %s badge', (score, color) => {
+  expect(scoreColor(score)).toBe(color);
+});
+
+describe('the unread count', () => {
+  it('adds every new tip and answer while minimized: two tips and an answer make 3', () => {
+    let unread = 0;
+    unread = unreadAfter(unread, 4, 5, true);
+    unread = unreadAfter(unread, 5, 7, true);
+    expect(unread).toBe(3);
+  });
+  it('does not count while expanded, nor when turns go away', () => {
+    expect(unreadAfter(0, 4, 6, false)).toBe(0);
+    expect(unreadAfter(2, 6, 0, true)).toBe(2);
+  });
+});
+
+describe('the end of the session', () => {
+  const id = 'evt';
+  const run = (events: EndEvent[]) => events.reduce(applyEndEvent, initialEndState).ended;
+  it.each<[string, EndEvent[], boolean]>([
+    ['the context has an end time', [{ type: 'context', endedAt: '2026-01-01T10:00:00Z' }], true],
+    ['the context has none', [{ type: 'context', endedAt: null }], false],
+    ['the stream says so', [{ type: 'stream-ended' }], true],
+    [
+      'the poll stops naming the meeting after naming it',
+      [
+        { type: 'poll', activeCalendarEventId: id, calendarEventId: id },
+        { type: 'poll', activeCalendarEventId: null, calendarEventId: id },
+      ],
+      true,
+    ],
+    ['the poll never named it (not started yet)', [{ type: 'poll', activeCalendarEventId: 'other', calendarEventId: id }], false],
+    [
+      'once ended it stays ended',
+      [{ type: 'stream-ended' }, { type: 'poll', activeCalendarEventId: id, calendarEventId: id }],
+      true,
+    ],
+  ])('%s', (_why, events, ended) => {
+    expect(run(events)).toBe(ended);
+  });
+});
+
+describe('the display mode', () => {
+  it.each([
+    ['normal', 'normal'],
+    ['glass', 'glass'],
+    [null, 'glass'],
+    ['Normal', 'glass'],
+    ['', 'glass'],
+  ])('%j reads as %s', (raw, mode) => {
+    expect(readWidgetMode(raw)).toBe(mode);
+  });
+  it('falls back to the normal look without a compositor', () => {
+    expect(effectiveMode('glass', false)).toBe('normal');
+    expect(effectiveMode('glass', true)).toBe('glass');
+  });
+});

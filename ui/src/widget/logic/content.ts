@@ -1,0 +1,99 @@
+import type { Buyer, CoachingTurn, StreamingTip } from '../../live/logic/types';
+
+/** The tip the widget shows. */
+export interface ShownTip {
+  id: string;
+  hint: string;
+  createdAt: string | null;
+  streaming: boolean;
+}
+
+function createdMs(turn: CoachingTurn): number {
+  const ms = turn.createdAt ? Date.parse(turn.createdAt) : NaN;
+  return Number.isFinite(ms) ? ms : -Infinity;
+}
+
+/**
+ * The tip being written if there is one, else the newest finished tip of the stream and of the history together
+ * (a history turn the stream also delivered counts once).
+ */
+export function tipShown(
+  streamingTip: StreamingTip | null,
+  liveTurns: readonly CoachingTurn[],
+  historyTurns: readonly CoachingTurn[],
+): ShownTip | null {
+  if (streamingTip) {
+    return { id: streamingTip.id, hint: streamingTip.hint, createdAt: streamingTip.createdAt, streaming: true };
+  }
+  const live = liveTurns.filter((t) => t.source === 'auto');
+  const liveIds = new Set(live.map((t) => t.id));
+  const candidates = [...live, ...historyTurns.filter((t) => t.source === 'auto' && !liveIds.has(t.id))];
+  let best: CoachingTurn | null = null;
+  for (const turn of candidates) {
+    if (best === null || createdMs(turn) > createdMs(best)) best = turn;
+  }
+  return best ? { id: best.id, hint: best.hint, createdAt: best.createdAt ?? null, streaming: false } : null;
+}
+
+/** The coach has started on a new tip but no text has arrived yet. */
+export function generatingNewTip(pendingCount: number, streamingTip: StreamingTip | null): boolean {
+  return pendingCount > 0 && streamingTip === null;
+}
+
+/** The tip's local time as two-digit hour and minute; empty when it cannot be read. */
+export function tipTime(createdAt: string | null, locale: string): string {
+  if (!createdAt) return '';
+  const ms = Date.parse(createdAt);
+  if (!Number.isFinite(ms)) return '';
+  return new Intl.DateTimeFormat(locale, { hour: '2-digit', minute: '2-digit' }).format(ms);
+}
+
+export type BadgeColor = 'teal' | 'green' | 'yellow' | 'red';
+
+/** The colour of a compatibility score: teal from 90, green from 80, yellow from 75, red below; none without one. */
+export function scoreColor(score: number | null | undefined): BadgeColor | null {
+  if (typeof score !== 'number' || !Number.isFinite(score)) return null;
+  if (score >= 90) return 'teal';
+  if (score >= 80) return 'green';
+  if (score >= 75) return 'yellow';
+  return 'red';
+}
+
+/** A buyer row opens only when it has something to show. */
+export function buyerHasDetails(buyer: Buyer): boolean {
+  return Boolean(buyer.jobTitle || buyer.compatibilityLevel || buyer.do || buyer.dont);
+}
+
+/** While minimized, every new tip or answer adds to the count; nothing is taken off until expanding clears it. */
+export function unreadAfter(unread: number, previousTurns: number, currentTurns: number, minimized: boolean): number {
+  return minimized && currentTurns > previousTurns ? unread + (currentTurns - previousTurns) : unread;
+}
+
+/** What the widget knows about the end of the call; `ended` never goes back. */
+export interface EndState {
+  ended: boolean;
+  /** The active-session poll has named this meeting at least once. */
+  seenActive: boolean;
+}
+
+export const initialEndState: EndState = { ended: false, seenActive: false };
+
+export type EndEvent =
+  | { type: 'context'; endedAt: unknown }
+  | { type: 'stream-ended' }
+  | { type: 'poll'; activeCalendarEventId: string | null; calendarEventId: string };
+
+export function applyEndEvent(state: EndState, event: EndEvent): EndState {
+  if (state.ended) return state;
+  switch (event.type) {
+    case 'context':
+      return event.endedAt ? { ...state, ended: true } : state;
+    case 'stream-ended':
+      return { ...state, ended: true };
+    case 'poll':
+      if (event.activeCalendarEventId === event.calendarEventId) return state.seenActive ? state : { ...state, seenActive: true };
+      return state.seenActive ? { ...state, ended: true } : state;
+    default:
+      return state;
+  }
+}

@@ -1,0 +1,203 @@
+import { MantineProvider } from '@mantine/core';
+import { QueryClientProvider } from '@tanstack/react-query';
+import { fireEvent, render, screen, waitFor, within } from '@testing-library/react';
+import { MemoryRouter, Route, Routes, useLocation } from 'react-router-dom';
+import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
+import { AuthContext, type AuthContextValue } from '../auth/auth-context';
+import { authStore } from '../auth/auth-store';
+import { installFakeHost, uninstallFakeHost, type FakeHost } from '../host/testing/fake-host';
+import { I18nProvider } from '../i18n/i18n-provider';
+import { fakeRelay, message } from '../live/testing/fake-relay';
+import { deferred, json, stubFetch, type FetchCall } from '../testing/fetch';
+import { testQueryClient } from '../testing/render';
+import { fakeWidgetWindow } from './testing/fake-window';
+import { WidgetPage } from './widget-page';
+
+// The widget page against a fake host (window, relay) and a fake service: what a seller sees during a call.
+
+let host: FakeHost;
+
+function Probe() {
+  return <output data-testid="location">{useLocation().pathname}</output>;
+}
+
+const signedIn: AuthContextValue = { isLoggedIn: true, loading: false, accessToken: 'tok', signOut: async () => {} };
+const signedOut: AuthContextValue = { isLoggedIn: false, loading: false, accessToken: null, signOut: async () => {} };
+
+function service(ask: (call: FetchCall) => Response | Promise<Response> = () => json({ askId: 'a1', hint: 'Mirror their **concern**.' })) {
+  return stubFetch((call) => {
+    if (call.url.includes('/session-context')) return json({ botStatus: 'recording', startedAt: '2026-03-02T10:00:00Z', meetingTitle: null });
+    if (call.url.includes('/live-session/active')) return json({ active: null });
+    if (call.url.includes('/coaching/history')) return json({ items: [] });
+    if (call.url.includes('/coaching/ask')) return ask(call);
+    return json({});
+  });
+}
+
+function renderWidget(auth: AuthContextValue = signedIn) {
+  return render(
+    <QueryClientProvider client={testQueryClient()}>
+      <MantineProvider env="test">
+        <I18nProvider initialLanguage="en">
+          <MemoryRouter initialEntries={['/widget/evt_1']}>
+            <AuthContext.Provider value={auth}>
+              <Routes>
+                <Route path="/widget/:calendarEventId" element={<WidgetPage />} />
+              </Routes>
+              <Probe />
+            </AuthContext.Provider>
+          </MemoryRouter>
+        </I18nProvider>
+      </MantineProvider>
+    </QueryClientProvider>,
+  );
+}
+
+/** The coaching stream held open; `send` delivers one event on it. */
+async function openStream() {
+  const relay = fakeRelay(host, () => ({ hold: true }));
+  renderWidget();
+  await waitFor(() => expect(relay.connects).toHaveLength(1));
+  return (event: string, data: unknown) => relay.send(relay.connects[0].streamId, message(event, data));
+}
+
+beforeEach(() => {
+  host = installFakeHost({ label: 'widget' });
+  fakeWidgetWindow(host);
+  authStore.setOrgId('org_1');
+  localStorage.clear();
+  for (const level of ['log', 'debug', 'warn', 'error'] as const) vi.spyOn(console, level).mockImplementation(() => {});
+});
+
+afterEach(() => {
+  uninstallFakeHost();
+  vi.unstubAllGlobals();
+  vi.restoreAllMocks();
+  localStorage.clear();
+});
+
+const wait = { timeout: 10_000 };
+
+describe('WidgetPage', { timeout: 30_000 }, () => {
+  it('shows the tip as it is written and who is on, one buyer open at a time', async () => {
+    service();
+    const send = await openStream();
+    expect(await screen.findByText('Listening...', {}, wait)).toBeInTheDocument();
+
+    send('coaching.pending', { source: 'auto', generationId: 'g1', transcriptAnchorSeq: 3 });
+    send('coaching.delta', { delta: 'Ask about their ', generationId: 'g1', transcriptAnchorSeq: 3 });
+    send('coaching.delta', { delta: 'budget', generationId: 'g1', transcriptAnchorSeq: 3 });
+    const tip = await screen.findByRole('article', { name: 'Orin tip' });
+    await waitFor(() => expect(tip).toHaveTextContent('Ask about their budget'));
+
+    send('coaching.buyers', {
+      buyers: [
+        { name: 'Ann', style: 'Analytical', compatibilityScore: 90, jobTitle: 'CFO', do: 'Bring numbers', dont: 'Ramble' },
+        { name: 'Bo', compatibilityScore: 74, compatibilityLevel: 'Low' },
+        { name: 'Cy', compatibilityScore: null },
+      ],
+    });
+    const buyers = await screen.findByRole('region', { name: "Who's on" });
+    expect(within(buyers).getByText("tap for do's & don'ts")).toBeInTheDocument();
+    const colours = [...buyers.querySelectorAll('[data-score-color]')].map((b) => b.getAttribute('data-score-color'));
+    expect(colours).toEqual(['teal', 'red']);
+    expect(within(buyers).queryByRole('button', { name: /Cy/ })).toBeNull(); // nothing to open
+
+    fireEvent.click(within(buyers).getByRole('button', { name: /Ann/ }));
+    expect(within(buyers).getByText('CFO')).toBeInTheDocument();
+    expect(within(buyers).getByText('Bring numbers')).toBeInTheDocument();
+    fireEvent.click(within(buyers).getByRole('button', { name: /Bo/ }));
+    expect(within(buyers).getByText('Low')).toBeInTheDocument();
+    expect(within(buyers).queryByText('Bring numbers')).toBeNull();
+  });
+
+  it('asks a quick question at once and shows its answer; a failed one says No response', async () => {
+    let fail = false;
+    const answer = deferred<Response>();
+    const calls = service(() => (fail ? json({ error: 'down' }, 500) : answer.promise));
+    await openStream();
+    fireEvent.click(await screen.findByRole('button', { name: 'Answer that' }, wait));
+    expect(await screen.findByText('Thinking…')).toBeInTheDocument();
+    expect(screen.getByRole('button', { name: 'Recap' })).toBeDisabled(); // one question at a time
+    answer.resolve(json({ askId: 'a1', hint: 'Mirror their **concern**.' }));
+    expect((await screen.findByText('concern')).tagName).toBe('STRONG'); // safe Markdown, not HTML
+    const body = JSON.parse(calls.find((c) => c.url.includes('/coaching/ask'))!.body!);
+    expect(body).toEqual({ message: 'How should I respond to what they just said?', organizationId: 'org_1' });
+
+    fail = true;
+    const box = screen.getByRole('textbox', { name: 'Ask Orin' });
+    fireEvent.change(box, { target: { value: '  Who decides?  ' } });
+    fireEvent.keyDown(box, { key: 'Enter' });
+    expect(box).toHaveValue('');
+    expect(await screen.findByText('Who decides?')).toBeInTheDocument();
+    expect(await screen.findByText('No response')).toBeInTheDocument();
+  });
+
+  it('counts the tips and answers that arrive while minimized, and clears the count on expanding', async () => {
+    service();
+    const send = await openStream();
+    fireEvent.click(await screen.findByRole('button', { name: 'Hide' }, wait));
+    const ask = await screen.findByRole('button', { name: 'Ask' });
+
+    send('coaching.turn', { source: 'auto', generationId: 'g1', suggestionText: 'One' });
+    send('coaching.turn', { source: 'auto', generationId: 'g2', suggestionText: 'Two' });
+    send('coaching.turn', { source: 'ask', askId: 'x', suggestionText: 'Three', message: 'q' });
+    await waitFor(() => expect(ask).toHaveAccessibleName('Ask, 3 new items'));
+    expect(ask.querySelector('[data-widget-unread]')).toHaveTextContent('3');
+
+    fireEvent.click(ask);
+    expect(await screen.findByRole('button', { name: 'Hide' })).toBeInTheDocument();
+    fireEvent.click(screen.getByRole('button', { name: 'Hide' }));
+    expect(await screen.findByRole('button', { name: 'Ask' })).toBeInTheDocument();
+  });
+
+  it('switches between glass and normal at once, and opens the call in the main window or closes', async () => {
+    service();
+    renderWidget();
+    const main = await screen.findByRole('main', { name: 'Orin live coaching' });
+    expect(main).toHaveAttribute('data-widget-mode', 'glass');
+    fireEvent.click(screen.getByRole('button', { name: 'Switch to normal view' }));
+    expect(main).toHaveAttribute('data-widget-mode', 'normal');
+    expect(localStorage.getItem('widget-mode')).toBe('normal');
+    expect(screen.getByRole('button', { name: 'Switch to glass view' })).toBeInTheDocument();
+
+    fireEvent.click(screen.getByRole('button', { name: 'Open in Halvern' }));
+    fireEvent.click(screen.getByRole('button', { name: 'Close' }));
+    await waitFor(() => expect(host.callsTo('window|close')).toHaveLength(1));
+    expect(host.callsTo('open_live_session_window')).toEqual([{ calendarEventId: 'evt_1' }]);
+    expect(host.callsTo('window|start_dragging')).toEqual([]); // pressing the bar's buttons never drags
+  });
+
+  it('draws the normal look without a compositor, whatever was chosen', async () => {
+    uninstallFakeHost();
+    host = installFakeHost({ label: 'widget' });
+    fakeWidgetWindow(host, { composited: false });
+    service();
+    renderWidget();
+    const main = await screen.findByRole('main', { name: 'Orin live coaching' });
+    await waitFor(() => expect(main).toHaveAttribute('data-widget-mode', 'normal'));
+  });
+
+  it('signed out: listens, with no question box and the quick actions off; announces itself and follows re-targets', async () => {
+    service();
+    const ready = vi.fn();
+    host.subscribe('widget:ready', ready);
+    renderWidget(signedOut);
+    expect(await screen.findByText('Listening...', {}, wait)).toBeInTheDocument();
+    expect(screen.queryByRole('textbox', { name: 'Ask Orin' })).toBeNull();
+    expect(screen.getByRole('button', { name: 'Recap' })).toBeDisabled();
+    await waitFor(() => expect(ready).toHaveBeenCalledTimes(1));
+
+    host.emit('widget:navigate', { calendarEventId: 'evt_2' });
+    await waitFor(() => expect(screen.getByTestId('location')).toHaveTextContent('/widget/evt_2'));
+  });
+
+  it('says the session ended when the stream says so, and drops the live dot', async () => {
+    service();
+    const send = await openStream();
+    expect(await screen.findByText('LIVE', {}, wait)).toBeInTheDocument();
+    send('session.ended', null);
+    expect((await screen.findAllByText('Session ended')).length).toBeGreaterThanOrEqual(2); // bar and feed
+    expect(screen.queryByText("I'll surface a play when something important happens.")).toBeNull();
+  });
+});

@@ -1,0 +1,436 @@
+import { Avatar, Loader, Tooltip, useComputedColorScheme } from '@mantine/core';
+import {
+  IconChevronDown,
+  IconExternalLink,
+  IconLayersSubtract,
+  IconSquare,
+  IconX,
+} from '@tabler/icons-react';
+import { useQuery } from '@tanstack/react-query';
+import { useCallback, useEffect, useMemo, useReducer, useRef, useState, type CSSProperties, type PointerEvent } from 'react';
+import { useNavigate, useParams } from 'react-router-dom';
+import { useLocale, useTranslations } from 'use-intl';
+import { track } from '../analytics/analytics';
+import { activeSessionOptions, sessionContextOptions } from '../api/endpoints';
+import { useAuth } from '../auth/auth-context';
+import { useAuthStore } from '../auth/auth-store';
+import { LiveAnnouncer } from '../components/live-announcer';
+import { emit, invoke } from '../host/bridge';
+import { useHostEvent } from '../host/use-host-event';
+import { currentWindow } from '../host/window';
+import { COACH_AVATAR } from '../live/ask/message-view';
+import { useCoachingHistory } from '../live/use-coaching-history';
+import { useLiveCoaching } from '../live/use-live-coaching';
+import { applyEndEvent, generatingNewTip, initialEndState, tipShown, tipTime, unreadAfter, type EndEvent } from './logic/content';
+import { effectiveMode, readWidgetMode, WIDGET_MODE_KEY, widgetPalette, type WidgetMode, type WidgetPalette } from './logic/palette';
+import type { ResizeDirection } from './logic/sizing';
+import { useWidgetAsk } from './use-widget-ask';
+import { useWidgetWindow, type WidgetWindow } from './use-widget-window';
+import { WidgetBuyers } from './widget-buyers';
+import { WidgetFeed, WidgetQuestionBox } from './widget-feed';
+import classes from './widget.module.css';
+
+/** How far the pill must be dragged before it moves the window: a click on it stays a click. */
+const PILL_DRAG_THRESHOLD = 4;
+
+const QUICK_ACTIONS = ['answer', 'askNext', 'value', 'recap'] as const;
+
+const HANDLES: ResizeDirection[] = ['North', 'South', 'West', 'East', 'NorthEast', 'SouthEast'];
+
+/** The document is see-through and rounded while the widget shows; everything goes back when it leaves. */
+function useTransparentDocument(): void {
+  useEffect(() => {
+    const html = document.documentElement;
+    const root = document.getElementById('root');
+    const saved = {
+      html: html.style.background,
+      body: document.body.style.background,
+      root: root?.style.cssText ?? '',
+    };
+    html.classList.add('halvern-transparent-page');
+    html.style.setProperty('background', 'transparent', 'important');
+    document.body.style.setProperty('background', 'transparent', 'important');
+    if (root) {
+      root.style.setProperty('background', 'transparent', 'important');
+      root.style.setProperty('box-shadow', 'none', 'important');
+      root.style.setProperty('border-radius', '18px', 'important');
+    }
+    return () => {
+      html.classList.remove('halvern-transparent-page');
+      html.style.background = saved.html;
+      document.body.style.background = saved.body;
+      if (root) root.style.cssText = saved.root;
+    };
+  }, []);
+}
+
+function readStoredMode(): WidgetMode {
+  try {
+    return readWidgetMode(localStorage.getItem(WIDGET_MODE_KEY));
+  } catch {
+    return 'glass';
+  }
+}
+
+/** The chosen look, and whether the desktop can show it (glass needs a compositing window manager). */
+function useDisplayMode(): { mode: WidgetMode; drawn: WidgetMode; toggle: () => void } {
+  const [mode, setMode] = useState<WidgetMode>(readStoredMode);
+  const [composited, setComposited] = useState(true);
+  useEffect(() => {
+    let stopped = false;
+    currentWindow()
+      .isComposited()
+      .then((value) => {
+        if (!stopped) setComposited(value);
+      })
+      // An older host without the query: trust the look the user chose.
+      .catch(() => undefined);
+    return () => {
+      stopped = true;
+    };
+  }, []);
+  const toggle = useCallback(() => {
+    setMode((current) => {
+      const next: WidgetMode = current === 'glass' ? 'normal' : 'glass';
+      try {
+        localStorage.setItem(WIDGET_MODE_KEY, next);
+      } catch {
+        // The look still changes for this window.
+      }
+      return next;
+    });
+  }, []);
+  return { mode, drawn: effectiveMode(mode, composited), toggle };
+}
+
+function paletteStyle(p: WidgetPalette): CSSProperties {
+  return {
+    '--w-bg': p.containerBg,
+    '--w-border': p.containerBorder,
+    '--w-text': p.primaryText,
+    '--w-text-2': p.secondaryText,
+    '--w-muted': p.mutedText,
+    '--w-divider': p.divider,
+    '--w-backdrop': p.backdrop,
+    '--w-pill': p.pillBg,
+    '--w-btn': p.buttonBg,
+    '--w-btn-hover': p.buttonHover,
+    '--w-bar-divider': p.barDivider,
+    '--w-row-hover': p.rowHover,
+    '--w-bubble': p.bubbleBg,
+    '--w-bubble-border': p.bubbleBorder,
+    '--w-input': p.inputBg,
+  } as CSSProperties;
+}
+
+/** Whether a press landed on a control (which never starts a window drag). */
+function onControl(event: PointerEvent<HTMLElement>): boolean {
+  return event.target instanceof Element && event.target.closest('button, a, input, textarea') !== null;
+}
+
+function CoachAvatar({ live, ended, tooltip }: { live: boolean; ended: boolean; tooltip: string | null }) {
+  const [reducedMotion] = useState(
+    () => typeof window.matchMedia === 'function' && window.matchMedia('(prefers-reduced-motion: reduce)').matches,
+  );
+  const avatar = (
+    <span className={classes.avatarWrap}>
+      <Avatar src={COACH_AVATAR} size={30} radius="xl" alt="">
+        O
+      </Avatar>
+      {ended ? null : <span className={`${classes.dot} ${live && !reducedMotion ? classes.dotPulse : ''}`} aria-hidden />}
+    </span>
+  );
+  return tooltip ? (
+    <Tooltip label={tooltip} withArrow position="bottom-start">
+      {avatar}
+    </Tooltip>
+  ) : (
+    avatar
+  );
+}
+
+/** The small window beside the video call: the latest tip, who is on, quick questions and their answers. */
+export function WidgetPage() {
+  const { calendarEventId = '' } = useParams();
+  const navigate = useNavigate();
+  const t = useTranslations('widget');
+  const tDock = useTranslations('liveSession.dock');
+  const locale = useLocale();
+  const scheme = useComputedColorScheme('light');
+  const auth = useAuth();
+  const organizationId = useAuthStore((s) => s.orgId);
+
+  useTransparentDocument();
+
+  // The host re-targets an open widget to another meeting; the route key rebuilds the page for it.
+  useHostEvent('widget:navigate', (payload) => {
+    if (payload && typeof payload.calendarEventId === 'string' && payload.calendarEventId !== '') {
+      navigate(`/widget/${encodeURIComponent(payload.calendarEventId)}`);
+    }
+  });
+
+  useEffect(() => {
+    const frame = requestAnimationFrame(() => {
+      emit('widget:ready', null).catch((error: unknown) => console.warn('[widget] could not announce itself:', error));
+    });
+    return () => cancelAnimationFrame(frame);
+  }, []);
+
+  const windowControl = useWidgetWindow();
+  const display = useDisplayMode();
+  const palette = widgetPalette(display.drawn, scheme);
+
+  const ready = Boolean(auth.accessToken && organizationId && calendarEventId);
+
+  const tracked = useRef(false);
+  useEffect(() => {
+    if (tracked.current || !calendarEventId || !auth.isLoggedIn) return;
+    tracked.current = true;
+    track('desktop_widget_opened', { calendarEventId });
+  }, [auth.isLoggedIn, calendarEventId]);
+
+  // --- the call's state ---
+  const [end, dispatchEnd] = useReducer((s: typeof initialEndState, e: EndEvent) => applyEndEvent(s, e), initialEndState);
+  const history = useCoachingHistory(calendarEventId, { enabled: ready });
+  const onSessionEnded = useCallback(() => dispatchEnd({ type: 'stream-ended' }), []);
+  const coaching = useLiveCoaching(calendarEventId, { enabled: ready, onSessionEnded });
+  const context = useQuery({ ...sessionContextOptions(calendarEventId, organizationId), enabled: ready });
+  useEffect(() => {
+    if (context.data) dispatchEnd({ type: 'context', endedAt: context.data.endedAt });
+  }, [context.data]);
+  const active = useQuery({ ...activeSessionOptions(organizationId), enabled: ready });
+  useEffect(() => {
+    if (active.status === 'success') {
+      dispatchEnd({ type: 'poll', calendarEventId, activeCalendarEventId: active.data?.active?.calendarEventId ?? null });
+    }
+  }, [active.dataUpdatedAt, active.status, active.data, calendarEventId]);
+
+  const questions = useWidgetAsk({ calendarEventId, accessToken: auth.accessToken, organizationId });
+
+  const tip = tipShown(coaching.streamingTip, coaching.turns, history.turns);
+  const generating = generatingNewTip(coaching.pendingAnchorSeqs.size, coaching.streamingTip);
+
+  // --- unread count while minimized ---
+  const [unread, setUnread] = useState(0);
+  const turnCount = useRef(coaching.turns.length);
+  useEffect(() => {
+    const previous = turnCount.current;
+    turnCount.current = coaching.turns.length;
+    setUnread((u) => unreadAfter(u, previous, coaching.turns.length, windowControl.minimized));
+  }, [coaching.turns.length, windowControl.minimized]);
+  const toggle = () => {
+    if (windowControl.minimized) setUnread(0);
+    windowControl.toggle();
+  };
+
+  // --- what screen readers hear: finished tips and answers, once each ---
+  const announcements = useMemo(() => {
+    const items = [...coaching.turns]
+      .reverse()
+      .map((turn) => ({
+        id: turn.id,
+        text: turn.source === 'ask' ? tDock('newAnswer', { hint: turn.hint }) : tDock('newTip', { hint: turn.hint }),
+      }));
+    for (const q of questions.items) {
+      if (q.hint) items.push({ id: q.id, text: tDock('newAnswer', { hint: q.hint }) });
+    }
+    return items;
+  }, [coaching.turns, questions.items, tDock]);
+
+  const statusLabel = end.ended ? t('sessionEnded') : t('live');
+  const title = context.data?.meetingTitle ?? null;
+  const connecting = auth.loading || (ready && history.isLoading);
+  const showIdle = !coaching.streamingTip && questions.items.length === 0;
+
+  const openInApp = () => {
+    invoke('open_live_session_window', { calendarEventId }).catch((error: unknown) =>
+      console.warn('[widget] could not open the live session:', error),
+    );
+  };
+  const close = () => {
+    currentWindow()
+      .close()
+      .catch((error: unknown) => console.warn('[widget] could not close:', error));
+  };
+
+  const rootClass = `${classes.root} ${windowControl.minimized ? classes.pillRoot : ''}`;
+  const style = paletteStyle(palette);
+
+  return (
+    <main
+      className={rootClass}
+      style={style}
+      aria-label={t('regionLabel')}
+      data-widget-mode={display.drawn}
+      data-widget-minimized={windowControl.minimized || undefined}
+    >
+      {windowControl.minimized ? (
+        <Pill windowControl={windowControl} unread={unread} ended={end.ended} onToggle={toggle} />
+      ) : (
+        <>
+          <header
+            className={classes.bar}
+            onPointerDown={(event) => {
+              if (event.button === 0 && !onControl(event)) windowControl.startMove();
+            }}
+          >
+            <div className={classes.barLeft}>
+              <CoachAvatar live={!end.ended} ended={end.ended} tooltip={statusLabel} />
+              {title ? (
+                <span className={classes.title}>{title}</span>
+              ) : (
+                <span className={`${classes.status} ${end.ended ? classes.statusEnded : classes.statusLive}`}>{statusLabel}</span>
+              )}
+            </div>
+            <div className={classes.barMiddle}>
+              <button type="button" className={classes.barButton} onClick={toggle}>
+                {t('hide')}
+                <IconChevronDown size={14} aria-hidden />
+              </button>
+            </div>
+            <div className={classes.barRight}>
+              <Tooltip label={t('openInApp')} withArrow>
+                <button type="button" className={`${classes.barButton} ${classes.iconButton}`} aria-label={t('openInApp')} onClick={openInApp}>
+                  <IconExternalLink size={16} aria-hidden />
+                </button>
+              </Tooltip>
+              <Tooltip label={display.mode === 'glass' ? t('switchToNormal') : t('switchToGlass')} withArrow>
+                <button
+                  type="button"
+                  className={`${classes.barButton} ${classes.iconButton}`}
+                  aria-label={display.mode === 'glass' ? t('switchToNormal') : t('switchToGlass')}
+                  onClick={display.toggle}
+                >
+                  {display.mode === 'glass' ? <IconSquare size={16} aria-hidden /> : <IconLayersSubtract size={16} aria-hidden />}
+                </button>
+              </Tooltip>
+              <Tooltip label={t('close')} withArrow>
+                <button type="button" className={`${classes.barButton} ${classes.iconButton}`} aria-label={t('close')} onClick={close}>
+                  <IconX size={16} aria-hidden />
+                </button>
+              </Tooltip>
+            </div>
+          </header>
+          {windowControl.bodyShown ? (
+            <div className={classes.panel} ref={windowControl.panelRef}>
+              {tip && tip.hint ? (
+                <article className={classes.tipCard} aria-label={t('orinTip')} data-widget-tip>
+                  <div className={classes.tipHead}>
+                    <span className={classes.tipLabel}>{t('orinTip')}</span>
+                    {generating ? (
+                      <span className={classes.secondary} style={{ display: 'inline-flex', gap: 4, alignItems: 'center' }}>
+                        <Loader size={10} color="teal" />
+                        {t('generatingNewTip')}
+                      </span>
+                    ) : (
+                      // Secondary, not muted: the card's tint takes muted text under 4.5:1 in the normal light look.
+                      <span className={classes.secondary}>{tipTime(tip.createdAt, locale)}</span>
+                    )}
+                  </div>
+                  <div className={classes.tipText}>{tip.hint}</div>
+                </article>
+              ) : null}
+              {coaching.buyers.length > 0 ? <WidgetBuyers buyers={coaching.buyers} /> : null}
+              <QuickActions disabled={!ready || questions.sending} onAsk={(q) => void questions.ask(q)} />
+              <WidgetFeed
+                connecting={connecting}
+                ended={end.ended}
+                showIdle={showIdle}
+                questions={questions.items}
+                viewportRef={windowControl.feedViewportRef}
+                contentRef={windowControl.feedContentRef}
+              />
+              {ready ? <WidgetQuestionBox sending={questions.sending} onSend={(q) => void questions.ask(q)} /> : null}
+            </div>
+          ) : null}
+          {HANDLES.map((direction) => (
+            <div
+              key={direction}
+              className={classes.handle}
+              data-direction={direction}
+              aria-hidden
+              onPointerDown={(event) => windowControl.startResize(direction, event)}
+            />
+          ))}
+        </>
+      )}
+      <LiveAnnouncer items={announcements} busy={Boolean(coaching.streamingTip)} />
+    </main>
+  );
+}
+
+function QuickActions({ disabled, onAsk }: { disabled: boolean; onAsk: (question: string) => void }) {
+  const t = useTranslations('widget.quickActions');
+  const tWidget = useTranslations('widget');
+  return (
+    <div className={classes.chips} role="group" aria-label={tWidget('quickActionsLabel')}>
+      {QUICK_ACTIONS.map((key, index) => (
+        <span key={key} style={{ display: 'inline-flex', alignItems: 'center', gap: 4 }}>
+          {index > 0 ? (
+            <span className={classes.separator} aria-hidden>
+              ·
+            </span>
+          ) : null}
+          <Tooltip label={t(`${key}.question`)} withArrow openDelay={400}>
+            <button type="button" className={classes.chip} disabled={disabled} onClick={() => onAsk(t(`${key}.question`))}>
+              {t(`${key}.label`)}
+            </button>
+          </Tooltip>
+        </span>
+      ))}
+    </div>
+  );
+}
+
+function Pill({
+  windowControl,
+  unread,
+  ended,
+  onToggle,
+}: {
+  windowControl: WidgetWindow;
+  unread: number;
+  ended: boolean;
+  onToggle: () => void;
+}) {
+  const t = useTranslations('widget');
+  const press = useRef<{ x: number; y: number } | null>(null);
+  return (
+    <header
+      className={`${classes.bar} ${classes.pill}`}
+      onPointerDown={(event) => {
+        if (event.button !== 0 || onControl(event)) return;
+        press.current = { x: event.clientX, y: event.clientY };
+      }}
+      onPointerMove={(event) => {
+        const start = press.current;
+        if (!start || (event.buttons & 1) === 0) {
+          press.current = null;
+          return;
+        }
+        if (Math.abs(event.clientX - start.x) > PILL_DRAG_THRESHOLD || Math.abs(event.clientY - start.y) > PILL_DRAG_THRESHOLD) {
+          press.current = null;
+          windowControl.startMove();
+        }
+      }}
+      onPointerUp={() => {
+        press.current = null;
+      }}
+    >
+      <CoachAvatar live={!ended} ended={ended} tooltip={null} />
+      <button
+        type="button"
+        className={classes.barButton}
+        onClick={onToggle}
+        aria-label={unread > 0 ? t('askWithUnread', { count: unread }) : t('ask')}
+      >
+        {t('ask')}
+        {unread > 0 ? (
+          <span className={classes.badge} aria-hidden data-widget-unread>
+            {unread}
+          </span>
+        ) : null}
+      </button>
+    </header>
+  );
+}
