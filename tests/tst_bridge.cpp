@@ -122,6 +122,8 @@ void TestBridge::capabilityTable_data()
     row("widget", "notification|is_permission_granted", false);
     row("main", "opener|reveal_item_in_dir", true);
     row("widget", "opener|reveal_item_in_dir", false);
+    row("main", "download_recording", true);
+    row("widget", "download_recording", false);
     row("main", "process|restart", true);
     row("widget", "process|restart", false);
     row("main", "updater|check", true);

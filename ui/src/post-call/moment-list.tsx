@@ -2,8 +2,7 @@ import { Avatar, Badge, Box, Button, Collapse, Group, Paper, Stack, Text, Title,
 import { IconPlayerPlayFilled } from '@tabler/icons-react';
 import { memo } from 'react';
 import { useTranslations } from 'use-intl';
-import { OUTCOME_COLOR } from '../recording/colors';
-import type { Player } from '../recording/player';
+import { OUTCOME_COLOR, type Player } from '../recording';
 import type { Moment, MomentKind } from './logic/moments';
 import { clock, twoDigits } from './logic/time';
 import classes from './post-call.module.css';

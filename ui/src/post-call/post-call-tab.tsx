@@ -1,8 +1,7 @@
 import { useQuery } from '@tanstack/react-query';
 import type { ReactNode } from 'react';
 import { recordingOptions, recordingStreamUrlOptions } from '../api/endpoints';
-import { DownloadRecordingButton } from '../recording/download-button';
-import { usePlayer } from '../recording/player';
+import { DownloadRecordingButton, usePlayer } from '../recording';
 import { useSessionReview } from '../review';
 import type { Chunk } from './logic/transcript-blocks';
 import { PostCallView } from './post-call-view';

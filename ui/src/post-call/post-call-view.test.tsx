@@ -3,7 +3,7 @@ import { fireEvent, render, screen, within } from '@testing-library/react';
 import { afterEach, describe, expect, it, vi } from 'vitest';
 import type { Recording } from '../api/types';
 import { I18nProvider } from '../i18n/i18n-provider';
-import { Player } from '../recording/player';
+import { Player } from '../recording';
 import { normaliseSessionReview } from '../review';
 import type { Chunk } from './logic/transcript-blocks';
 import { PostCallView, type PostCallViewProps } from './post-call-view';
