@@ -8,3 +8,5 @@ export { createSmallStore, useSmallStore, type SmallStore } from './small-store'
 export { TwoLineLabel } from './two-line-label';
 export { UsageLine, UsageRing, useUsageSummary } from './usage-ring';
 export { useDocumentTitle } from './use-document-title';
+export { WIDGET_SIZE_KEY } from './logic/widget-size';
+export { LiveAnnouncer } from './live-announcer';

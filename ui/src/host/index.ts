@@ -19,3 +19,5 @@ export * from './stored-record';
 export * from './updater';
 export * from './use-host-event';
 export * from './window';
+export { type SavedDownload } from './commands';
+export { writeClipboardText } from './clipboard';

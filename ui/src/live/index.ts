@@ -10,3 +10,8 @@ export {
   streamOpened,
   useStreamErrorReporting,
 } from './stream-error-reporting';
+export { type Buyer, type CoachingTurn, type StreamingTip } from './logic/types';
+export { MarkdownView } from './ask/markdown-view';
+export { COACH_AVATAR, MessageView } from './ask/message-view';
+export { useCoachingHistory } from './use-coaching-history';
+export { useLiveCoaching } from './use-live-coaching';

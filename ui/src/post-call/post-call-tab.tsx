@@ -1,11 +1,11 @@
 import { useQuery } from '@tanstack/react-query';
 import type { ReactNode } from 'react';
-import { recordingOptions, recordingStreamUrlOptions } from '../api/endpoints';
+import { recordingOptions, recordingStreamUrlOptions } from '../api';
 import { DownloadRecordingButton, usePlayer } from '../recording';
 import { useSessionReview } from '../review';
 import type { Chunk } from './logic/transcript-blocks';
 import { PostCallView } from './post-call-view';
-import type { Recording } from '../api/types';
+import type { Recording } from '../api';
 
 /** Shown while the first recording read runs. */
 const PLACEHOLDER_RECORDING: Recording = {

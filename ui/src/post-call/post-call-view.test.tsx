@@ -1,8 +1,8 @@
 import { MantineProvider } from '@mantine/core';
 import { fireEvent, render, screen, within } from '@testing-library/react';
 import { afterEach, describe, expect, it, vi } from 'vitest';
-import type { Recording } from '../api/types';
-import { I18nProvider } from '../i18n/i18n-provider';
+import type { Recording } from '../api';
+import { I18nProvider } from '../i18n';
 import { Player } from '../recording';
 import { normaliseSessionReview } from '../review';
 import type { Chunk } from './logic/transcript-blocks';

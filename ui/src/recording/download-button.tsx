@@ -2,13 +2,13 @@ import { Anchor, Button, Stack, Text } from '@mantine/core';
 import { IconDownload } from '@tabler/icons-react';
 import { useRef, useState } from 'react';
 import { useTranslations } from 'use-intl';
-import { fetchRecordingDownloadUrl } from '../api/endpoints';
-import { useAuthStore } from '../auth/auth-store';
-import { invoke } from '../host/bridge';
-import type { SavedDownload } from '../host/commands';
-import { errorText } from '../host/host-error';
-import { revealItemInDir } from '../host/opener';
-import { useHostEvent } from '../host/use-host-event';
+import { fetchRecordingDownloadUrl } from '../api';
+import { useAuthStore } from '../session';
+import { invoke } from '../host';
+import type { SavedDownload } from '../host';
+import { errorText } from '../host';
+import { revealItemInDir } from '../host';
+import { useHostEvent } from '../host';
 import { downloadFileName } from './logic/file-name';
 
 type DownloadState =

@@ -1,7 +1,7 @@
 import { Box, Paper, Text } from '@mantine/core';
 import { useCallback, useEffect, useRef, useState, type ReactNode } from 'react';
 import { useTranslations } from 'use-intl';
-import type { Recording } from '../api/types';
+import type { Recording } from '../api';
 import type { Player } from './player';
 import classes from './recording.module.css';
 

@@ -1,11 +1,11 @@
 import { MantineProvider } from '@mantine/core';
 import { act, fireEvent, render, screen } from '@testing-library/react';
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
-import type { Recording } from '../api/types';
-import { authStore } from '../auth/auth-store';
-import { installFakeHost, uninstallFakeHost, type FakeHost } from '../host/testing/fake-host';
-import { I18nProvider } from '../i18n/i18n-provider';
-import { deferred, json, stubFetch } from '../testing/fetch';
+import type { Recording } from '../api';
+import { authStore } from '../session';
+import { installFakeHost, uninstallFakeHost, type FakeHost } from '../host/testing';
+import { I18nProvider } from '../i18n';
+import { deferred, json, stubFetch } from '../testing';
 import { DownloadRecordingButton } from './download-button';
 import { Player } from './player';
 import { RecordingCard } from './recording-card';

@@ -2,14 +2,14 @@ import { QueryClientProvider } from '@tanstack/react-query';
 import { renderHook } from '@testing-library/react';
 import type { ReactNode } from 'react';
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
-import { authStore } from '../auth/auth-store';
-import { json, stubFetch, text, type FetchCall } from '../testing/fetch';
-import { testQueryClient } from '../testing/render';
-import { settle } from '../testing/timers';
+import { authStore } from '../session';
+import { json, stubFetch, text, type FetchCall } from '../testing';
+import { testQueryClient } from '../testing';
+import { settle } from '../testing';
 import { useSessionReview } from './session-review';
 
 const refresh = vi.hoisted(() => vi.fn<() => Promise<string | null>>());
-vi.mock('../auth/refresh', () => ({ refreshAccessToken: refresh }));
+vi.mock('../session', () => ({ refreshAccessToken: refresh }));
 
 const URL = 'http://127.0.0.1:4010/live-session/evt%2F1/session-review?organizationId=org-1';
 

@@ -1,8 +1,7 @@
 import { queryOptions, useQuery } from '@tanstack/react-query';
-import { reviewRequest, reviewUrl } from '../api/review-request';
-import { authStore, useAuthStore } from '../auth/auth-store';
-import { refreshAccessToken } from '../auth/refresh';
-import { hostConfig } from '../host/environment';
+import { reviewRequest, reviewUrl } from '../api';
+import { authStore, refreshAccessToken, useAuthStore } from '../session';
+import { hostConfig } from '../host';
 import { normaliseSessionReview } from './logic/normalise';
 import { reviewPollDelay } from './logic/polling';
 import type { SessionReview } from './logic/types';

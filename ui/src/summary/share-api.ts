@@ -1,5 +1,5 @@
 import { queryOptions } from '@tanstack/react-query';
-import { reviewRequest, reviewUrl } from '../api/review-request';
+import { reviewRequest, reviewUrl } from '../api';
 import { ShareRequestError } from './logic/share-error';
 import type { ShareOptions, ShareRequestBody, ShareResult } from './logic/share-dialog';
 

@@ -2,9 +2,9 @@ import { Notifications } from '@mantine/notifications';
 import { act, fireEvent, screen, waitFor, within } from '@testing-library/react';
 import { useState } from 'react';
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
-import { installFakeHost, uninstallFakeHost, type FakeHost } from '../host/testing/fake-host';
-import { json, stubFetch, text } from '../testing/fetch';
-import { renderWithProviders } from '../testing/render';
+import { installFakeHost, uninstallFakeHost, type FakeHost } from '../host/testing';
+import { json, stubFetch, text } from '../testing';
+import { renderWithProviders } from '../testing';
 import type { Summary } from './logic/types';
 import type { SharingContext } from './share-api';
 import { SummaryView } from './summary-view';
@@ -73,7 +73,6 @@ function renderView(summary: Summary, context: SharingContext | null = null) {
       <Notifications />
       <SummaryView summary={summary} sharing={context} />
     </>,
-    { auth: false },
   );
 }
 
@@ -120,7 +119,7 @@ describe('SummaryView', () => {
         </>
       );
     }
-    renderWithProviders(<Polled />, { auth: false });
+    renderWithProviders(<Polled />);
     const meddpicc = () => screen.getByRole('region', { name: /MEDDPICC/ });
     click(within(meddpicc()).getByRole('button', { name: 'Show all 7' }));
     expect(within(meddpicc()).getAllByRole('listitem')).toHaveLength(7);

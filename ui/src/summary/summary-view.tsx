@@ -3,7 +3,7 @@ import { useElementSize, useMergedRef, useReducedMotion } from '@mantine/hooks';
 import { IconCheck, IconCopy, IconFileText, IconSend } from '@tabler/icons-react';
 import { useCallback, useEffect, useMemo, useRef, useState } from 'react';
 import { useTranslations } from 'use-intl';
-import { writeClipboardText } from '../host/clipboard';
+import { writeClipboardText } from '../host';
 import { activeSectionIndex } from './logic/active-section';
 import { summaryPlainText } from './logic/plain-text';
 import { buildDisplaySections, COLLAPSED_ROWS, sectionColumns, summaryOverview, twoDigits } from './logic/sections';

@@ -1,5 +1,5 @@
 import { useCallback, useEffect, useRef, useState } from 'react';
-import { askCoach } from '../api/endpoints';
+import { askCoach } from '../api';
 
 /** One of the seller's questions in the widget, waiting for its answer or answered. */
 export interface WidgetQuestion {

@@ -1,8 +1,8 @@
 import { act, renderHook } from '@testing-library/react';
 import type { PointerEvent as ReactPointerEvent } from 'react';
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
-import { installFakeHost, uninstallFakeHost, type FakeHost } from '../host/testing/fake-host';
-import { settle } from '../testing/timers';
+import { installFakeHost, uninstallFakeHost, type FakeHost } from '../host/testing';
+import { settle } from '../testing';
 import { fakeWidgetWindow } from './testing/fake-window';
 import { FORCE_JS_RESIZE_KEY, useWidgetWindow } from './use-widget-window';
 

@@ -1,7 +1,7 @@
 import { useCallback, useEffect, useRef, useState, type PointerEvent as ReactPointerEvent } from 'react';
-import { useHostEvent } from '../host/use-host-event';
-import { currentWindow, type HostWindow } from '../host/window';
-import { WIDGET_SIZE_KEY } from '../components/logic/widget-size';
+import { useHostEvent } from '../host';
+import { currentWindow, type HostWindow } from '../host';
+import { WIDGET_SIZE_KEY } from '../components';
 import {
   MIN_EXPANDED_SIZE,
   MINIMIZED_SIZE,

@@ -1,7 +1,7 @@
 import { IconChevronDown, IconChevronRight } from '@tabler/icons-react';
 import { useState } from 'react';
 import { useTranslations } from 'use-intl';
-import type { Buyer } from '../live/logic/types';
+import type { Buyer } from '../live';
 import { buyerHasDetails, scoreColor } from './logic/content';
 import classes from './widget.module.css';
 

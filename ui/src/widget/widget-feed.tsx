@@ -2,8 +2,8 @@ import { Loader, Text, Textarea, Tooltip } from '@mantine/core';
 import { IconArrowUp } from '@tabler/icons-react';
 import { useEffect, useRef, useState, type KeyboardEvent } from 'react';
 import { useTranslations } from 'use-intl';
-import { MarkdownView } from '../live/ask/markdown-view';
-import { MessageView } from '../live/ask/message-view';
+import { MarkdownView } from '../live';
+import { MessageView } from '../live';
 import type { WidgetQuestion } from './use-widget-ask';
 import classes from './widget.module.css';
 

@@ -1,5 +1,5 @@
 import { describe, expect, it } from 'vitest';
-import type { CoachingTurn, StreamingTip } from '../../live/logic/types';
+import type { CoachingTurn, StreamingTip } from '../../live';
 import { applyEndEvent, generatingNewTip, initialEndState, scoreColor, tipShown, tipTime, unreadAfter, type EndEvent } from './content';
 import { effectiveMode, readWidgetMode } from './palette';
 

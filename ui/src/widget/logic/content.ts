@@ -1,4 +1,4 @@
-import type { Buyer, CoachingTurn, StreamingTip } from '../../live/logic/types';
+import type { Buyer, CoachingTurn, StreamingTip } from '../../live';
 
 /** The tip the widget shows. */
 export interface ShownTip {

@@ -1,4 +1,4 @@
-import type { FakeHost } from '../../host/testing/fake-host';
+import type { FakeHost } from '../../host/testing';
 import type { Size } from '../logic/sizing';
 
 export interface FakeWindowOptions {
