@@ -1,10 +1,10 @@
 import { act, fireEvent, screen, waitFor } from '@testing-library/react';
-import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
+import { afterEach, beforeAll, beforeEach, describe, expect, it, vi } from 'vitest';
 import { authStore } from '../auth/auth-store';
 import { readSessionRecord, sessionRecords } from '../auth/session-record';
 import { installFakeHost, uninstallFakeHost, type FakeHost } from '../host/testing/fake-host';
 import { stubFetch, text } from '../testing/fetch';
-import { renderApp } from './testing/render-app';
+import { loadAllScreens, renderApp } from './testing/render-app';
 
 const workspaces = [
   { organizationId: 'org-1', name: 'Northwind Sales', slug: null, roleTitle: 'Member' },
@@ -26,6 +26,9 @@ function renderFrame(route: string) {
 
 const location = () => screen.getByTestId('location').textContent;
 const captureCalls = () => host.callsTo('set_screen_capture_protection');
+
+// Screens load lazily; have their code ready so the waits below measure the app, not the module loader.
+beforeAll(loadAllScreens);
 
 beforeEach(() => {
   vi.spyOn(console, 'warn').mockImplementation(() => {});

@@ -9,7 +9,7 @@ import { loadAutoOpenWidget } from '../components/auto-open-widget-store';
 import classes from './app-layout.module.css';
 import { Logo, Navbar } from './navbar';
 import { loadScreenCapture } from './screen-capture-store';
-import { AnalysisReadyWatcherSlot, UpdateSlot } from './slots';
+import { AnalysisReadyWatcherSlot, UpdateSlot } from './frame-slots';
 import { useActiveSession } from './use-active-session';
 import { useFocusHeadingOnNavigation } from './use-focus-heading';
 import { useDeepLinks, useNavigateToLive } from './use-host-navigation';

@@ -1,12 +1,15 @@
 import { fireEvent, screen, waitFor } from '@testing-library/react';
-import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
+import { afterEach, beforeAll, beforeEach, describe, expect, it, vi } from 'vitest';
 import { authStore } from '../auth/auth-store';
 import { sessionRecords } from '../auth/session-record';
 import { installFakeHost, uninstallFakeHost } from '../host/testing/fake-host';
 import { stubFetch, text } from '../testing/fetch';
-import { renderApp } from './testing/render-app';
+import { loadAllScreens, renderApp } from './testing/render-app';
 
 // The user menu by keyboard alone: every entry reachable, sub-menus in and out without losing the outer menu.
+
+// Screens load lazily; have their code ready so the waits below measure the app, not the module loader.
+beforeAll(loadAllScreens);
 
 beforeEach(() => {
   vi.spyOn(console, 'warn').mockImplementation(() => {});

@@ -10,7 +10,7 @@ import { useLanguage } from '../i18n/i18n-provider';
 import { LANGUAGES, languageInfo } from '../i18n/languages';
 import { screenSharingLine } from './logic/screen-capture';
 import { toggleScreenCapture, useScreenCapture } from './screen-capture-store';
-import { UpdateMenuItemSlot } from './slots';
+import { UpdateMenuItemSlot } from './frame-slots';
 import classes from './preferences-menu.module.css';
 import { MenuChoiceItem, SubMenu } from './sub-menu';
 

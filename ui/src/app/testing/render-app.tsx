@@ -6,6 +6,8 @@ import { AuthContext, type AuthContextValue } from '../../auth/auth-context';
 import { I18nProvider } from '../../i18n/i18n-provider';
 import { testQueryClient } from '../../testing/render';
 import { AppRoutes } from '../app-routes';
+
+export { loadAllScreens } from '../app-routes';
 import { theme } from '../theme/theme';
 
 function LocationProbe() {
