@@ -58,6 +58,15 @@ std::optional<QString> EventSink::emitEventJson(const QString& name, const QStri
     return emitEvent(name, payload.value_or(QJsonValue::Null));
 }
 
+std::optional<QString> EventSink::emitEventsJson(const QString& name, const QStringList& payloadsJson)
+{
+    for (const QString& payload : payloadsJson) {
+        if (std::optional<QString> error = emitEventJson(name, payload))
+            return error;
+    }
+    return std::nullopt;
+}
+
 EventHub::EventHub(QObject* parent)
     : QObject(parent)
 {
@@ -76,6 +85,26 @@ std::optional<QString> EventHub::emitEventJson(const QString& name, const QStrin
         Q_EMIT broadcast(name, json);
     } else {
         QMetaObject::invokeMethod(this, [this, name, json] { Q_EMIT broadcast(name, json); }, Qt::QueuedConnection);
+    }
+    return std::nullopt;
+}
+
+std::optional<QString> EventHub::emitEventsJson(const QString& name, const QStringList& payloadsJson)
+{
+    if (!isValidEventName(name))
+        return invalidEventNameError(name);
+    if (payloadsJson.isEmpty())
+        return std::nullopt;
+    if (payloadsJson.size() == 1)
+        return emitEventJson(name, payloadsJson.front());
+    // One hop to the main thread and one web-channel message for the lot: per event, those two cost more than
+    // the event itself when a stream delivers thousands a second. The queue is the one single events take, so
+    // the order among a thread's events holds.
+    if (QThread::currentThread() == thread()) {
+        Q_EMIT broadcastBatch(name, payloadsJson);
+    } else {
+        QMetaObject::invokeMethod(
+            this, [this, name, payloadsJson] { Q_EMIT broadcastBatch(name, payloadsJson); }, Qt::QueuedConnection);
     }
     return std::nullopt;
 }

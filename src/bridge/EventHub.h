@@ -15,8 +15,11 @@ public:
 
     std::optional<QString> emitEvent(const QString& name, const QJsonValue& payload) override;
     std::optional<QString> emitEventJson(const QString& name, const QString& payloadJson) override;
+    std::optional<QString> emitEventsJson(const QString& name, const QStringList& payloadsJson) override;
 
 Q_SIGNALS:
     /// Emitted on the main thread for every accepted event; every BridgeObject forwards it to its page.
     void broadcast(const QString& name, const QString& payloadJson);
+    /// Like broadcast, for several events of one name, in order (see emitEventsJson).
+    void broadcastBatch(const QString& name, const QStringList& payloadsJson);
 };

@@ -2,6 +2,7 @@
 
 #include <QJsonValue>
 #include <QString>
+#include <QStringList>
 
 #include <optional>
 
@@ -20,6 +21,11 @@ public:
     /// contract (a QJsonObject sorts its keys). The default parses the text and calls emitEvent, which loses the
     /// order; EventHub forwards the text unchanged.
     virtual std::optional<QString> emitEventJson(const QString& name, const QString& payloadJson);
+
+    /// Emits `name` once per payload (JSON texts), in order, as if emitEventJson were called for each. A sink may
+    /// carry them to the page together (EventHub sends them as one message): a relayed stream hands over all the
+    /// events of one network read this way. The default calls emitEventJson for each.
+    virtual std::optional<QString> emitEventsJson(const QString& name, const QStringList& payloadsJson);
 
     /// Event names admit only letters, digits and the characters - / : _ (and must not be empty).
     static bool isValidEventName(const QString& name);
