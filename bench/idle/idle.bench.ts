@@ -14,14 +14,15 @@ import { cpuPercent, sampleTimes } from './cpu';
  * page with the live badge, and the widget window open. Beside it, in the same program and the same run, the same
  * screens with every animation and pulse removed: what is left is the cost of sitting there. Rounds alternate.
  *
- * Each engine path is a program start of its own: "default" leaves the engine's flags alone (the program decides),
- * "software" forces the engine's software compositing (--disable-gpu), "software-quick" also draws the window's
- * scene with Qt Quick's software renderer instead of OpenGL.
+ * Each drawing path is a program start of its own: "default" leaves it to the program (which draws in software
+ * when OpenGL is only a software rasteriser), "opengl" keeps OpenGL whatever it is (HALVERN_RENDERING=opengl),
+ * "software" forces only the engine's software compositing (--disable-gpu), "software-quick" also draws the
+ * window's scene with Qt Quick's software renderer.
  */
 
 const ROUNDS = Number(process.env.BENCH_ROUNDS ?? 3);
 const SECONDS = Number(process.env.IDLE_SECONDS ?? 10);
-const PATHS = (process.env.IDLE_PATHS ?? 'default,software').split(',') as Array<'default' | 'software' | 'software-quick'>;
+const PATHS = (process.env.IDLE_PATHS ?? 'default,opengl').split(',') as Array<'default' | 'opengl' | 'software' | 'software-quick'>;
 const MEETING = 'evt_discovery_acme';
 const QUIET = '--disable-background-networking --disable-component-update';
 
@@ -75,7 +76,9 @@ test('CPU with a live call on screen, against the same screens standing still', 
     const display = await Display.start();
     const service = await DemoService.start();
     const halvern = new Halvern(display, service);
-    halvern.extraEnv.QTWEBENGINE_CHROMIUM_FLAGS = enginePath === 'default' ? QUIET : `--disable-gpu ${QUIET}`;
+    const forceSoftware = enginePath === 'software' || enginePath === 'software-quick';
+    halvern.extraEnv.QTWEBENGINE_CHROMIUM_FLAGS = forceSoftware ? `--disable-gpu ${QUIET}` : QUIET;
+    if (enginePath === 'opengl') halvern.extraEnv.HALVERN_RENDERING = 'opengl';
     if (enginePath === 'software-quick') halvern.extraEnv.QT_QUICK_BACKEND = 'software';
     const rounds: Round[] = [];
     try {
@@ -93,6 +96,9 @@ test('CPU with a live call on screen, against the same screens standing still', 
       const pages = [main, widget];
       // Let start-up work (fonts, first reads, the widget's page) finish before measuring.
       await sleep(5000);
+      if (process.env.IDLE_SCREENSHOTS) {
+        display.screenshot(path.join(repoDir, 'bench', 'results', `idle-screen-${enginePath}.png`));
+      }
       const pid = halvern.process!.child.pid!;
       for (let round = 0; round < ROUNDS; round++) {
         const order: Variant[] = round % 2 ? ['still', 'ours'] : ['ours', 'still'];
