@@ -1,8 +1,10 @@
 #include "app/AppSchemeHandler.h"
 #include "app/HostApplication.h"
+#include "app/SoftwareRendering.h"
 #include "config/BuildConfig.h"
 
 #include <QApplication>
+#include <QDebug>
 
 #include <optional>
 
@@ -25,6 +27,10 @@ int main(int argc, char* argv[])
         QApplication application(argc, argv);
         QApplication::setApplicationVersion(QString::fromLatin1(HALVERN_APP_VERSION));
         QApplication::setDesktopFileName(QStringLiteral("com.halvern.app"));
+        // Before the first web view: without a GPU, draw in software rather than through an emulated one.
+        const QString rendering = SoftwareRendering::applyIfSoftwareOpenGl();
+        if (rendering.startsWith(QLatin1String("software")))
+            qInfo().noquote() << "[render]" << rendering;
 #ifdef HALVERN_NO_EMBEDDED_UI
         HostApplication host(false);
 #else

@@ -63,6 +63,7 @@ private Q_SLOTS:
     void bridgeObject_repliesOnceWithJson();
     void bridgeObject_refusesArgumentsThatAreNotAnObject();
     void bridgeObject_replyFromWorkerComesAfterItsEvents();
+    void bridgeObject_batchKeepsItsPlaceAmongEvents();
     void bridgeObject_forwardsEventsAndEmitTo();
     void eventHub_targetedEventsReachOnlyTheirWindowInOrder();
     void pageEmit_refusesHostOwnedNames_data();
@@ -321,6 +322,61 @@ void TestBridge::bridgeObject_replyFromWorkerComesAfterItsEvents()
     bridge.invoke(QStringLiteral("7"), QStringLiteral("sse_connect"), QStringLiteral("{}"));
     QTRY_COMPARE(order.size(), 4);
     QCOMPARE(order, (QStringList{"sse:s1:message 0", "sse:s1:message 1", "sse:s1:message 2", "reply 7 1 null"}));
+    worker.quit();
+    worker.wait();
+}
+
+// A relayed stream hands over the events of one read as a batch: the page that opened the stream gets them as one
+// JSON array, in the place the batch took among the thread's other events and its reply; the other window gets none.
+void TestBridge::bridgeObject_batchKeepsItsPlaceAmongEvents()
+{
+    EventHub hub;
+    CommandRegistry registry;
+    QThread worker;
+    worker.start();
+    QObject workerContext;
+    workerContext.moveToThread(&worker);
+    const QString name = QStringLiteral("sse:s1:message");
+    registry.add(QStringLiteral("sse_connect"), [&](const CommandCall&, Responder respond) {
+        QMetaObject::invokeMethod(&workerContext, [&hub, name, respond] {
+            const QString widget = QStringLiteral("widget");
+            hub.emitEventJsonTo(widget, QStringLiteral("sse:s1:open"), QStringLiteral("null"));
+            hub.emitEventsJsonTo(widget, name,
+                                 {QStringLiteral(R"({"data":"a"})"), QStringLiteral(R"({"data":"b\n"})")});
+            hub.emitEventsJsonTo(widget, name, {QStringLiteral(R"({"data":"c"})")});
+            hub.emitEventsJsonTo(widget, name, {});
+            hub.emitEventJsonTo(widget, QStringLiteral("sse:s1:close"), QStringLiteral("null"));
+            respond(CommandReply::success());
+        });
+    });
+    const Dispatcher dispatcher(registry, CapabilityTable::defaultTable());
+    BridgeObject bridge(QStringLiteral("widget"), dispatcher, hub);
+    BridgeObject other(QStringLiteral("main"), dispatcher, hub);
+    QStringList order;
+    connect(&bridge, qOverload<const QString&, const QString&>(&BridgeObject::event), this,
+            [&](const QString& n, const QString& json) { order << n + " " + json; });
+    connect(&bridge, &BridgeObject::events, this,
+            [&](const QString& n, const QString& array) { order << QStringLiteral("batch ") + n + " " + array; });
+    int otherSaw = 0;
+    connect(&other, qOverload<const QString&, const QString&>(&BridgeObject::event), this, [&] { ++otherSaw; });
+    connect(&other, &BridgeObject::events, this, [&] { ++otherSaw; });
+    connect(&bridge, &BridgeObject::reply, this,
+            [&](const QString& id, bool, const QString&) { order << QStringLiteral("reply ") + id; });
+
+    bridge.invoke(QStringLiteral("7"), QStringLiteral("sse_connect"), QStringLiteral("{}"));
+    QTRY_COMPARE(order.size(), 5);
+    QCOMPARE(order, (QStringList{
+                        "sse:s1:open null",
+                        R"(batch sse:s1:message [{"data":"a"},{"data":"b\n"}])",
+                        // A batch of one travels as a plain event.
+                        R"(sse:s1:message {"data":"c"})",
+                        "sse:s1:close null",
+                        "reply 7",
+                    }));
+    QVERIFY(QJsonDocument::fromJson(order.at(1).section(' ', 2).toUtf8()).isArray());
+    QCOMPARE(otherSaw, 0);
+    QVERIFY(hub.emitEventsJsonTo(QStringLiteral("widget"), QStringLiteral("bad name"), {QStringLiteral("1")})
+                .has_value());
     worker.quit();
     worker.wait();
 }

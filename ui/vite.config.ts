@@ -1,12 +1,28 @@
 /// <reference types="vitest/config" />
 import { defineConfig } from 'vite';
 import react from '@vitejs/plugin-react';
+import type { Plugin } from 'vite';
+
+/**
+ * The font packages list a .woff copy after each .woff2 for browsers that cannot read the newer format. The engine
+ * always can, and every file the CSS names is compiled into the program, so the copies only made it bigger.
+ */
+function woff2Only(): Plugin {
+  return {
+    name: 'halvern-woff2-only',
+    enforce: 'pre',
+    transform(code, id) {
+      if (!/[\\/]@fontsource[\\/].*\.css$/.test(id)) return undefined;
+      return { code: code.replace(/,\s*url\([^)]*\.woff\)\s*format\(['"]woff['"]\)/g, ''), map: null };
+    },
+  };
+}
 
 // The page runs in Qt WebEngine 6.4, which is Chromium 102: keep both script and CSS output within what it
 // understands. Assets are served from the root of app://localhost/, so the base is '/'.
 export default defineConfig({
   base: '/',
-  plugins: [react()],
+  plugins: [react(), woff2Only()],
   build: {
     target: 'chrome102',
     cssTarget: 'chrome102',

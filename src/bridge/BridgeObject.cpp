@@ -23,12 +23,37 @@ BridgeObject::BridgeObject(const QString& label, const Dispatcher& dispatcher, E
         if (window == m_label)
             deliver(name, json);
     });
+    connect(&hub, &EventHub::targetedBatch, this,
+            [this](const QString& window, const QString& name, const QStringList& payloadsJson) {
+                if (window == m_label)
+                    deliverBatch(name, payloadsJson);
+            });
 }
 
 void BridgeObject::deliver(const QString& name, const QString& json)
 {
     if (!m_callerCheck || m_callerCheck())
         Q_EMIT event(name, json);
+}
+
+void BridgeObject::deliverBatch(const QString& name, const QStringList& payloadsJson)
+{
+    if (m_callerCheck && !m_callerCheck())
+        return;
+    // The payloads are JSON texts already: joined, they are the array, with no second pass through a JSON writer.
+    qsizetype size = 2 + payloadsJson.size();
+    for (const QString& payload : payloadsJson)
+        size += payload.size();
+    QString array;
+    array.reserve(size);
+    array += QLatin1Char('[');
+    for (qsizetype i = 0; i < payloadsJson.size(); ++i) {
+        if (i > 0)
+            array += QLatin1Char(',');
+        array += payloadsJson[i];
+    }
+    array += QLatin1Char(']');
+    Q_EMIT events(name, array);
 }
 
 void BridgeObject::invoke(const QString& callId, const QString& command, const QString& argsJson)

@@ -2,6 +2,7 @@
 
 #include <QObject>
 #include <QString>
+#include <QStringList>
 
 #include <functional>
 
@@ -24,6 +25,8 @@ public:
     void setCallerCheck(std::function<bool()> check) { m_callerCheck = std::move(check); }
     /// Sends one host event to this page only (when the caller check passes).
     void deliver(const QString& name, const QString& json);
+    /// Sends several host events of one name to this page, in order, as one message (see events()).
+    void deliverBatch(const QString& name, const QStringList& payloadsJson);
 
     // QObject::event(QEvent*) stays reachable next to the event() signal the page listens to.
     using QObject::event;
@@ -37,6 +40,9 @@ Q_SIGNALS:
     void reply(const QString& callId, bool ok, const QString& json);
     /// A host event; `json` is the payload as JSON text ("null" for a pure signal).
     void event(const QString& name, const QString& json);
+    /// Several host events of one name in one message: `jsonArray` is a JSON array of their payloads, in order. The
+    /// page hands each element to the name's listeners exactly as if it had come through event().
+    void events(const QString& name, const QString& jsonArray);
 
 private:
     QString m_label;

@@ -65,6 +65,16 @@ std::optional<QString> EventSink::emitEventJsonTo(const QString& window, const Q
     return emitEventTo(window, name, payload.value_or(QJsonValue::Null));
 }
 
+std::optional<QString> EventSink::emitEventsJsonTo(const QString& window, const QString& name,
+                                                   const QStringList& payloadsJson)
+{
+    for (const QString& payload : payloadsJson) {
+        if (std::optional<QString> error = emitEventJsonTo(window, name, payload))
+            return error;
+    }
+    return std::nullopt;
+}
+
 EventHub::EventHub(QObject* parent)
     : QObject(parent)
 {
@@ -103,6 +113,28 @@ std::optional<QString> EventHub::emitEventJsonTo(const QString& window, const QS
     } else {
         QMetaObject::invokeMethod(
             this, [this, window, name, json] { Q_EMIT targeted(window, name, json); }, Qt::QueuedConnection);
+    }
+    return std::nullopt;
+}
+
+std::optional<QString> EventHub::emitEventsJsonTo(const QString& window, const QString& name,
+                                                  const QStringList& payloadsJson)
+{
+    if (!isValidEventName(name))
+        return invalidEventNameError(name);
+    if (payloadsJson.isEmpty())
+        return std::nullopt;
+    if (payloadsJson.size() == 1)
+        return emitEventJsonTo(window, name, payloadsJson.front());
+    // One hop to the main thread and one web-channel message for the lot: per event, those two cost more than
+    // the event itself when a stream delivers thousands a second. The queue is the one single events take, so
+    // the order among a thread's events holds.
+    if (QThread::currentThread() == thread()) {
+        Q_EMIT targetedBatch(window, name, payloadsJson);
+    } else {
+        QMetaObject::invokeMethod(
+            this, [this, window, name, payloadsJson] { Q_EMIT targetedBatch(window, name, payloadsJson); },
+            Qt::QueuedConnection);
     }
     return std::nullopt;
 }

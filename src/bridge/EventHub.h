@@ -19,6 +19,8 @@ public:
     std::optional<QString> emitEventTo(const QString& window, const QString& name, const QJsonValue& payload) override;
     std::optional<QString> emitEventJsonTo(const QString& window, const QString& name,
                                            const QString& payloadJson) override;
+    std::optional<QString> emitEventsJsonTo(const QString& window, const QString& name,
+                                            const QStringList& payloadsJson) override;
 
 Q_SIGNALS:
     /// Emitted on the main thread for every accepted event; every BridgeObject forwards it to its page.
@@ -26,4 +28,6 @@ Q_SIGNALS:
     /// Emitted on the main thread for every accepted event meant for one window; only the bridge object of the
     /// window labelled `window` forwards it.
     void targeted(const QString& window, const QString& name, const QString& payloadJson);
+    /// Like targeted, for several events of one name, in order (see emitEventsJsonTo).
+    void targetedBatch(const QString& window, const QString& name, const QStringList& payloadsJson);
 };

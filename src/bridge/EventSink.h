@@ -2,6 +2,7 @@
 
 #include <QJsonValue>
 #include <QString>
+#include <QStringList>
 
 #include <optional>
 
@@ -30,6 +31,12 @@ public:
     /// Like emitEventTo, for a payload already written as JSON text (see emitEventJson).
     virtual std::optional<QString> emitEventJsonTo(const QString& window, const QString& name,
                                                    const QString& payloadJson);
+    /// Sends `name` to the window labelled `window` once per payload (JSON texts), in order, as if emitEventJsonTo
+    /// were called for each. A sink may carry them to the page together (EventHub sends them as one message): a
+    /// relayed stream hands over all the events of one network read this way. The default calls emitEventJsonTo
+    /// for each.
+    virtual std::optional<QString> emitEventsJsonTo(const QString& window, const QString& name,
+                                                    const QStringList& payloadsJson);
 
     /// Event names admit only letters, digits and the characters - / : _ (and must not be empty).
     static bool isValidEventName(const QString& name);

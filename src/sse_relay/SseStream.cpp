@@ -168,8 +168,17 @@ void SseStream::onReadyRead()
     const QByteArray chunk = m_reply->readAll();
     QList<SseMessage> messages;
     const SseParser::Status status = m_parser.feed(chunk, messages);
-    for (const SseMessage& message : std::as_const(messages))
-        emitEvent(":message", message.toJson());
+    if (!messages.isEmpty()) {
+        // All the events of one read go to the page together: one hop to the main thread and one message to the
+        // page instead of one each (see EventSink::emitEventsJsonTo).
+        QStringList payloads;
+        payloads.reserve(messages.size());
+        for (const SseMessage& message : std::as_const(messages))
+            payloads.append(message.toJson());
+        m_services.events.emitEventsJsonTo(m_request.window,
+                                           QStringLiteral("sse:") + m_request.streamId + QLatin1String(":message"),
+                                           payloads);
+    }
     if (status != SseParser::Status::Ok) {
         const QString text = SseParser::describe(status);
         qWarning().noquote() << "[sse]" << m_request.streamId << text << "- closing the stream";

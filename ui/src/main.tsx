@@ -5,11 +5,13 @@ import { initAnalytics } from './analytics';
 import { createQueryClient } from './api';
 import { App } from './app';
 import { exposeHostOnWindow } from './host';
-import { storedLanguage } from './i18n';
+import { loadCatalog, storedLanguage } from './i18n';
 
 async function start(): Promise<void> {
-  // Before anything paints: capitals and hyphenation follow the page's language.
-  document.documentElement.lang = storedLanguage();
+  // Before anything paints: capitals and hyphenation follow the page's language, and its words are in the page.
+  const language = storedLanguage();
+  document.documentElement.lang = language;
+  const catalog = loadCatalog(language).catch((error: unknown) => console.warn('[i18n] catalog', language, error));
   // A plain browser has no program around the page; development gets a stand-in host (stripped from builds).
   if (import.meta.env.DEV && !window.__HALVERN__) {
     const { installDevHost } = await import('./app/dev-host');
@@ -18,6 +20,7 @@ async function start(): Promise<void> {
   exposeHostOnWindow();
   initAnalytics();
   const queryClient = createQueryClient();
+  await catalog;
   createRoot(document.getElementById('root')!).render(
     <StrictMode>
       <App queryClient={queryClient} />

@@ -1,9 +1,9 @@
 import { act, fireEvent, screen, waitFor } from '@testing-library/react';
-import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
+import { afterEach, beforeAll, beforeEach, describe, expect, it, vi } from 'vitest';
 import { authStore, readSessionRecord, sessionRecords } from '../session';
 import { type FakeHost, installFakeHost, uninstallFakeHost } from '../host/testing';
 import { stubFetch, text } from '../testing';
-import { renderApp } from './testing/render-app';
+import { loadAllScreens, renderApp } from './testing/render-app';
 
 const workspaces = [
   { organizationId: 'org-1', name: 'Northwind Sales', slug: null, roleTitle: 'Member' },
@@ -25,6 +25,9 @@ function renderFrame(route: string) {
 
 const location = () => screen.getByTestId('location').textContent;
 const captureCalls = () => host.callsTo('set_screen_capture_protection');
+
+// Screens load lazily; have their code ready so the waits below measure the app, not the module loader.
+beforeAll(loadAllScreens);
 
 beforeEach(() => {
   vi.spyOn(console, 'warn').mockImplementation(() => {});

@@ -7,7 +7,7 @@ import { TokensNotKeptNotice, useUserAndWorkspaceBootstrap } from '../auth';
 import { loadAutoOpenWidget, loadScreenCapture } from '../settings';
 import classes from './app-layout.module.css';
 import { Logo, Navbar } from './navbar';
-import { AnalysisReadyWatcherSlot, UpdateSlot } from './slots';
+import { AnalysisReadyWatcherSlot, UpdateSlot } from './frame-slots';
 import { useActiveSession } from './use-active-session';
 import { useFocusHeadingOnNavigation } from './use-focus-heading';
 import { useDeepLinks, useNavigateToLive } from './use-host-navigation';

@@ -1,11 +1,37 @@
-import { Fragment, type ReactNode } from 'react';
+import { Fragment, lazy, Suspense, type ComponentType, type ReactNode } from 'react';
 import { Navigate, Route, Routes, useParams } from 'react-router-dom';
-import { SignInPage } from '../auth';
-import { AppLayout } from './app-layout';
-import { LiveSessionPage } from '../live';
-import { SessionsPage } from '../sessions';
-import { WidgetPage } from '../widget';
 import { ProtectedShell } from './protected-shell';
+
+/**
+ * A screen whose code loads the first time it is shown. Each window parses only what it shows: the widget window
+ * never loads the main window's frame or screens, and the main window loads the live page and the post-call
+ * screens on the first visit. The code is compiled into the program and served from memory, so a screen's first
+ * visit costs a few milliseconds; its fallback is empty rather than a spinner that would only flash.
+ */
+const screenLoaders: Array<() => Promise<unknown>> = [];
+
+function lazyScreen(load: () => Promise<ComponentType>) {
+  screenLoaders.push(load);
+  const Screen = lazy(async () => ({ default: await load() }));
+  return function LazyScreen() {
+    return (
+      <Suspense fallback={null}>
+        <Screen />
+      </Suspense>
+    );
+  };
+}
+
+const SignInPage = lazyScreen(() => import('../auth/sign-in-page').then((m) => m.SignInPage));
+const WidgetPage = lazyScreen(() => import('../widget/widget-page').then((m) => m.WidgetPage));
+const AppLayout = lazyScreen(() => import('./app-layout').then((m) => m.AppLayout));
+const SessionsPage = lazyScreen(() => import('../sessions/sessions-page').then((m) => m.SessionsPage));
+const LiveSessionPage = lazyScreen(() => import('../live/page/live-session-page').then((m) => m.LiveSessionPage));
+
+/** Loads the code of every screen now (tests, whose module loading is slow enough to outlast their waits). */
+export async function loadAllScreens(): Promise<void> {
+  await Promise.all(screenLoaders.map((load) => load()));
+}
 
 /** Starts its screen afresh whenever the meeting id in the route changes, as if it had been closed and reopened. */
 function RebuildOnIdChange({ children }: { children: ReactNode }) {
@@ -15,7 +41,8 @@ function RebuildOnIdChange({ children }: { children: ReactNode }) {
 
 /**
  * The route table. The sign-in screen and the widget stand alone; everything else is guarded and drawn inside the
- * application frame, and an unknown path goes to the meetings list.
+ * application frame, and an unknown path goes to the meetings list. Every screen is a lazy one (see lazyScreen):
+ * add new ones the same way.
  */
 export function AppRoutes() {
   return (

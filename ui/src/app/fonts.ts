@@ -1,13 +1,10 @@
-// The three families, bundled with the page: the engine cannot be relied on to reach a font service.
-import '@fontsource/poppins/100.css';
-import '@fontsource/poppins/200.css';
-import '@fontsource/poppins/300.css';
+// The three families, bundled with the page: the engine cannot be relied on to reach a font service. Only the
+// weights the UI sets (400 to 700) are imported: every weight is compiled into the program whether or not a page
+// ever asks for it. The build drops the packages' .woff copies (see vite.config.ts).
 import '@fontsource/poppins/400.css';
 import '@fontsource/poppins/500.css';
 import '@fontsource/poppins/600.css';
 import '@fontsource/poppins/700.css';
-import '@fontsource/poppins/800.css';
-import '@fontsource/poppins/900.css';
 import '@fontsource/noto-sans-devanagari/400.css';
 import '@fontsource/noto-sans-devanagari/700.css';
 import '@fontsource/hind/400.css';

@@ -1,11 +1,14 @@
 import { fireEvent, screen, waitFor } from '@testing-library/react';
-import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
+import { afterEach, beforeAll, beforeEach, describe, expect, it, vi } from 'vitest';
 import { authStore, sessionRecords } from '../session';
 import { installFakeHost, uninstallFakeHost } from '../host/testing';
 import { stubFetch, text } from '../testing';
-import { renderApp } from './testing/render-app';
+import { loadAllScreens, renderApp } from './testing/render-app';
 
 // The user menu by keyboard alone: every entry reachable, sub-menus in and out without losing the outer menu.
+
+// Screens load lazily; have their code ready so the waits below measure the app, not the module loader.
+beforeAll(loadAllScreens);
 
 beforeEach(() => {
   vi.spyOn(console, 'warn').mockImplementation(() => {});

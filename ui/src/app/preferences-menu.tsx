@@ -12,7 +12,7 @@ import {
 import { FlagIcon, TwoLineLabel } from '../components';
 import { hostPlatform } from '../host';
 import { languageInfo, LANGUAGES, useLanguage } from '../i18n';
-import { UpdateMenuItemSlot } from './slots';
+import { UpdateMenuItemSlot } from './frame-slots';
 import classes from './preferences-menu.module.css';
 import { MenuChoiceItem, SubMenu } from './sub-menu';
 

@@ -1,24 +1,11 @@
 import type { ReactNode } from 'react';
-import { AnalysisReadyWatcher } from '../live';
 import { NotificationBehaviour } from '../notifications';
-import { StartupUpdateGate, UpdateBanner, UpdateMenuItem, useUpdateSchedule } from '../updates';
+import { StartupUpdateGate } from '../updates';
+
+// Slots read at every window's start-up; the frame's own are in ./frame-slots.
 
 export function NotificationBehaviourSlot() {
   return <NotificationBehaviour />;
-}
-
-export function AnalysisReadyWatcherSlot({ calendarEventId }: { calendarEventId: string | null }) {
-  return <AnalysisReadyWatcher calendarEventId={calendarEventId} />;
-}
-
-/** The update checks of the main window's frame, and the banner above its page. */
-export function UpdateSlot({ liveSessionActive }: { liveSessionActive: boolean }) {
-  useUpdateSchedule(liveSessionActive);
-  return <UpdateBanner />;
-}
-
-export function UpdateMenuItemSlot() {
-  return <UpdateMenuItem />;
 }
 
 export function StartupUpdateGateSlot({ children }: { children: ReactNode }) {

@@ -10,3 +10,4 @@ export { UsageLine, UsageRing, useUsageSummary } from './usage-ring';
 export { useDocumentTitle } from './use-document-title';
 export { WIDGET_SIZE_KEY } from './logic/widget-size';
 export { LiveAnnouncer } from './live-announcer';
+export { usePulse } from './use-pulse';

@@ -1,20 +1,22 @@
 import { Box } from '@mantine/core';
+import { usePulse } from './use-pulse';
 
-/** A small pulsing dot that marks something live; the pulse stops under reduced motion. */
+/**
+ * A small dot that marks something live. It pulses in a few discrete steps on the page's shared slow clock (see
+ * pulse-ticker), never as an endless animation; it rests while the page is hidden and under reduced motion.
+ */
 export function LiveDot({ color = 'teal', size = 8 }: { color?: string; size?: number }) {
+  const ref = usePulse<HTMLSpanElement>();
   return (
     <Box
+      ref={ref}
       component="span"
       className="halvern-live-dot"
       aria-hidden
       style={{
-        display: 'inline-block',
-        flex: 'none',
         width: size,
         height: size,
-        borderRadius: '50%',
-        backgroundColor: `var(--mantine-color-${color}-5)`,
-        animation: 'halvern-live-pulse 1.6s ease-out infinite',
+        color: `var(--mantine-color-${color}-5)`,
       }}
     />
   );

@@ -7,17 +7,20 @@ import { HostError, isCommandNotFound } from './host-error';
 function channelObject() {
   const replies: ((callId: string, ok: boolean, json: string) => void)[] = [];
   const events: ((name: string, json: string) => void)[] = [];
+  const batches: ((name: string, jsonArray: string) => void)[] = [];
   const invoked: { callId: string; command: string; argsJson: string }[] = [];
   const object: BridgeObject = {
     invoke: (callId, command, argsJson) => invoked.push({ callId, command, argsJson }),
     reply: { connect: (h) => replies.push(h) },
     event: { connect: (h) => events.push(h) },
+    events: { connect: (h) => batches.push(h) },
   };
   return {
     object,
     invoked,
     reply: (callId: string, ok: boolean, json: string) => replies.forEach((h) => h(callId, ok, json)),
     event: (name: string, json: string) => events.forEach((h) => h(name, json)),
+    batch: (name: string, jsonArray: string) => batches.forEach((h) => h(name, jsonArray)),
   };
 }
 
@@ -87,5 +90,27 @@ describe('channel transport', () => {
     stop();
     channel.event('oauth://url', '"late"');
     expect(seen).toEqual(['http://127.0.0.1:1/?a=1']);
+  });
+
+  it('hands each event of a batch to the listeners of that moment, in order, as if they came one by one', async () => {
+    const channel = channelObject();
+    const transport = createChannelTransport(Promise.resolve(channel.object));
+    const first: unknown[] = [];
+    const second: unknown[] = [];
+    // The first listener stops after the second event, as a stream client does when it sees the stream's end.
+    const stopFirst = transport.subscribe('sse:s1:message', (p) => {
+      first.push(p);
+      if (first.length === 2) stopFirst();
+    });
+    transport.subscribe('sse:s1:message', (p) => second.push(p));
+    await Promise.resolve();
+    await Promise.resolve();
+    channel.batch('sse:s1:message', '[{"data":"a"},{"data":"b"},{"data":"c"}]');
+    const complaint = vi.spyOn(console, 'error').mockImplementation(() => {});
+    channel.batch('sse:s1:message', 'not json');
+    expect(complaint).toHaveBeenCalledOnce();
+    channel.event('sse:s1:message', '{"data":"d"}');
+    expect(first).toEqual([{ data: 'a' }, { data: 'b' }]);
+    expect(second).toEqual([{ data: 'a' }, { data: 'b' }, { data: 'c' }, { data: 'd' }]);
   });
 });

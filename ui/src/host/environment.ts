@@ -23,6 +23,8 @@ export interface BridgeObject {
   invoke(callId: string, command: string, argsJson: string): void;
   reply: { connect(handler: (callId: string, ok: boolean, json: string) => void): void };
   event: { connect(handler: (name: string, json: string) => void): void };
+  /** Several events of one name at once (a relayed stream's events of one network read): a JSON array of payloads. */
+  events: { connect(handler: (name: string, jsonArray: string) => void): void };
 }
 
 export interface HalvernGlobal {

@@ -37,10 +37,7 @@ export function createChannelTransport(bridge: Promise<BridgeObject>, listeners:
       if (ok) call.resolve(value);
       else call.reject(new HostError(call.command, typeof value === 'string' ? value : json));
     });
-    object.event.connect((name, json) => {
-      const handlers = listeners.get(name);
-      if (!handlers || handlers.size === 0) return;
-      const payload = parseJson(json);
+    const deliver = (name: string, handlers: Set<(payload: unknown) => void>, payload: unknown) => {
       // Copy first: a handler that unlistens must not disturb this delivery.
       for (const handler of [...handlers]) {
         try {
@@ -48,6 +45,26 @@ export function createChannelTransport(bridge: Promise<BridgeObject>, listeners:
         } catch (error) {
           console.error(`[host] handler for ${name} failed:`, error);
         }
+      }
+    };
+    object.event.connect((name, json) => {
+      const handlers = listeners.get(name);
+      if (!handlers || handlers.size === 0) return;
+      deliver(name, handlers, parseJson(json));
+    });
+    // A batch is the same events one after another: one parse for all of them, then each goes to the listeners
+    // the name has at that moment (a handler may stop listening halfway through a batch, as between two events).
+    object.events.connect((name, jsonArray) => {
+      if (!listeners.get(name)?.size) return;
+      const payloads = parseJson(jsonArray);
+      if (!Array.isArray(payloads)) {
+        console.error(`[host] malformed batch for ${name}`);
+        return;
+      }
+      for (const payload of payloads) {
+        const handlers = listeners.get(name);
+        if (!handlers || handlers.size === 0) return;
+        deliver(name, handlers, payload);
       }
     });
     return object;

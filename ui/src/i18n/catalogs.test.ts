@@ -1,6 +1,13 @@
 import { parse, TYPE, type MessageFormatElement } from '@formatjs/icu-messageformat-parser';
 import { describe, expect, it } from 'vitest';
-import { catalogs, LANGUAGES } from './languages';
+import { el } from './catalogs/el';
+import { en } from './catalogs/en';
+import { es } from './catalogs/es';
+import { it as itCatalog } from './catalogs/it';
+import { pt } from './catalogs/pt';
+import { LANGUAGES } from './languages';
+
+const catalogs = { en, es, it: itCatalog, el, pt };
 
 type Tree = { [key: string]: string | Tree };
 

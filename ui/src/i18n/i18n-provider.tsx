@@ -1,6 +1,6 @@
-import { createContext, useCallback, useContext, useLayoutEffect, useMemo, useState, type ReactNode } from 'react';
+import { createContext, useCallback, useContext, useEffect, useLayoutEffect, useMemo, useRef, useState, type ReactNode } from 'react';
 import { IntlProvider } from 'use-intl';
-import { LANGUAGE_STORAGE_KEY, messagesFor, storedLanguage, type LanguageCode } from './languages';
+import { LANGUAGE_STORAGE_KEY, loadCatalog, loadedCatalog, messagesFor, storedLanguage, type LanguageCode } from './languages';
 
 interface LanguageContextValue {
   language: LanguageCode;
@@ -17,20 +17,44 @@ export function useLanguage(): LanguageContextValue {
 /** The message catalogs, in the language chosen last (English by default), with English for missing keys. */
 export function I18nProvider({ children, initialLanguage }: { children: ReactNode; initialLanguage?: LanguageCode }) {
   const [language, setLanguageState] = useState<LanguageCode>(() => initialLanguage ?? storedLanguage());
+  // The last language asked for: a slow catalog that arrives after a later choice must not win over it.
+  const wanted = useRef(language);
   const setLanguage = useCallback((code: LanguageCode) => {
-    // The engine applies capitals to a text when the text changes, with the styles it has at that moment, and does
-    // not redo them when the language changes later ("ΧΏΡΟΣ" kept its accent until a reload). So the new language
-    // goes into the styles first (reading a size makes the engine apply them now), and the new texts follow.
-    document.documentElement.lang = code;
-    void document.documentElement.offsetWidth;
-    setLanguageState(code);
+    wanted.current = code;
     try {
       localStorage.setItem(LANGUAGE_STORAGE_KEY, code);
     } catch {
       // Storage may be unavailable; the choice still holds for this page.
     }
+    void loadCatalog(code)
+      .catch((error: unknown) => console.warn('[i18n] catalog', code, error))
+      .then(() => {
+        if (wanted.current !== code) return;
+        // The engine applies capitals to a text when the text changes, with the styles it has at that moment, and
+        // does not redo them when the language changes later ("ΧΏΡΟΣ" kept its accent until a reload). So the new
+        // language goes into the styles first (reading a size makes the engine apply them now), and the new texts
+        // follow.
+        document.documentElement.lang = code;
+        void document.documentElement.offsetWidth;
+        setLanguageState(code);
+      });
   }, []);
-  const messages = useMemo(() => messagesFor(language), [language]);
+  // Start-up loads the stored language's catalog before the first render; should it not have (a page that renders
+  // the provider itself), English shows until the catalog arrives.
+  const [catalogReady, setCatalogReady] = useState(() => loadedCatalog(language) !== undefined);
+  useEffect(() => {
+    if (catalogReady) return;
+    let live = true;
+    void loadCatalog(language)
+      .then(() => live && setCatalogReady(true))
+      .catch((error: unknown) => console.warn('[i18n] catalog', language, error));
+    return () => {
+      live = false;
+    };
+  }, [catalogReady, language]);
+  // messagesFor reads the loaded-catalog cache, which catalogReady follows: a new catalog means new messages.
+  // eslint-disable-next-line react-hooks/exhaustive-deps
+  const messages = useMemo(() => messagesFor(language), [language, catalogReady]);
   const value = useMemo(() => ({ language, setLanguage }), [language, setLanguage]);
   // The document's language drives hyphenation and capitals (Greek drops its accents in upper case), so it must be
   // in place before the texts of a new language are painted; start-up sets it before the first render.

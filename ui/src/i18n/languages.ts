@@ -1,8 +1,4 @@
-import { el } from './catalogs/el';
 import { en } from './catalogs/en';
-import { es } from './catalogs/es';
-import { it } from './catalogs/it';
-import { pt } from './catalogs/pt';
 import type { Translation } from './catalogs/translation';
 
 export type LanguageCode = 'en' | 'es' | 'it' | 'el' | 'pt';
@@ -27,11 +23,35 @@ export const LANGUAGES: readonly Language[] = [
 export const LANGUAGE_STORAGE_KEY = 'halvern-lang';
 export const FALLBACK_LANGUAGE: LanguageCode = 'en';
 
-/** Catalogs by language; a language whose catalog lacks a key falls back to English for that key. */
-export const catalogs: Record<LanguageCode, Translation> = { en, es, it, el, pt };
+/**
+ * Where each catalog comes from. English is always in the page (every other language falls back to it key by key);
+ * the others load when they are chosen, so a window parses one language at start, not five.
+ */
+const catalogLoaders: Record<Exclude<LanguageCode, 'en'>, () => Promise<Translation>> = {
+  es: () => import('./catalogs/es').then((m) => m.es),
+  it: () => import('./catalogs/it').then((m) => m.it),
+  el: () => import('./catalogs/el').then((m) => m.el),
+  pt: () => import('./catalogs/pt').then((m) => m.pt),
+};
+
+const loadedCatalogs: Partial<Record<LanguageCode, Translation>> = { en };
+
+/** The catalog of a language if it is already in the page. */
+export function loadedCatalog(code: LanguageCode): Translation | undefined {
+  return loadedCatalogs[code];
+}
+
+/** Brings a language's catalog into the page (once); resolves when `loadedCatalog(code)` has it. */
+export async function loadCatalog(code: LanguageCode): Promise<Translation> {
+  const loaded = loadedCatalogs[code];
+  if (loaded) return loaded;
+  const catalog = await catalogLoaders[code as Exclude<LanguageCode, 'en'>]();
+  loadedCatalogs[code] = catalog;
+  return catalog;
+}
 
 export function isLanguageCode(value: unknown): value is LanguageCode {
-  return typeof value === 'string' && Object.prototype.hasOwnProperty.call(catalogs, value);
+  return typeof value === 'string' && LANGUAGES.some((language) => language.code === value);
 }
 
 export function languageInfo(code: LanguageCode): Language {
@@ -50,9 +70,9 @@ export function storedLanguage(): LanguageCode {
 
 export type Tree = { [key: string]: string | Tree };
 
-/** The catalog of a language with English filled in for every key it lacks. */
+/** The catalog of a language with English filled in for every key it lacks; English alone until it has loaded. */
 export function messagesFor(code: LanguageCode): Tree {
-  return withFallback(catalogs[code] as Tree);
+  return withFallback((loadedCatalogs[code] ?? {}) as Tree);
 }
 
 /** `messages` laid over English, key by key. */

@@ -1,18 +1,11 @@
 import {
-  Button,
   createTheme,
-  Menu,
-  Modal,
-  NumberInput,
-  PasswordInput,
-  Popover,
   rem,
-  Select,
-  Textarea,
-  TextInput,
-  Tooltip,
   type CSSVariablesResolver,
   type MantineColorsTuple,
+  type MantineTheme,
+  type MantineThemeComponent,
+  type ModalProps,
 } from '@mantine/core';
 
 const primary: MantineColorsTuple = [
@@ -107,29 +100,31 @@ export const theme = createTheme({
   defaultGradient: { from: 'primary.6', to: 'primary.4', deg: 135 },
   respectReducedMotion: true,
   cursorType: 'pointer',
+  // Plain objects rather than `Component.extend(…)`: naming a component here would put its code into the start-up
+  // bundle of every window, whether or not a screen of that window uses it.
   components: {
-    Modal: Modal.extend({
+    Modal: {
       defaultProps: { centered: true, transitionProps: { transition: 'pop', duration: 240 } },
-      vars: (_theme, props) =>
+      vars: (_theme: MantineTheme, props: ModalProps) =>
         typeof props.size === 'string' && props.size in DIALOG_SIZES
           ? { root: { '--modal-size': DIALOG_SIZES[props.size] }, content: {} }
           : { root: {}, content: {} },
-    }),
-    Button: Button.extend({ defaultProps: { size: 'compact-xl', fw: 400, fz: 'sm' } }),
-    TextInput: TextInput.extend(inputDefaults),
-    PasswordInput: PasswordInput.extend(inputDefaults),
-    NumberInput: NumberInput.extend(inputDefaults),
-    Textarea: Textarea.extend(inputDefaults),
-    Select: Select.extend(inputDefaults),
+    },
+    Button: { defaultProps: { size: 'compact-xl', fw: 400, fz: 'sm' } },
+    TextInput: inputDefaults,
+    PasswordInput: inputDefaults,
+    NumberInput: inputDefaults,
+    Textarea: inputDefaults,
+    Select: inputDefaults,
     // No focus placeholder: a menu that opens focuses its first item (or its field), and the role=menu holds only
     // items, which screen readers need.
-    Menu: Menu.extend({
+    Menu: {
       defaultProps: { transitionProps: { transition: 'pop', duration: 180 }, withInitialFocusPlaceholder: false },
-    }),
+    },
     // Tooltips name the icon-only controls of the collapsed column: keyboard users must see them too.
-    Tooltip: Tooltip.extend({ defaultProps: { events: { hover: true, focus: true, touch: false } } }),
-    Popover: Popover.extend({ defaultProps: { transitionProps: { transition: 'pop-top-right', duration: 180 } } }),
-  },
+    Tooltip: { defaultProps: { events: { hover: true, focus: true, touch: false } } },
+    Popover: { defaultProps: { transitionProps: { transition: 'pop-top-right', duration: 180 } } },
+  } satisfies Record<string, MantineThemeComponent>,
 });
 
 /**

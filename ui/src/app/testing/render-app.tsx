@@ -8,6 +8,8 @@ import { testQueryClient } from '../../testing';
 import { AppRoutes } from '../app-routes';
 import { theme } from '../../theme';
 
+export { loadAllScreens } from '../app-routes';
+
 function LocationProbe() {
   const location = useLocation();
   return <output data-testid="location">{location.pathname + location.search + location.hash}</output>;

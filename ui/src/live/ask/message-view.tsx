@@ -1,5 +1,6 @@
 import { Avatar, Box, Group, Loader, Paper, Text } from '@mantine/core';
 import { useLocale, useTranslations } from 'use-intl';
+import { usePulse } from '../../components';
 import { CopyTextButton } from './copy-button';
 import { cleanAnswer } from './logic/answer-text';
 import { messageTime } from './logic/message-time';
@@ -13,6 +14,12 @@ export interface MessageViewProps {
   content: string;
   streaming?: boolean;
   createdAt?: string | null;
+}
+
+/** The block cursor after an answer that is still being written; it blinks on the page's slow pulse clock. */
+function StreamingCaret() {
+  const ref = usePulse<HTMLSpanElement>();
+  return <span ref={ref} className={classes.caret} aria-hidden />;
 }
 
 function Footer({ text, time, align }: { text: string; time: string; align: 'flex-start' | 'flex-end' }) {
@@ -67,7 +74,7 @@ export function MessageView({ role, content, streaming = false, createdAt }: Mes
       ) : (
         <Box>
           <MarkdownView content={text} size="sm" />
-          {streaming ? <span className={classes.caret} aria-hidden /> : null}
+          {streaming ? <StreamingCaret /> : null}
         </Box>
       )}
       {!streaming && (text || time) ? <Footer text={text} time={time} align="flex-start" /> : null}

@@ -3,7 +3,7 @@ import { IconArrowDown, IconArrowUp, IconMessages } from '@tabler/icons-react';
 import { useVirtualizer } from '@tanstack/react-virtual';
 import { memo, useCallback, useEffect, useLayoutEffect, useRef, useState } from 'react';
 import { useTranslations } from 'use-intl';
-import { EmptyState } from '../../components';
+import { EmptyState, usePulse } from '../../components';
 import { CopyTextButton } from '../ask/copy-button';
 import type { StreamStatus, TranscriptChunk } from '../logic/types';
 import classes from './live-page.module.css';
@@ -33,6 +33,16 @@ interface RowProps extends TipActions {
   pending: boolean;
   highlighted: boolean;
   repSpeakerId: string | null;
+}
+
+/** "Orin is thinking" with dots that count up slowly while a tip is on its way. */
+function PendingEllipsis({ children }: { children: string }) {
+  const ref = usePulse<HTMLSpanElement>();
+  return (
+    <span ref={ref} className={classes.ellipsis}>
+      {children}
+    </span>
+  );
 }
 
 function InlineTip({ tip, highlighted, onFocusTip, onAskAbout }: { tip: AnchoredTip; highlighted: boolean } & TipActions) {
@@ -116,7 +126,7 @@ export const TranscriptRow = memo(function TranscriptRow({
         <InlineTip tip={tip} highlighted={highlighted} onFocusTip={onFocusTip} onAskAbout={onAskAbout} />
       ) : pending ? (
         <Text fz="label" c="dimmed" mt={6} ml={44} role="status">
-          <span className={classes.ellipsis}>{t('coaching.autoPending').replace(/…$/, '')}</span>
+          <PendingEllipsis>{t('coaching.autoPending').replace(/…$/, '')}</PendingEllipsis>
         </Text>
       ) : null}
     </Box>

@@ -1,0 +1,134 @@
+import fs from 'node:fs';
+import os from 'node:os';
+import path from 'node:path';
+import { test, type Page } from '@playwright/test';
+import { DemoService } from '../../e2e/support/demo-service';
+import { Display } from '../../e2e/support/display';
+import { Halvern } from '../../e2e/support/halvern';
+import { repoDir } from '../../e2e/support/paths';
+import { signIn } from '../../e2e/support/sign-in';
+import { cpuPercent, sampleTimes } from './cpu';
+
+/**
+ * CPU of the whole program (host, engine, renderers) while a live call is on screen: the main window on the live
+ * page with the live badge, and the widget window open. Beside it, in the same program and the same run, the same
+ * screens with every animation and pulse removed: what is left is the cost of sitting there. Rounds alternate.
+ *
+ * Each drawing path is a program start of its own: "default" leaves it to the program (which draws in software
+ * when OpenGL is only a software rasteriser), "opengl" keeps OpenGL whatever it is (HALVERN_RENDERING=opengl),
+ * "software" forces only the engine's software compositing (--disable-gpu), "software-quick" also draws the
+ * window's scene with Qt Quick's software renderer.
+ */
+
+const ROUNDS = Number(process.env.BENCH_ROUNDS ?? 3);
+const SECONDS = Number(process.env.IDLE_SECONDS ?? 10);
+const PATHS = (process.env.IDLE_PATHS ?? 'default,opengl').split(',') as Array<'default' | 'opengl' | 'software' | 'software-quick'>;
+const MEETING = 'evt_discovery_acme';
+const QUIET = '--disable-background-networking --disable-component-update';
+
+type Variant = 'ours' | 'still';
+interface Round {
+  variant: Variant;
+  total: number;
+  rasteriser: number;
+}
+
+const STILL_CSS = `
+  *, *::before, *::after { animation: none !important; transition: none !important; }
+  .halvern-live-dot::after { display: none !important; }
+`;
+
+async function setStill(pages: Page[], still: boolean) {
+  for (const page of pages) {
+    await page.evaluate(
+      ([css, on]) => {
+        document.getElementById('bench-still')?.remove();
+        if (!on) return;
+        const style = document.createElement('style');
+        style.id = 'bench-still';
+        style.textContent = css;
+        document.head.append(style);
+      },
+      [STILL_CSS, still] as const,
+    );
+  }
+}
+
+const sleep = (ms: number) => new Promise((r) => setTimeout(r, ms));
+const median = (xs: number[]) => {
+  const s = xs.slice().sort((a, b) => a - b);
+  return s.length % 2 ? s[(s.length - 1) / 2] : (s[s.length / 2 - 1] + s[s.length / 2]) / 2;
+};
+const fmt = (x: number, digits = 1) => (Number.isFinite(x) ? x.toFixed(digits) : String(x));
+
+async function measure(pid: number): Promise<{ total: number; rasteriser: number }> {
+  const before = sampleTimes(pid);
+  const start = performance.now();
+  await sleep(SECONDS * 1000);
+  return cpuPercent(before, sampleTimes(pid), (performance.now() - start) / 1000);
+}
+
+test('CPU with a live call on screen, against the same screens standing still', async () => {
+  const summary: Record<string, unknown> = {};
+  const lines = ['', `engine path | ours (% of one core) | still | llvmpipe threads, ours | load before → after`];
+  for (const enginePath of PATHS) {
+    const load0 = os.loadavg()[0];
+    const display = await Display.start();
+    const service = await DemoService.start();
+    const halvern = new Halvern(display, service);
+    const forceSoftware = enginePath === 'software' || enginePath === 'software-quick';
+    halvern.extraEnv.QTWEBENGINE_CHROMIUM_FLAGS = forceSoftware ? `--disable-gpu ${QUIET}` : QUIET;
+    if (enginePath === 'opengl') halvern.extraEnv.HALVERN_RENDERING = 'opengl';
+    if (enginePath === 'software-quick') halvern.extraEnv.QT_QUICK_BACKEND = 'software';
+    const rounds: Round[] = [];
+    try {
+      await halvern.start();
+      const main = await signIn(halvern);
+      await service.control('call/start', { paused: true });
+      // The frame finds the live call on its next poll of the active session; its badge leads to the live page.
+      const badge = main.locator('button:has(.halvern-live-dot)').first();
+      await badge.waitFor({ timeout: 45_000 });
+      await badge.click();
+      await main.waitForURL(new RegExp(`/live/${MEETING}`));
+      await main.locator('[data-live-session-page]').waitFor({ timeout: 30_000 });
+      await halvern.invoke('main', 'open_widget_window', { calendarEventId: MEETING });
+      const widget = await halvern.page('widget');
+      const pages = [main, widget];
+      // Let start-up work (fonts, first reads, the widget's page) finish before measuring.
+      await sleep(5000);
+      if (process.env.IDLE_SCREENSHOTS) {
+        display.screenshot(path.join(repoDir, 'bench', 'results', `idle-screen-${enginePath}.png`));
+      }
+      const pid = halvern.process!.child.pid!;
+      for (let round = 0; round < ROUNDS; round++) {
+        const order: Variant[] = round % 2 ? ['still', 'ours'] : ['ours', 'still'];
+        for (const variant of order) {
+          await setStill(pages, variant === 'still');
+          await sleep(1000);
+          const r = await measure(pid);
+          rounds.push({ variant, ...r });
+          console.log(
+            `${enginePath.padEnd(9)} ${variant.padEnd(6)} ${fmt(r.total).padStart(6)} %  (llvmpipe ${fmt(r.rasteriser)} %)  load ${fmt(os.loadavg()[0], 2)}`,
+          );
+        }
+      }
+    } finally {
+      await halvern.dispose();
+      await service.stop();
+      await display.stop();
+    }
+    const of = (v: Variant) => rounds.filter((r) => r.variant === v);
+    const ours = median(of('ours').map((r) => r.total));
+    const still = median(of('still').map((r) => r.total));
+    const raster = median(of('ours').map((r) => r.rasteriser));
+    const load1 = os.loadavg()[0];
+    lines.push(`${enginePath} | ${fmt(ours)} | ${fmt(still)} | ${fmt(raster)} | ${fmt(load0, 2)} → ${fmt(load1, 2)}`);
+    summary[enginePath] = { ours, still, difference: ours - still, rasteriser: raster, rounds, load: [load0, load1] };
+  }
+  console.log(lines.join('\n'));
+  const out = path.join(repoDir, 'bench', 'results');
+  fs.mkdirSync(out, { recursive: true });
+  const file = path.join(out, `idle-${new Date().toISOString().replace(/[:.]/g, '-')}.json`);
+  fs.writeFileSync(file, JSON.stringify({ rounds: ROUNDS, seconds: SECONDS, summary }, null, 2));
+  console.log(`results: ${file}`);
+});
