@@ -47,7 +47,7 @@ export function UpdateBanner({ store = updaterStore }: { store?: UpdaterStore })
         </Text>
         <Group gap="xs" wrap="nowrap">
           {failed ? (
-            <Button size="compact-sm" variant="light" color="red" onClick={() => void store.retry()}>
+            <Button size="compact-sm" color="red" onClick={() => void store.retry()}>
               {t('tryAgain')}
             </Button>
           ) : null}
