@@ -21,7 +21,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     const auto signature = Minisign::parseSignature(text);
     if (const auto* parsed = std::get_if<Minisign::Signature>(&signature)) {
         FUZZ_CHECK(!parsed->trustedComment.contains('\n'));
-        FUZZ_CHECK(parsed->trustedComment.size() < qsizetype(size));
+        FUZZ_CHECK(parsed->trustedComment.size() < text.toUtf8().size());
     } else {
         FUZZ_CHECK(!std::get<QString>(signature).isEmpty());
     }

@@ -22,6 +22,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     const NotificationEvent& event = std::get<NotificationEvent>(parsed);
     QJsonParseError error{};
     const QJsonDocument document = QJsonDocument::fromJson(text.toUtf8(), &error);
+    // A number in a key we ignore is only checked for its form, not converted, so "1e999" passes here; Qt's reader
+    // refuses numbers a double cannot hold. That is the one difference allowed.
+    if (error.error == QJsonParseError::IllegalNumber)
+        return 0;
     FUZZ_CHECK(error.error == QJsonParseError::NoError);
     FUZZ_CHECK(document.isObject());
     const QJsonObject object = document.object();
