@@ -14,7 +14,8 @@ QStringList feedInPieces(BlockCutter& cutter, QByteArrayView body, qsizetype pie
 {
     QStringList payloads;
     for (qsizetype at = 0; at < body.size(); at += pieceSize) {
-        FUZZ_CHECK(cutter.feed(body.sliced(at, qMin(pieceSize, body.size() - at)), payloads) == BlockCutter::Status::Ok);
+        FUZZ_CHECK(cutter.feed(body.sliced(at, qMin(pieceSize, body.size() - at)), payloads) ==
+                   BlockCutter::Status::Ok);
     }
     return payloads;
 }

@@ -24,8 +24,7 @@ struct Signature
     std::array<unsigned char, 64> globalSignature{};
 };
 
-template<typename T>
-using Parsed = std::variant<T, QString>; // the value, or why it was refused
+template <typename T> using Parsed = std::variant<T, QString>; // the value, or why it was refused
 
 /// Reads a public key given as the build setting (the base64 text of a minisign ".pub" file, 152 characters),
 /// as the ".pub" file's text itself, or as its bare key line ("RW…").
