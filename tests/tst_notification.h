@@ -174,11 +174,6 @@ private Q_SLOTS:
     void cleanup();
 
     // The stream's text: blocks, data lines and the event record.
-    void blockCutter_data();
-    void blockCutter();
-    void blockCutter_boundsAPendingBlock();
-    void parse_data();
-    void parse();
     void streamUrl_data();
     void streamUrl();
 

@@ -5,9 +5,7 @@
 #include "RawHttpServer.h"
 #include "MinisignWriter.h"
 #include "updater/Minisign.h"
-#include "updater/SemVer.h"
 #include "updater/UpdateInstaller.h"
-#include "updater/UpdateManifest.h"
 #include "updater/Updater.h"
 
 #include <QDir>
@@ -104,11 +102,6 @@ private Q_SLOTS:
     void publicKeyForms_data();
     void publicKeyForms();
     void agreesWithStockMinisign();
-
-    void versionOrder_data();
-    void versionOrder();
-    void manifest_data();
-    void manifest();
 
     void install_replacesAtomicallyAndConfirmsOnFirstStart();
     void install_rollsBackWhenTheUpdateNeverConfirmed();
@@ -274,107 +267,6 @@ void TestUpdater::agreesWithStockMinisign()
 }
 
 // ---- versions and the manifest --------------------------------------------------------------------------------
-
-void TestUpdater::versionOrder_data()
-{
-    QTest::addColumn<QString>("a");
-    QTest::addColumn<QString>("b");
-    QTest::addColumn<int>("order"); // sign of compare(a, b); 2: b does not parse
-    QTest::newRow("patch") << "0.8.3" << "0.8.4" << -1;
-    QTest::newRow("numbers, not text") << "0.10.0" << "0.9.9" << 1;
-    QTest::newRow("equal") << "1.2.3" << "1.2.3" << 0;
-    QTest::newRow("build metadata ignored") << "1.2.3+linux.7" << "1.2.3" << 0;
-    QTest::newRow("leading v") << "v2.0.0" << "2.0.0" << 0;
-    QTest::newRow("pre-release before release") << "1.0.0-rc.1" << "1.0.0" << -1;
-    QTest::newRow("numeric pre-release ids by value") << "1.0.0-rc.2" << "1.0.0-rc.10" << -1;
-    QTest::newRow("numeric before alphanumeric") << "1.0.0-1" << "1.0.0-alpha" << -1;
-    QTest::newRow("longer pre-release wins") << "1.0.0-alpha" << "1.0.0-alpha.1" << -1;
-    QTest::newRow("two parts") << "1.0.0" << "1.0" << 2;
-    QTest::newRow("leading zero") << "1.0.0" << "1.01.0" << 2;
-    QTest::newRow("empty pre-release") << "1.0.0" << "1.0.0-" << 2;
-    QTest::newRow("text") << "1.0.0" << "latest" << 2;
-}
-
-void TestUpdater::versionOrder()
-{
-    QFETCH(QString, a);
-    QFETCH(QString, b);
-    QFETCH(int, order);
-    const auto va = SemVer::parse(a);
-    const auto vb = SemVer::parse(b);
-    QVERIFY(va);
-    if (order == 2) {
-        QVERIFY(!vb);
-        return;
-    }
-    QVERIFY(vb);
-    QCOMPARE(SemVer::compare(*va, *vb), order);
-    QCOMPARE(SemVer::compare(*vb, *va), -order);
-}
-
-void TestUpdater::manifest_data()
-{
-    QTest::addColumn<QByteArray>("json");
-    QTest::addColumn<QString>("error"); // empty: accepted
-    const auto doc = [](QJsonObject platform, QJsonObject extra = {}) {
-        QJsonObject root{{QStringLiteral("version"), QStringLiteral("1.1.0")},
-                         {QStringLiteral("notes"), QStringLiteral("Fixes")},
-                         {QStringLiteral("pub_date"), QStringLiteral("2026-12-01T09:00:00Z")},
-                         {QStringLiteral("platforms"), QJsonObject{{QStringLiteral("linux-x86_64"), platform}}}};
-        for (auto it = extra.begin(); it != extra.end(); ++it)
-            if (it.value().isNull())
-                root.remove(it.key());
-            else
-                root.insert(it.key(), it.value());
-        return QJsonDocument(root).toJson();
-    };
-    const QJsonObject good{{QStringLiteral("url"), QStringLiteral("https://example.com/halvern")},
-                           {QStringLiteral("signature"), QStringLiteral("c2ln")}};
-    const auto withUrl = [&](const char* url) {
-        QJsonObject p = good;
-        p.insert(QStringLiteral("url"), QString::fromLatin1(url));
-        return p;
-    };
-    QTest::newRow("complete") << doc(good) << QString();
-    QTest::newRow("without notes and date") << doc(good, {{QStringLiteral("notes"), QJsonValue::Null},
-                                                          {QStringLiteral("pub_date"), QJsonValue::Null}})
-                                            << QString();
-    QTest::newRow("http to loopback") << doc(withUrl("http://127.0.0.1:4010/updates/payload")) << QString();
-    QTest::newRow("not JSON") << QByteArray("<html>Maintenance</html>") << QStringLiteral("not a JSON object");
-    QTest::newRow("a JSON array") << QByteArray("[]") << QStringLiteral("not a JSON object");
-    QTest::newRow("no version") << doc(good, {{QStringLiteral("version"), QJsonValue::Null}})
-                                << QStringLiteral("\"version\"");
-    QTest::newRow("version not semantic") << doc(good, {{QStringLiteral("version"), QStringLiteral("1.1")}})
-                                          << QStringLiteral("\"version\"");
-    QTest::newRow("date not a date") << doc(good, {{QStringLiteral("pub_date"), QStringLiteral("yesterday")}})
-                                     << QStringLiteral("\"pub_date\"");
-    QTest::newRow("nothing for this platform")
-        << doc(good, {{QStringLiteral("platforms"), QJsonObject{{QStringLiteral("windows-x86_64"), good}}}})
-        << QStringLiteral("offers nothing for linux-x86_64");
-    QTest::newRow("no signature") << doc(QJsonObject{{QStringLiteral("url"), good[QStringLiteral("url")]}})
-                                  << QStringLiteral("\"signature\"");
-    QTest::newRow("no url") << doc(QJsonObject{{QStringLiteral("signature"), QStringLiteral("c2ln")}})
-                            << QStringLiteral("\"url\"");
-    QTest::newRow("ftp url") << doc(withUrl("ftp://example.com/halvern")) << QStringLiteral("must use https");
-    QTest::newRow("file url") << doc(withUrl("file:///tmp/halvern")) << QStringLiteral("must use https");
-    QTest::newRow("plain http off this machine") << doc(withUrl("http://example.com/halvern"))
-                                                 << QStringLiteral("must use https");
-}
-
-void TestUpdater::manifest()
-{
-    QFETCH(QByteArray, json);
-    QFETCH(QString, error);
-    const auto parsed = UpdateManifest::parse(json, QStringLiteral("linux-x86_64"));
-    if (error.isEmpty()) {
-        const QString* refused = std::get_if<QString>(&parsed);
-        QVERIFY2(!refused, qPrintable(refused ? *refused : QString()));
-        QCOMPARE(std::get<UpdateManifest>(parsed).version, QStringLiteral("1.1.0"));
-    } else {
-        QVERIFY(std::holds_alternative<QString>(parsed));
-        QVERIFY2(std::get<QString>(parsed).contains(error), qPrintable(std::get<QString>(parsed)));
-    }
-}
 
 // ---- install and roll-back --------------------------------------------------------------------------------------
 

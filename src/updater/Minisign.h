@@ -1,12 +1,12 @@
 #pragma once
 
+#include "updater/MinisignFormat.h"
+
 #include <QByteArray>
 #include <QString>
 
-#include <array>
 #include <memory>
 #include <optional>
-#include <variant>
 
 /// Signatures in minisign's format (https://jedisct1.github.io/minisign/), checked with libsodium, so a release
 /// can be signed with the stock `minisign` tool and checked with `minisign -V`.
@@ -15,33 +15,6 @@
 /// writes by default, and it lets the hash be computed while the file downloads instead of holding the whole file
 /// in memory. The trusted comment is covered by the global signature and checked too.
 namespace Minisign {
-
-struct PublicKey
-{
-    std::array<unsigned char, 8> keyId{};
-    std::array<unsigned char, 32> key{};
-};
-
-struct Signature
-{
-    std::array<unsigned char, 8> keyId{};
-    std::array<unsigned char, 64> signature{};
-    QByteArray trustedComment; // the text after "trusted comment: ", as signed
-    std::array<unsigned char, 64> globalSignature{};
-};
-
-template<typename T>
-using Parsed = std::variant<T, QString>; // the value, or why it was refused
-
-/// Reads a public key given as the build setting (the base64 text of a minisign ".pub" file, 152 characters),
-/// as the ".pub" file's text itself, or as its bare key line ("RW…").
-Parsed<PublicKey> parsePublicKey(const QString& text);
-
-/// Reads a signature given as the text of a ".minisig" file or as the base64 text of one.
-Parsed<Signature> parseSignature(const QString& text);
-
-/// The key id as minisign prints it (16 upper-case hex digits, most significant byte first).
-QString keyIdText(const std::array<unsigned char, 8>& keyId);
 
 /// Hashes a file's bytes as they arrive; finish() checks the signature over them.
 class Verifier

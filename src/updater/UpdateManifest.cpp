@@ -1,7 +1,6 @@
 #include "updater/UpdateManifest.h"
 
 #include <QDateTime>
-#include <QHostAddress>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QSysInfo>
@@ -11,6 +10,37 @@ namespace {
 QString field(const QString& name)
 {
     return QStringLiteral("the update manifest has no valid \"%1\"").arg(name);
+}
+
+// QUrl has already normalised an IP literal host to its canonical text ("127.1", "0x7f.0.0.1" and "2130706433" all
+// read "127.0.0.1"; "[0:0::1]" reads "::1"), so a loopback address is recognised from that text without the
+// network module: 127.0.0.0/8, ::1, and 127.0.0.0/8 mapped into IPv6.
+bool isLoopbackIPv4(QStringView host)
+{
+    const QList<QStringView> parts = host.split(QLatin1Char('.'));
+    if (parts.size() != 4)
+        return false;
+    for (const QStringView part : parts) {
+        if (part.isEmpty() || part.size() > 3)
+            return false;
+        for (const QChar c : part) {
+            if (c < QLatin1Char('0') || c > QLatin1Char('9'))
+                return false;
+        }
+        if (part.toInt() > 255)
+            return false;
+    }
+    return parts.first() == QLatin1String("127");
+}
+
+bool isLoopbackHost(const QString& host)
+{
+    if (host == QLatin1String("::1"))
+        return true;
+    const QLatin1String mapped("::ffff:");
+    if (host.startsWith(mapped))
+        return isLoopbackIPv4(QStringView(host).sliced(mapped.size()));
+    return isLoopbackIPv4(host);
 }
 
 } // namespace
@@ -36,8 +66,7 @@ bool UpdateManifest::isAllowedSource(const QUrl& url)
         return false;
     if (url.host() == QLatin1String("localhost"))
         return true;
-    const QHostAddress address(url.host());
-    return !address.isNull() && address.isLoopback();
+    return isLoopbackHost(url.host());
 }
 
 std::variant<UpdateManifest, QString> UpdateManifest::parse(const QByteArray& json, const QString& platform)

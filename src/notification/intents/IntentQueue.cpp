@@ -22,7 +22,12 @@ QString IntentQueue::filePath() const
 
 QList<NotificationIntent> IntentQueue::readIntents(const QString& path)
 {
-    const std::optional<QJsonArray> array = NotificationFiles::readArray(path);
+    return parseIntents(NotificationFiles::readFile(path));
+}
+
+QList<NotificationIntent> IntentQueue::parseIntents(const QByteArray& json)
+{
+    const std::optional<QJsonArray> array = NotificationFiles::parseArray(json);
     if (!array)
         return {};
     QList<NotificationIntent> intents;

@@ -35,6 +35,8 @@ public:
 
     /// The intents of a file's contents; an empty list when any record is invalid.
     static QList<NotificationIntent> readIntents(const QString& path);
+    /// The same for the file's bytes.
+    static QList<NotificationIntent> parseIntents(const QByteArray& json);
     static QByteArray toJson(const QList<NotificationIntent>& intents);
 
 private:

@@ -18,8 +18,11 @@ inline constexpr const char* intentsFileName = "pending_intents.json";
 /// Taken around every read-modify-write of either file.
 QMutex& lock();
 
-/// The file's top-level JSON array; nullopt when the file is missing, unreadable, malformed or not an array.
-std::optional<QJsonArray> readArray(const QString& path);
+/// The file's bytes; empty when it is missing or unreadable (which parses as no array).
+QByteArray readFile(const QString& path);
+
+/// The top-level JSON array of `json`; nullopt when it is malformed or not an array.
+std::optional<QJsonArray> parseArray(const QByteArray& json);
 
 /// Replaces the file with `json` (written through QSaveFile), creating missing parent directories. Answers the
 /// error's description on failure.

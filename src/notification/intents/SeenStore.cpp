@@ -32,7 +32,12 @@ QString SeenStore::filePath() const
 
 QList<SeenStore::Record> SeenStore::readRecords(const QString& path)
 {
-    const std::optional<QJsonArray> array = NotificationFiles::readArray(path);
+    return parseRecords(NotificationFiles::readFile(path));
+}
+
+QList<SeenStore::Record> SeenStore::parseRecords(const QByteArray& json)
+{
+    const std::optional<QJsonArray> array = NotificationFiles::parseArray(json);
     if (!array)
         return {};
     QList<Record> records;

@@ -36,6 +36,8 @@ public:
 
     /// The records of a file's contents; an empty list when any record is invalid.
     static QList<Record> readRecords(const QString& path);
+    /// The same for the file's bytes.
+    static QList<Record> parseRecords(const QByteArray& json);
     static QByteArray toJson(const QList<Record>& records);
 
 private:

@@ -69,6 +69,11 @@ describe('live coaching state', () => {
       { turns: ['auto-g1-4'], pending: [], tip: null, buffer: '' },
     ],
     [
+      'a tip replayed whole after a reconnect leaves nothing waiting',
+      [pendingAuto('g1', 4), autoTurn('g1', 4), pendingAuto('g1', 4), autoTurn('g1', 4)],
+      { turns: ['auto-g1-4'], pending: [], tip: null, buffer: '' },
+    ],
+    [
       'turns are newest first; a turn without anchor clears -1',
       [
         ['coaching.pending', { source: 'ask' }],

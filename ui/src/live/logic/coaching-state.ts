@@ -85,7 +85,14 @@ export function applyCoachingEvent(state: LiveCoachingState, event: CoachingEven
       // The finished tip stays on screen in its streamed form until the next auto tip starts.
       const base = event.source === 'auto' ? { ...state, deltaBuffer: '' } : state;
       const id = coachingTurnId(event);
-      if (base.seenTurnIds.has(id)) return base;
+      const anchor = event.transcriptAnchorSeq ?? NO_ANCHOR;
+      // A reconnect replays the stream, "coaching.pending" included: the copy of a turn taken in before adds
+      // nothing, but it still ends the wait its replayed pending event started, or that tip would wait for ever.
+      if (base.seenTurnIds.has(id)) {
+        return base.pendingAnchorSeqs.has(anchor)
+          ? { ...base, pendingAnchorSeqs: withoutAnchor(base.pendingAnchorSeqs, anchor) }
+          : base;
+      }
       const turn: CoachingTurn = {
         id,
         hint: event.suggestionText,
@@ -98,7 +105,7 @@ export function applyCoachingEvent(state: LiveCoachingState, event: CoachingEven
       return {
         ...base,
         seenTurnIds: new Set(base.seenTurnIds).add(id),
-        pendingAnchorSeqs: withoutAnchor(base.pendingAnchorSeqs, event.transcriptAnchorSeq ?? NO_ANCHOR),
+        pendingAnchorSeqs: withoutAnchor(base.pendingAnchorSeqs, anchor),
         turns: [turn, ...base.turns],
       };
     }
