@@ -3,8 +3,7 @@ import { IconChevronDown, IconChevronUp } from '@tabler/icons-react';
 import { useEffect, useRef } from 'react';
 import { useTranslations } from 'use-intl';
 import type { CoachingTurn } from '../logic/types';
-import { PENDING_ANSWER } from './logic/ask-turns';
-import { MessageView } from './message-view';
+import { QuestionTurn } from './question-turn';
 
 export const SUGGESTION_KEYS = ['objection', 'askNext', 'close', 'reframe'] as const;
 
@@ -27,20 +26,9 @@ export function QuestionThread({ turns, open }: { turns: CoachingTurn[]; open: b
       tabIndex={0}
     >
       <Stack gap="md" pb="xs" pr="xs">
-        {turns.map((turn) => {
-          const pending = turn.hint === PENDING_ANSWER;
-          return (
-            <Stack key={turn.id} gap={6}>
-              {turn.message ? <MessageView role="user" content={turn.message} createdAt={turn.createdAt} /> : null}
-              <MessageView
-                role="assistant"
-                content={pending ? '' : turn.hint}
-                streaming={pending}
-                createdAt={pending ? null : turn.createdAt}
-              />
-            </Stack>
-          );
-        })}
+        {turns.map((turn) => (
+          <QuestionTurn key={turn.id} turn={turn} />
+        ))}
       </Stack>
     </ScrollArea.Autosize>
   );

@@ -2,8 +2,8 @@ import { Box, Center, Skeleton, Stack, Text } from '@mantine/core';
 import { useEffect, useMemo, useRef, useState } from 'react';
 import { useTranslations } from 'use-intl';
 import { useCoachingHistory } from '../use-coaching-history';
-import { PENDING_ANSWER, questionThread } from './logic/ask-turns';
-import { MessageView } from './message-view';
+import { questionThread } from './logic/ask-turns';
+import { QuestionTurn } from './question-turn';
 import { QuestionBox, useDockBoxTexts } from './question-box';
 import { useAskWithPlaceholder } from './use-ask-with-placeholder';
 
@@ -70,20 +70,9 @@ export function PostCallAsk({ calendarEventId, organizationId }: { calendarEvent
             </Center>
           ) : (
             <Stack gap="md">
-              {turns.map((turn) => {
-                const pending = turn.hint === PENDING_ANSWER;
-                return (
-                  <Stack key={turn.id} gap={6}>
-                    {turn.message ? <MessageView role="user" content={turn.message} createdAt={turn.createdAt} /> : null}
-                    <MessageView
-                      role="assistant"
-                      content={pending ? '' : turn.hint}
-                      streaming={pending}
-                      createdAt={pending ? null : turn.createdAt}
-                    />
-                  </Stack>
-                );
-              })}
+              {turns.map((turn) => (
+                <QuestionTurn key={turn.id} turn={turn} />
+              ))}
             </Stack>
           )}
         </Box>
