@@ -543,7 +543,14 @@ void TestSseRelay::streamEvents_goOnlyToTheWindowThatOpenedTheStream()
         const QString label = page->label();
         QObject::connect(
             page, qOverload<const QString&, const QString&>(&BridgeObject::event), this,
-            [&seen, label](const QString& name, const QString& json) { seen[label] << name + " " + json; });
+            [&seen, label](const QString& name, const QString& json) {
+                seen[label] << name + " " + Json::toText(Json::parse(json).value_or(QJsonValue()));
+            });
+        // The events of one network read arrive as one batch (a JSON array); the page sees them one by one.
+        QObject::connect(page, &BridgeObject::events, this, [&seen, label](const QString& name, const QString& array) {
+            for (const QJsonValue& payload : Json::parse(array).value_or(QJsonValue()).toArray())
+                seen[label] << name + " " + Json::toText(payload);
+        });
         QObject::connect(page, &BridgeObject::reply, this, [&seen, label](const QString& id, bool, const QString&) {
             seen[label] << QStringLiteral("reply ") + id;
         });
@@ -571,7 +578,8 @@ void TestSseRelay::streamEvents_goOnlyToTheWindowThatOpenedTheStream()
         QStringList expected{prefix + "open null"};
         for (int j = 0; j < 2; ++j)
             expected << prefix + "message " +
-                            message(QStringLiteral("/%1-%2").arg(streamId).arg(j), "message", QString::number(j));
+                            Json::toText(*Json::parse(message(QStringLiteral("/%1-%2").arg(streamId).arg(j), "message",
+                                                              QString::number(j))));
         expected << prefix + "close null" << QStringLiteral("reply ") + streamId;
         QCOMPARE(seen[streamId.startsWith('m') ? QStringLiteral("main") : QStringLiteral("widget")], expected);
     }
