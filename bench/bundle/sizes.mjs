@@ -14,7 +14,7 @@ const WINDOWS = {
   'main, signed out': ['sign-in-page'],
   'main, signed in (meetings list)': ['app-layout', 'sessions-page'],
   'main, live page': ['app-layout', 'live-session-page'],
-  widget: ['widget-page', 'placeholder-pages'],
+  widget: ['widget-page'],
 };
 
 function measure(dist) {
