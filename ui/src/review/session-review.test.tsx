@@ -3,13 +3,14 @@ import { renderHook } from '@testing-library/react';
 import type { ReactNode } from 'react';
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { authStore } from '../session';
-import { json, stubFetch, text, type FetchCall } from '../testing';
-import { testQueryClient } from '../testing';
-import { settle } from '../testing';
+import { json, settle, stubFetch, testQueryClient, text, type FetchCall } from '../testing';
 import { useSessionReview } from './session-review';
 
 const refresh = vi.hoisted(() => vi.fn<() => Promise<string | null>>());
-vi.mock('../session', () => ({ refreshAccessToken: refresh }));
+vi.mock('../session', async (importOriginal) => ({
+  ...(await importOriginal<typeof import('../session')>()),
+  refreshAccessToken: refresh,
+}));
 
 const URL = 'http://127.0.0.1:4010/live-session/evt%2F1/session-review?organizationId=org-1';
 

@@ -170,7 +170,8 @@ describe('share dialog', () => {
     renderView(SUMMARY, sharing());
     const dialog = await openDialog();
     await within(dialog).findByText('Acme discovery');
-    expect(within(dialog).getByRole('textbox', { name: 'Search teammates' })).toHaveFocus();
+    // The field takes focus on the frame after the options arrive.
+    await waitFor(() => expect(within(dialog).getByRole('textbox', { name: 'Search teammates' })).toHaveFocus());
     expect(within(dialog).getByText('Received the recap on Mar 5')).toBeInTheDocument();
     expect(within(dialog).getByRole('status')).toHaveTextContent('No recipients yet');
 
