@@ -283,6 +283,9 @@ export function ShareDialog({ opened, onClose, sharing }: { opened: boolean; onC
             </Group>
             <TextInput
               ref={searchRef}
+              // The dialog's focus trap picks this field whenever it runs; the effect above covers options that
+              // arrive after it ran.
+              data-autofocus
               size="sm"
               leftSection={<IconSearch size={14} />}
               placeholder={t('searchPlaceholder')}
