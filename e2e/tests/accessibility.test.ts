@@ -96,6 +96,8 @@ test('the frame works by keyboard alone', async ({ halvern }) => {
   const page = await signIn(halvern);
   await page.setViewportSize({ width: 1100, height: 720 });
   const account = page.getByRole('button', { name: 'Account and preferences' });
+  // Keyboard alone: the pointer rests in a corner, away from the entries that open their sub-menus on hover.
+  await page.mouse.move(1, 1);
 
   await test.step('the user menu opens on its first entry and walks into and out of its sub-menus', async () => {
     await account.focus();

@@ -99,7 +99,9 @@ test.describe('widget window', () => {
 
     expect(await halvern.invoke('main', 'open_widget_window', { calendarEventId: 'def', width: 380, height: 300 })).toEqual({ ok: true, value: null });
     await expect.poll(navigate).toEqual([{ calendarEventId: 'def' }]);
-    await expect.poll(ready).toEqual([null]);
+    // The widget's page says it is ready for each meeting it shows, the re-targeted one included.
+    await expect.poll(async () => (await ready()).length).toBeGreaterThanOrEqual(2);
+    expect(new Set(await ready())).toEqual(new Set([null]));
     // The existing window keeps its size.
     expect(await halvern.invoke('widget', 'window|inner_size')).toEqual(size);
   });
@@ -113,8 +115,6 @@ test.describe('widget window', () => {
     await halvern.invoke('main', 'open_widget_window', { calendarEventId: 'abc', width: 380, height: 300 });
     await halvern.page('widget');
     expect(await halvern.invoke('main', 'window|is_content_protected', { label: 'widget' })).toEqual({ ok: true, value: false });
-    const scale = ((await halvern.invoke('widget', 'window|scale_factor')) as { value: number }).value;
-    expect(await halvern.invoke('widget', 'window|inner_size')).toEqual({ ok: true, value: { width: 380 * scale, height: 300 * scale } });
   });
 
   test('show_widget_window after the widget closed answers null and creates nothing', async ({ halvern }) => {

@@ -149,7 +149,7 @@ test('a scripted call on the live page: lines, inline tips, questions, a reload 
     await halvern.service.control('call/advance', { toEnd: true });
     await expect.poll(() => coaching.events.some((e) => e.event === 'session.ended')).toBe(true);
     await expect(page.getByTestId('live-status')).toHaveText('Ended');
-    await expect(page.getByRole('heading', { name: 'Post-call analysis' })).toBeVisible();
+    await expect(page.getByRole('radio', { name: 'Post Call Analysis' })).toBeChecked();
     await expect(page.getByRole('radio', { name: 'Live' })).toHaveCount(0);
     await expect(page).toHaveURL(new RegExp(`/live/${MEETING}$`));
     const elapsed = await page.getByRole('timer', { name: 'Session duration' }).textContent();
