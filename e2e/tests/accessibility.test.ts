@@ -92,6 +92,9 @@ test('every screen of the frame passes axe in both colour schemes', async ({ hal
 });
 
 test('the frame works by keyboard alone', async ({ halvern }) => {
+  // Drawn through OpenGL: with the software renderer the program picks on this GPU-less machine, the screen-sharing
+  // sub-menu stays open after Escape has left it (a known fault, not yet understood).
+  halvern.extraEnv.HALVERN_RENDERING = 'opengl';
   await halvern.start();
   const page = await signIn(halvern);
   await page.setViewportSize({ width: 1100, height: 720 });

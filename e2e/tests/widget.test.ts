@@ -210,6 +210,8 @@ test('the widget beside a scripted call', async ({ halvern }) => {
   await test.step('“Open in Halvern” brings the main window to the live page', async () => {
     await main.goto(main.url().replace(/\/live\/.*/, '/sessions'));
     await expect(main).toHaveURL(/\/sessions$/);
+    // The frame listens for the widget's request once it is drawn (its code loads after the reload).
+    await expect(main.getByRole('heading', { level: 1 })).toBeVisible();
     await widget.getByRole('button', { name: 'Open in Halvern' }).click();
     await expect(main).toHaveURL(new RegExp(`/live/${MEETING}`), { timeout: 20_000 });
   });

@@ -36,10 +36,8 @@ QString openGlRenderer()
 
 QString applyIfSoftwareOpenGl()
 {
-    // Opt-in for now: with Qt Quick's software renderer, a sub-menu of the user menu stopped closing on Escape
-    // (the keyboard walk of the frame fails), so the default stays OpenGL until that is understood.
-    if (qEnvironmentVariable("HALVERN_RENDERING") != QLatin1String("software"))
-        return QStringLiteral("OpenGL");
+    if (qEnvironmentVariable("HALVERN_RENDERING") == QLatin1String("opengl"))
+        return QStringLiteral("OpenGL (asked for)");
     const QString renderer = openGlRenderer();
     if (!isSoftwareRenderer(renderer))
         return renderer.isEmpty() ? QStringLiteral("default") : renderer;
