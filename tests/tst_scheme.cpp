@@ -269,14 +269,19 @@ void TestScheme::page_neverLeavesTheApp()
     // Told by the host side, by the page's script, or through a clicked link: the window stays on the app and no
     // request reaches the other site. The link and the script's location change (the engine reports both as a
     // link) go to the system browser; the host-side load and the new window go nowhere.
-    window->page()->load(foreign.url(QStringLiteral("/evil.html")));
+    // One navigation at a time: in the engine a navigation started while another is pending supersedes it (one
+    // asked for by the host wins over one the page started), and the lost one never reaches the window at all.
     evaluate(window->page(), QStringLiteral("location.href = '%1'; true").arg(foreign.url("/script.html").toString()));
+    QTRY_COMPARE_WITH_TIMEOUT(app.opened.size(), 1, 10000);
     evaluate(window->page(), "document.getElementById('out').click(); true");
+    QTRY_COMPARE_WITH_TIMEOUT(app.opened.size(), 2, 10000);
+    QCOMPARE(app.opened,
+             (QList<QUrl>{foreign.url(QStringLiteral("/script.html")), QUrl(QStringLiteral("https://example.com/help"))}));
     evaluate(window->page(), "window.open('https://example.com/popup'); true");
-    QTRY_COMPARE_WITH_TIMEOUT(app.opened,
-                              (QList<QUrl>{foreign.url(QStringLiteral("/script.html")),
-                                           QUrl(QStringLiteral("https://example.com/help"))}),
-                              10000);
+    QSignalSpy refused(window->page(), &QWebEnginePage::loadFinished);
+    window->page()->load(foreign.url(QStringLiteral("/evil.html")));
+    QVERIFY(refused.wait(10000));
+    QCOMPARE(refused.at(0).at(0).toBool(), false);
     QTest::qWait(300);
     QCOMPARE(window->page()->url(), start);
     QCOMPARE(foreign.acceptedConnections(), 0);
