@@ -6,6 +6,17 @@
 
 namespace {
 
+int hexDigit(char16_t c)
+{
+    if (c >= u'0' && c <= u'9')
+        return c - u'0';
+    if (c >= u'a' && c <= u'f')
+        return c - u'a' + 10;
+    if (c >= u'A' && c <= u'F')
+        return c - u'A' + 10;
+    return -1;
+}
+
 /// A small strict JSON reader for one object. QJsonDocument would take the last of two equal keys silently, and
 /// a repeated key must be refused, so the object is read here; nested values are checked and skipped.
 class Reader
@@ -215,14 +226,18 @@ private:
             error(QStringLiteral("EOF while parsing a string"));
             return std::nullopt;
         }
-        bool ok = false;
-        const uint value = m_text.mid(m_pos, 4).toString().toUInt(&ok, 16);
-        if (!ok) {
-            error(QStringLiteral("invalid escape"));
-            return std::nullopt;
+        // Digit by digit: a number conversion would also take signs, spaces and stop at a NUL.
+        char16_t value = 0;
+        for (qsizetype i = 0; i < 4; ++i) {
+            const int digit = hexDigit(m_text[m_pos + i].unicode());
+            if (digit < 0) {
+                error(QStringLiteral("invalid escape"));
+                return std::nullopt;
+            }
+            value = char16_t(value << 4 | digit);
         }
         m_pos += 4;
-        return char16_t(value);
+        return value;
     }
 
     bool skipLiteral(QLatin1String word)
