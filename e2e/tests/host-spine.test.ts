@@ -27,9 +27,13 @@ test.describe('tray and main window', () => {
     // The tray menu's first item is "Show Halvern".
     await halvern.display.chooseTrayMenuItem(1);
     await expect.poll(() => mainVisible(halvern)).toBe(true);
-    // It comes back at the size it had, not at some default.
-    const geometry = await halvern.display.geometry(await mainWindowId(halvern));
-    expect({ ok: true, value: { width: geometry.width, height: geometry.height } }).toEqual(hiddenSize);
+    // It comes back at the size it had, not at some default (the window manager may map it before it settles).
+    await expect
+      .poll(async () => {
+        const geometry = await halvern.display.geometry(await mainWindowId(halvern));
+        return { ok: true, value: { width: geometry.width, height: geometry.height } };
+      })
+      .toEqual(hiddenSize);
   });
 
   test('closing the main window hides it to the tray and the program keeps running', async ({ halvern }) => {
