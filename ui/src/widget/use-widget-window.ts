@@ -20,7 +20,7 @@ import {
   storedManualHeight,
   toLogical,
   trackSettledSize,
-  type ExpectedSize,
+  type ExpectedSizes,
   type Rect,
   type ResizeDirection,
   type Size,
@@ -87,7 +87,7 @@ export function useWidgetWindow(options: WidgetWindowOptions = {}): WidgetWindow
   const state = useRef({
     automaticHeight: INITIAL_AUTOMATIC_HEIGHT,
     manual: null as boolean | null,
-    expected: null as ExpectedSize | null,
+    expected: [] as ExpectedSizes,
     userResizeUntil: 0,
     isMinimized: false,
     isTransitioning: false,
@@ -111,7 +111,7 @@ export function useWidgetWindow(options: WidgetWindowOptions = {}): WidgetWindow
   );
 
   const expect = useCallback((size: Size) => {
-    state.expected = expectSize(size, now());
+    state.expected = expectSize(state.expected, size, now());
   }, [now, state]);
 
   const userResizing = useCallback(() => now() < state.userResizeUntil, [now, state]);

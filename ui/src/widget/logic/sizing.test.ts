@@ -59,7 +59,7 @@ describe('automatic growth', () => {
 
 describe('size tracking', () => {
   const now = 10_000;
-  const expected = expectSize({ width: 460, height: 300 }, now - 1000);
+  const expected = expectSize([], { width: 460, height: 300 }, now - 1000);
   it.each([
     ['the program’s own size is ignored', { manual: false, automaticHeight: 300 }, { width: 460, height: 301 }, { kind: 'ignore' }],
     [
@@ -85,11 +85,21 @@ describe('size tracking', () => {
   });
 
   it('counts a size as the program’s only until its deadline and within 1 px', () => {
-    const asked = expectSize({ width: 180, height: 50 }, 0);
+    const asked = expectSize([], { width: 180, height: 50 }, 0);
     expect(isExpectedSize(asked, { width: 181, height: 49 }, 1500)).toBe(true);
     expect(isExpectedSize(asked, { width: 180, height: 50 }, 1501)).toBe(false);
     expect(isExpectedSize(asked, { width: 182, height: 50 }, 10)).toBe(false);
-    expect(isExpectedSize(null, { width: 180, height: 50 }, 10)).toBe(false);
+    expect(isExpectedSize([], { width: 180, height: 50 }, 10)).toBe(false);
+  });
+
+  it('does not take the first step of a two-step growth, reported late, for the user’s height', () => {
+    // Growth asked for 289, then 349 before the window had reported 289.
+    const asked = expectSize(expectSize([], { width: 460, height: 289 }, 0), { width: 460, height: 349 }, 300);
+    expect(trackSettledSize({ manual: false, automaticHeight: 349 }, { width: 460, height: 289 }, asked, 700)).toEqual({
+      kind: 'ignore',
+    });
+    // Sizes past their deadline are dropped as new ones are asked for.
+    expect(expectSize(asked, { width: 460, height: 400 }, 1600)).toHaveLength(2);
   });
 });
 

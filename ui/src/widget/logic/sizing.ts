@@ -120,17 +120,20 @@ export interface ExpectedSize extends Size {
   until: number;
 }
 
-export function expectSize(size: Size, nowMs: number): ExpectedSize {
-  return { ...size, until: nowMs + EXPECTED_SIZE_MS };
+/**
+ * The sizes the program asked for lately. One is not enough: growing in two quick steps, the window may report the
+ * first size after the second was asked for, and that report must not pass for the user's own resize.
+ */
+export type ExpectedSizes = readonly ExpectedSize[];
+
+export function expectSize(earlier: ExpectedSizes, size: Size, nowMs: number): ExpectedSizes {
+  return [...earlier.filter((e) => nowMs <= e.until), { ...size, until: nowMs + EXPECTED_SIZE_MS }];
 }
 
-/** The window reports a size the program asked for (each side within 1 px) before the deadline. */
-export function isExpectedSize(expected: ExpectedSize | null, size: Size, nowMs: number): boolean {
-  return (
-    expected !== null &&
-    nowMs <= expected.until &&
-    Math.abs(expected.width - size.width) <= 1 &&
-    Math.abs(expected.height - size.height) <= 1
+/** The window reports a size the program asked for (each side within 1 px) before its deadline. */
+export function isExpectedSize(expected: ExpectedSizes, size: Size, nowMs: number): boolean {
+  return expected.some(
+    (e) => nowMs <= e.until && Math.abs(e.width - size.width) <= 1 && Math.abs(e.height - size.height) <= 1,
   );
 }
 
@@ -150,7 +153,7 @@ export type TrackingDecision =
 export function trackSettledSize(
   state: TrackingState,
   size: Size,
-  expected: ExpectedSize | null,
+  expected: ExpectedSizes,
   nowMs: number,
 ): TrackingDecision {
   const w = Math.round(size.width);
