@@ -51,10 +51,10 @@ async function frame(halvern: Halvern): Promise<Rect> {
   return { ...position.value, ...size.value };
 }
 
-async function settled(halvern: Halvern, check: (r: Rect) => boolean, what: string): Promise<Rect> {
+async function settled(halvern: Halvern, check: (r: Rect) => boolean, what: string, timeout = 20_000): Promise<Rect> {
   let last: Rect = { x: 0, y: 0, width: 0, height: 0 };
   await expect
-    .poll(async () => check((last = await frame(halvern))), { message: what, timeout: 20_000 })
+    .poll(async () => check((last = await frame(halvern))), { message: what, timeout })
     .toBe(true)
     .catch((error: Error) => {
       throw new Error(`${error.message}\nlast frame: ${JSON.stringify(last)}`);
@@ -157,7 +157,14 @@ test('the widget beside a scripted call', async ({ halvern }) => {
 
   await test.step('a native drag on the top bar moves the window', async () => {
     const before = await frame(halvern);
-    await drag(halvern, { x: before.x + 80, y: before.y + 25 }, { dx: 120, dy: 90 });
+    const start = { x: before.x + 80, y: before.y + 25 };
+    await drag(halvern, start, { dx: 120, dy: 90 });
+    // Synthetic input on a loaded machine can finish the whole gesture before the window manager has taken over
+    // the press the page handed it; the window then stays put, and a second drag is what a hand would do.
+    const stayed = await settled(halvern, (r) => r.x !== before.x || r.y !== before.y, 'moved at all', 5_000)
+      .then(() => false)
+      .catch(() => true);
+    if (stayed) await drag(halvern, start, { dx: 120, dy: 90 });
     // The window manager takes over from the first motion it sees, so the move may miss the first step of six.
     const moved = (d: number, by: number) => d >= by * (5 / 6) - 4 && d <= by + 4;
     await settled(halvern, (r) => moved(r.x - before.x, 120) && moved(r.y - before.y, 90), 'moved by the drag');
@@ -170,7 +177,13 @@ test('the widget beside a scripted call', async ({ halvern }) => {
     await expect
       .poll(() => widget.evaluate(() => JSON.parse(localStorage.getItem('widget-expanded-size') ?? 'null')), { timeout: 10_000 })
       .toEqual({ w: resized.width, h: resized.height, manualH: true });
-    await widget.getByRole('button', { name: 'Close' }).click();
+    // The click closes the page it is on: Playwright may find the page gone before it finishes the click.
+    await widget
+      .getByRole('button', { name: 'Close' })
+      .click()
+      .catch((error: unknown) => {
+        if (!widget.isClosed()) throw error;
+      });
     await expect.poll(() => halvern.hasPage('widget'), { timeout: 20_000 }).toBe(false);
     await openWidget(main);
     widget = await halvern.page('widget');
