@@ -22,12 +22,14 @@ test.describe('tray and main window', () => {
     expect(await mainVisible(halvern)).toBe(false);
     expect(await halvern.display.visibleWindows('Halvern')).toEqual([]);
 
-    const hiddenSize = await halvern.invoke('main', 'window|inner_size');
+    // Signed out, the sign-in screen gives the window its compact size, even while hidden.
+    const hiddenSize = { ok: true, value: { width: 440, height: 640 } };
+    await expect.poll(() => halvern.invoke('main', 'window|inner_size')).toEqual(hiddenSize);
 
     // The tray menu's first item is "Show Halvern".
     await halvern.display.chooseTrayMenuItem(1);
     await expect.poll(() => mainVisible(halvern)).toBe(true);
-    // It comes back at the size it had, not at some default (the window manager may map it before it settles).
+    // It comes back at the size it had, not at some default.
     await expect
       .poll(async () => {
         const geometry = await halvern.display.geometry(await mainWindowId(halvern));
