@@ -47,7 +47,7 @@ test('every screen of the frame passes axe in both colour schemes', async ({ hal
     await expect(page.getByRole('menu')).toBeVisible();
     await expectAccessible(page);
     await page.keyboard.press('Escape');
-    await expect(page.getByRole('menu')).toBeHidden();
+    await expect(page.getByRole('menu')).toHaveCount(0);
   });
 
   await test.step('user menu and its sub-menus', async () => {
@@ -92,9 +92,6 @@ test('every screen of the frame passes axe in both colour schemes', async ({ hal
 });
 
 test('the frame works by keyboard alone', async ({ halvern }) => {
-  // Drawn through OpenGL: with the software renderer the program picks on this GPU-less machine, the screen-sharing
-  // sub-menu stays open after Escape has left it (a known fault, not yet understood).
-  halvern.extraEnv.HALVERN_RENDERING = 'opengl';
   await halvern.start();
   const page = await signIn(halvern);
   await page.setViewportSize({ width: 1100, height: 720 });
@@ -135,7 +132,9 @@ test('the frame works by keyboard alone', async ({ halvern }) => {
     await expect(autoOpen).toHaveAttribute('aria-checked', 'true');
 
     await page.keyboard.press('Escape');
-    await expect(page.getByRole('menu')).toBeHidden();
+    // A count, not visibility: while the menu and a sub-menu fade out, two menus match, and a locator that matches
+    // two elements fails at once instead of waiting.
+    await expect(page.getByRole('menu')).toHaveCount(0);
     await expect(account).toBeFocused();
   });
 
