@@ -75,12 +75,17 @@ export function messagesFor(code: LanguageCode): Tree {
   return withFallback((loadedCatalogs[code] ?? {}) as Tree);
 }
 
+/** A group of messages, not a message: a message compiled at build time is an array. */
+function isGroup(value: unknown): value is Tree {
+  return typeof value === 'object' && value !== null && !Array.isArray(value);
+}
+
 /** `messages` laid over English, key by key. */
 export function withFallback(messages: Tree, fallback: Tree = en as unknown as Tree): Tree {
   const out: Tree = { ...fallback };
   for (const [key, value] of Object.entries(messages)) {
     const base = fallback[key];
-    out[key] = typeof value === 'object' && typeof base === 'object' ? withFallback(value, base) : value;
+    out[key] = isGroup(value) && isGroup(base) ? withFallback(value, base) : value;
   }
   return out;
 }

@@ -28,7 +28,6 @@ import { MAX_EXTERNAL_RECIPIENTS } from './logic/addresses';
 import { isShareRequestError } from './logic/share-error';
 import {
   canSend,
-  fillPlaceholders,
   initialShareDialogState,
   matchesSearch,
   MAX_NOTE_LENGTH,
@@ -82,7 +81,7 @@ function RecipientCard({
   const detail = [recipient.roleTitle, recipient.email].filter(Boolean).join(' · ');
   const history = [
     recipient.wasOnCall ? t('wasOnCall') : null,
-    recipient.receivedAt ? fillPlaceholders(t.raw('alreadyReceived') as string, { date: receivedDate(recipient.receivedAt, locale) }) : null,
+    recipient.receivedAt ? t('alreadyReceived', { date: receivedDate(recipient.receivedAt, locale) }) : null,
   ]
     .filter(Boolean)
     .join(' · ');
@@ -199,14 +198,14 @@ export function ShareDialog({ opened, onClose, sharing }: { opened: boolean; onC
   }, [opened, state.sentCount, onClose]);
 
   const locale = useLocale();
-  // Plain substitution keeps addresses and the service's labels as they are; numbers still read as the language
-  // writes them.
-  const raw = (key: Parameters<typeof t.raw>[0], values: Record<string, string | number> = {}) => {
-    const formatted = Object.fromEntries(
-      Object.entries(values).map(([name, value]) => [name, typeof value === 'number' ? new Intl.NumberFormat(locale).format(value) : value]),
+  // Addresses and the service's labels go in as they are; numbers read as the language writes them.
+  const text = (key: Parameters<typeof t>[0], values: Record<string, string | number> = {}) =>
+    t(
+      key,
+      Object.fromEntries(
+        Object.entries(values).map(([name, value]) => [name, typeof value === 'number' ? new Intl.NumberFormat(locale).format(value) : value]),
+      ),
     );
-    return fillPlaceholders(t.raw(key) as string, formatted);
-  };
 
   const loaded = !!options && initialised.current;
   const count = recipientCount(state);
@@ -222,7 +221,7 @@ export function ShareDialog({ opened, onClose, sharing }: { opened: boolean; onC
       if (!mounted.current) return;
       dispatch({ type: 'sendSucceeded', result });
       if (result.failed.length === 0) {
-        notifications.show({ color: 'teal', message: raw('sentStatus', { n: result.sent }) });
+        notifications.show({ color: 'teal', message: text('sentStatus', { n: result.sent }) });
       }
     } catch (error) {
       console.error('[summary] share failed', error);
@@ -233,17 +232,17 @@ export function ShareDialog({ opened, onClose, sharing }: { opened: boolean; onC
   };
 
   let status: string;
-  if (state.sentCount !== null) status = raw('sentStatus', { n: state.sentCount });
+  if (state.sentCount !== null) status = text('sentStatus', { n: state.sentCount });
   else if (count === 0) status = t('noRecipientsStatus');
   else
-    status = raw('statusLine', {
+    status = text('statusLine', {
       n: count,
       noun: count === 1 ? t('recipientSingular') : t('recipientPlural'),
       selected: state.sections.length,
       sectionTotal: allSections.length,
     });
   let errorLine: string | null = null;
-  if (state.error?.kind === 'partial') errorLine = raw('partialFailureMessage', { emails: state.error.emails.join(', ') });
+  if (state.error?.kind === 'partial') errorLine = text('partialFailureMessage', { emails: state.error.emails.join(', ') });
   else if (state.error?.kind === 'send') errorLine = t('sendErrorMessage');
 
   let body;
@@ -264,7 +263,7 @@ export function ShareDialog({ opened, onClose, sharing }: { opened: boolean; onC
       state.fieldError === 'invalid'
         ? t('externalInvalidEmail')
         : state.fieldError === 'limit'
-          ? raw('externalLimitReached', { max: MAX_EXTERNAL_RECIPIENTS })
+          ? text('externalLimitReached', { max: MAX_EXTERNAL_RECIPIENTS })
           : null;
     body = (
       <Stack gap="md">
@@ -365,7 +364,7 @@ export function ShareDialog({ opened, onClose, sharing }: { opened: boolean; onC
                       <CloseButton
                         size="xs"
                         radius="xl"
-                        aria-label={raw('removeAddress', { email })}
+                        aria-label={text('removeAddress', { email })}
                         onClick={() => dispatch({ type: 'removeManual', email })}
                       />
                     }
@@ -455,7 +454,7 @@ export function ShareDialog({ opened, onClose, sharing }: { opened: boolean; onC
                 <Text span fw={700} c="var(--mantine-color-text)">
                   {options.meeting.title}
                 </Text>
-                {options.meeting.endedAtLabel ? ` · ${raw('endedAtTemplate', { value: options.meeting.endedAtLabel })}` : ''}
+                {options.meeting.endedAtLabel ? ` · ${text('endedAtTemplate', { value: options.meeting.endedAtLabel })}` : ''}
                 {` — ${t('sublineSuffix')}`}
               </Text>
             ) : null}

@@ -210,8 +210,3 @@ export function matchesSearch(recipient: ShareRecipient, search: string): boolea
     (field) => typeof field === 'string' && field.toLowerCase().includes(needle),
   );
 }
-
-/** Fills "{name}" placeholders by plain substitution: the values are the service's texts, not ICU. */
-export function fillPlaceholders(template: string, values: Record<string, string | number>): string {
-  return template.replace(/\{(\w+)\}/g, (whole, name: string) => (name in values ? String(values[name]) : whole));
-}
