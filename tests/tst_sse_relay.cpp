@@ -11,6 +11,7 @@
 #include "net/Origin.h"
 #include "sse_relay/SseCommands.h"
 #include "sse_relay/SseMessage.h"
+#include "sse_relay/SseRelay.h"
 #include "sse_relay/SseStream.h"
 
 #include <QTcpServer>
@@ -65,6 +66,7 @@ private Q_SLOTS:
     void reusedId_retiresEarlierRelaySilently();
     void manyConcurrentRelays_eachGetsItsOwnEventsInOrder();
     void streamEvents_goOnlyToTheWindowThatOpenedTheStream();
+    void closedWindow_endsItsStreamsOnly();
     void lineWithoutEnd_failsTheStreamAtTheBound();
 
 private:
@@ -78,6 +80,7 @@ private:
     std::unique_ptr<RecordingEventSink> m_events;
     std::unique_ptr<NetworkThread> m_network;
     std::unique_ptr<CommandRegistry> m_registry;
+    std::shared_ptr<SseRelay> m_relay;
 };
 
 void TestSseRelay::init()
@@ -87,11 +90,13 @@ void TestSseRelay::init()
     m_events = std::make_unique<RecordingEventSink>();
     m_network = std::make_unique<NetworkThread>();
     m_registry = std::make_unique<CommandRegistry>();
-    registerSseCommands(*m_registry, *m_events, *m_network, {Origin::ofHttpUrl(m_server->url(QStringLiteral("/")))});
+    m_relay = registerSseCommands(*m_registry, *m_events, *m_network,
+                                  {Origin::ofHttpUrl(m_server->url(QStringLiteral("/")))});
 }
 
 void TestSseRelay::cleanup()
 {
+    m_relay.reset();
     m_registry.reset();
     m_network.reset();
     m_events.reset();
@@ -583,6 +588,34 @@ void TestSseRelay::streamEvents_goOnlyToTheWindowThatOpenedTheStream()
         expected << prefix + "close null" << QStringLiteral("reply ") + streamId;
         QCOMPARE(seen[streamId.startsWith('m') ? QStringLiteral("main") : QStringLiteral("widget")], expected);
     }
+}
+
+void TestSseRelay::closedWindow_endsItsStreamsOnly()
+{
+    // The widget's two streams end and give their connections back; the main window's stream runs on.
+    QSignalSpy gone(m_server.get(), &RawHttpServer::clientDisconnected);
+    m_server->respondWith(
+        RawResponse().send(RawResponse::eventStreamHead() + "data: 1\n\n").waitFor("end").send("data: 2\n\n").close());
+    const QJsonObject args{{"url", m_server->url(QStringLiteral("/stream")).toString()}};
+    connect(QStringLiteral("w1"), args); // opened by the widget
+    connect(QStringLiteral("w2"), args);
+    QJsonObject mainArgs = args;
+    mainArgs.insert(QStringLiteral("streamId"), QStringLiteral("m1"));
+    mainArgs.insert(QStringLiteral("token"), QStringLiteral("tok"));
+    (*m_registry->find(QStringLiteral("sse_connect")))({QStringLiteral("sse_connect"), QStringLiteral("main"), mainArgs},
+                                                       m_events->responder(QStringLiteral("m1")));
+    for (const char* id : {"sse:w1:message", "sse:w2:message", "sse:m1:message"})
+        QTRY_COMPARE_WITH_TIMEOUT(m_events->count(QLatin1String(id)), 1, kWaitMs);
+
+    m_relay->disconnectWindow(QStringLiteral("widget"));
+    QTRY_VERIFY_WITH_TIMEOUT(replied(QStringLiteral("w1")) && replied(QStringLiteral("w2")), kWaitMs);
+    QTRY_COMPARE_WITH_TIMEOUT(gone.size(), 2, kWaitMs);
+    QVERIFY(!replied(QStringLiteral("m1")));
+
+    m_server->openGate(QStringLiteral("end"));
+    QTRY_VERIFY_WITH_TIMEOUT(replied(QStringLiteral("m1")), kWaitMs);
+    QCOMPARE(m_events->count(QStringLiteral("sse:m1:message")), 2);
+    QCOMPARE(m_events->count(QStringLiteral("sse:w1:message")), 1);
 }
 
 void TestSseRelay::lineWithoutEnd_failsTheStreamAtTheBound()

@@ -249,13 +249,17 @@ void TestWindows::closing_hidesMainButDestroysWidget()
     QPointer<WebWindow> main = host.openMain();
     QVERIFY(host.call("open_widget_window", {{"calendarEventId", "abc"}}).ok);
     QPointer<WebWindow> widget = host.windows.find("widget");
+    QSignalSpy closed(&host.windows, &WindowRegistry::windowClosed);
 
     QVERIFY(!main->close()); // refused: hidden to the tray instead
     QVERIFY(main);
     QVERIFY(!main->isVisible());
     QCOMPARE(host.windows.find("main"), main.data());
+    QCOMPARE(closed.size(), 0);
 
     QVERIFY(widget->close());
+    QCOMPARE(closed.size(), 1); // what ends the streams the widget's page opened
+    QCOMPARE(closed.at(0).at(0).toString(), QStringLiteral("widget"));
     QVERIFY(!host.windows.find("widget"));
     QTRY_VERIFY(!widget); // destroyed, not hidden
     QVERIFY(main);

@@ -34,6 +34,7 @@
 #include "secrets/SecretCommands.h"
 #include "secrets/SecretStore.h"
 #include "sse_relay/SseCommands.h"
+#include "sse_relay/SseRelay.h"
 #include "store/KeyValueStore.h"
 #include "updater/UpdateInstaller.h"
 #include "updater/Updater.h"
@@ -217,7 +218,12 @@ void HostApplication::registerSignInAndStreamingCommands()
     registerSecretCommands(m_registry, *m_secrets);
     m_network = std::make_unique<NetworkThread>();
     // The context is built after the facilities; the settings it will hold are the same ones read here.
-    registerSseCommands(m_registry, *m_events, *m_network, AppConfig::fromBuild().serviceOrigins());
+    const std::shared_ptr<SseRelay> relay =
+        registerSseCommands(m_registry, *m_events, *m_network, AppConfig::fromBuild().serviceOrigins());
+    // A closed window's page is gone: its streams would only hold connections and relay into the void, and a
+    // widget opened again starts streams of its own.
+    connect(m_windows.get(), &WindowRegistry::windowClosed, this,
+            [relay](const QString& label) { relay->disconnectWindow(label); });
     registerNotifications();
 }
 

@@ -6,7 +6,7 @@
 
 #include <memory>
 
-void registerSseCommands(CommandRegistry& registry, EventSink& events, NetworkThread& network,
+std::shared_ptr<SseRelay> registerSseCommands(CommandRegistry& registry, EventSink& events, NetworkThread& network,
                          const QStringList& allowedOrigins)
 {
     const auto relay = std::make_shared<SseRelay>(events, network, allowedOrigins);
@@ -33,4 +33,5 @@ void registerSseCommands(CommandRegistry& registry, EventSink& events, NetworkTh
         relay->disconnect(streamId);
         respond(CommandReply::success());
     });
+    return relay;
 }

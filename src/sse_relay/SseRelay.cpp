@@ -16,6 +16,7 @@ SseRelay::SseRelay(EventSink& events, NetworkThread& network, QStringList allowe
 void SseRelay::connect(SseStream::Request request, Responder respond)
 {
     auto control = std::make_shared<StreamControl>();
+    control->window = request.window;
     if (const std::shared_ptr<StreamControl> previous = m_registry->replace(request.streamId, control)) {
         // Stream ids are meant to be fresh per connection. A reused one retires the earlier relay without a
         // "close", so listeners of the name never mistake its end (or a late "open") for the new stream's.
@@ -33,6 +34,12 @@ void SseRelay::connect(SseStream::Request request, Responder respond)
 void SseRelay::disconnect(const QString& streamId)
 {
     if (const std::shared_ptr<StreamControl> control = m_registry->take(streamId))
+        cancel(control);
+}
+
+void SseRelay::disconnectWindow(const QString& window)
+{
+    for (const std::shared_ptr<StreamControl>& control : m_registry->takeWindow(window))
         cancel(control);
 }
 

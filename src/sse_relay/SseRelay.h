@@ -25,6 +25,8 @@ public:
     void connect(SseStream::Request request, Responder respond);
     /// Cancels the stream `streamId`, if one runs; an unknown id changes nothing.
     void disconnect(const QString& streamId);
+    /// Cancels every stream the window `window` opened: its page is gone, and nobody else hears those events.
+    void disconnectWindow(const QString& window);
 
 private:
     void cancel(const std::shared_ptr<StreamControl>& control);

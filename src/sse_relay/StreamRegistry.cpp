@@ -16,6 +16,21 @@ std::shared_ptr<StreamControl> StreamRegistry::take(const QString& streamId)
     return m_entries.take(streamId);
 }
 
+QList<std::shared_ptr<StreamControl>> StreamRegistry::takeWindow(const QString& window)
+{
+    QMutexLocker lock(&m_mutex);
+    QList<std::shared_ptr<StreamControl>> taken;
+    for (auto it = m_entries.begin(); it != m_entries.end();) {
+        if ((*it)->window == window) {
+            taken.append(*it);
+            it = m_entries.erase(it);
+        } else {
+            ++it;
+        }
+    }
+    return taken;
+}
+
 void StreamRegistry::removeIfCurrent(const QString& streamId, const StreamControl* control)
 {
     QMutexLocker lock(&m_mutex);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QHash>
+#include <QList>
 #include <QMutex>
 #include <QPointer>
 #include <QString>
@@ -21,6 +22,8 @@ struct StreamControl
     std::atomic<bool> superseded{false};
     /// The relay itself, once it exists. Touched on the network thread only.
     QPointer<SseStream> relay;
+    /// The label of the window that opened the stream; set before the entry is registered, never changed.
+    QString window;
 };
 
 /// Stream id → the running relay's control. One mutex, held only for a lookup and an insert or removal, never
@@ -35,6 +38,8 @@ public:
     /// Removes the entry under `streamId` only if it is still `control`: a relay ending late must not remove the
     /// entry of a later relay that reused its id.
     void removeIfCurrent(const QString& streamId, const StreamControl* control);
+    /// Removes and answers every entry opened by the window `window`.
+    QList<std::shared_ptr<StreamControl>> takeWindow(const QString& window);
 
 private:
     mutable QMutex m_mutex;

@@ -32,6 +32,7 @@ WebWindow* WindowRegistry::create(const WindowOptions& options, QString* error)
     }
     auto* window = new WebWindow(options, m_environment); // deletes itself on close (WA_DeleteOnClose)
     m_windows.append(window);
+    connect(window, &WebWindow::closed, this, [this, label = options.label] { Q_EMIT windowClosed(label); });
     Q_EMIT windowCreated(window);
     return window;
 }

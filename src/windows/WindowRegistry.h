@@ -34,6 +34,8 @@ public:
 
 Q_SIGNALS:
     void windowCreated(WebWindow* window);
+    /// The window labelled `label` accepted a close and is going (the main window hides instead and never does).
+    void windowClosed(const QString& label);
 
 private:
     PageEnvironment m_environment;
