@@ -8,6 +8,13 @@ export { createSmallStore, useSmallStore, type SmallStore } from './small-store'
 export { TwoLineLabel } from './two-line-label';
 export { UsageLine, UsageRing, useUsageSummary } from './usage-ring';
 export { useDocumentTitle } from './use-document-title';
-export { WIDGET_SIZE_KEY } from './logic/widget-size';
+export {
+  parseStoredSize,
+  storedManualHeight,
+  WIDGET_DEFAULT_WIDTH,
+  WIDGET_INITIAL_HEIGHT,
+  WIDGET_SIZE_KEY,
+  type StoredSize,
+} from './logic/widget-size';
 export { LiveAnnouncer } from './live-announcer';
 export { usePulse } from './use-pulse';

@@ -1,8 +1,13 @@
 /**
  * The widget window's sizing rules, in logical pixels: the size it opens and expands to, how it grows with its
  * content, which resize events are the user's, and the snap-back after a window manager shrinks it to its minimum.
- * Pure: the caller reads the window and the clock and applies the answers.
+ * Pure: the caller reads the window and the clock and applies the answers. The stored size is read as the main
+ * window's "Open widget" reads it.
  */
+
+import { parseStoredSize, storedManualHeight, WIDGET_DEFAULT_WIDTH, WIDGET_INITIAL_HEIGHT, type StoredSize } from '../../components';
+
+export { parseStoredSize, storedManualHeight, type StoredSize };
 
 export interface Size {
   width: number;
@@ -16,8 +21,8 @@ export interface Rect extends Size {
 
 export const MINIMIZED_SIZE: Size = { width: 180, height: 50 };
 export const MIN_EXPANDED_SIZE: Size = { width: 350, height: 240 };
-export const DEFAULT_WIDTH = 460;
-export const INITIAL_AUTOMATIC_HEIGHT = 240;
+export const DEFAULT_WIDTH = WIDGET_DEFAULT_WIDTH;
+export const INITIAL_AUTOMATIC_HEIGHT = WIDGET_INITIAL_HEIGHT;
 export const AUTOMATIC_HEIGHT_LIMIT = 500;
 /** Growth smaller than this is not worth a resize. */
 export const MIN_GROWTH = 8;
@@ -31,40 +36,6 @@ export const RESIZE_HOLD_MS = 4000;
 export const RESIZE_RELEASE_MS = 600;
 /** Resize events settle for this long before the size is remembered. */
 export const SIZE_TRACKING_DELAY_MS = 400;
-
-/** What "widget-expanded-size" holds, read defensively: fields that are not usable numbers are left out. */
-export interface StoredSize {
-  w?: number;
-  h?: number;
-  manualH?: boolean;
-}
-
-function usable(value: unknown): value is number {
-  return typeof value === 'number' && Number.isFinite(value) && value > 0;
-}
-
-/** Unreadable JSON, or anything but an object, counts as nothing stored. */
-export function parseStoredSize(raw: string | null): StoredSize {
-  if (raw === null) return {};
-  let value: unknown;
-  try {
-    value = JSON.parse(raw);
-  } catch {
-    return {};
-  }
-  if (!value || typeof value !== 'object' || Array.isArray(value)) return {};
-  const record = value as Record<string, unknown>;
-  const out: StoredSize = {};
-  if (usable(record.w)) out.w = Math.round(record.w);
-  if (usable(record.h)) out.h = Math.round(record.h);
-  if (typeof record.manualH === 'boolean') out.manualH = record.manualH;
-  return out;
-}
-
-/** The user set the height by hand: a numeric height that is not marked automatic. */
-export function storedManualHeight(stored: StoredSize): boolean {
-  return stored.h !== undefined && stored.manualH !== false;
-}
 
 /**
  * The size to expand to: the remembered width (else the default) and, in manual-height mode, the remembered height,
