@@ -334,12 +334,14 @@ void TestSseRelay::otherOrigins_getNoRequest()
     QFETCH(QString, url);
     QFETCH(QString, origin);
     const QString port = QString::number(m_server->port());
+    // Only some rows name the allowed server's port.
+    const auto withPort = [&port](QString text) { return text.replace(QStringLiteral("%1"), port); };
     m_server->respondWith(RawResponse().send(RawResponse::eventStreamHead()).close());
 
-    connect(QStringLiteral("o"), {{"url", url.arg(port)}, {"token", QStringLiteral("secret-bearer")}});
+    connect(QStringLiteral("o"), {{"url", withPort(url)}, {"token", QStringLiteral("secret-bearer")}});
     QTRY_VERIFY_WITH_TIMEOUT(replied(QStringLiteral("o")), kWaitMs);
     QCOMPARE(streamLog(QStringLiteral("o")),
-             (QStringList{QStringLiteral("error ") + SseMessage::jsonString(SseStream::originRefused(origin.arg(port))),
+             (QStringList{QStringLiteral("error ") + SseMessage::jsonString(SseStream::originRefused(withPort(origin))),
                           QStringLiteral("reply null")}));
     QCOMPARE(m_server->acceptedConnections(), 0);
 }
