@@ -219,9 +219,9 @@ void TestScheme::pageLoad_historyRouteReachesTheBridge()
                  .arg(QLatin1String(BuildConfig::version)));
 
     // The content policy let the app's module run and nothing else: no inline script, handler or eval.
-    QCOMPARE(evaluate(window->page(), "[typeof window.__inline, typeof window.__handler, window.__eval].join()")
-                 .toString(),
-             QStringLiteral("undefined,undefined,false"));
+    QCOMPARE(
+        evaluate(window->page(), "[typeof window.__inline, typeof window.__handler, window.__eval].join()").toString(),
+        QStringLiteral("undefined,undefined,false"));
 }
 
 void TestScheme::contentPolicy_data()
@@ -247,8 +247,8 @@ void TestScheme::contentPolicy()
     QVERIFY(!policy.contains(QStringLiteral("script-src 'self' 'unsafe-inline'")));
 
     // The meta element comes first in the head, before any script it governs.
-    const QByteArray html = ContentPolicy::applyTo("<html><HEAD lang=x><script src=a.js></script></head></html>",
-                                                   "default-src 'self'");
+    const QByteArray html =
+        ContentPolicy::applyTo("<html><HEAD lang=x><script src=a.js></script></head></html>", "default-src 'self'");
     QCOMPARE(html, QByteArray("<html><HEAD lang=x><meta http-equiv=\"Content-Security-Policy\" "
                               "content=\"default-src 'self'\"><script src=a.js></script></head></html>"));
 }
@@ -257,10 +257,10 @@ void TestScheme::page_neverLeavesTheApp()
 {
     RawHttpServer foreign;
     QVERIFY(foreign.listen());
-    foreign.respondWith(RawResponse().send(RawResponse::head(200, "OK", {"Content-Type: text/html",
-                                                                          "Content-Length: 13"}) +
-                                           "<p>evil</p>\r\n")
-                            .close());
+    foreign.respondWith(
+        RawResponse()
+            .send(RawResponse::head(200, "OK", {"Content-Type: text/html", "Content-Length: 13"}) + "<p>evil</p>\r\n")
+            .close());
     Page app(m_ui.path());
     WebWindow* window = app.open(QStringLiteral("live/abc"));
     QVERIFY(window);
@@ -275,8 +275,8 @@ void TestScheme::page_neverLeavesTheApp()
     QTRY_COMPARE_WITH_TIMEOUT(app.opened.size(), 1, 10000);
     evaluate(window->page(), "document.getElementById('out').click(); true");
     QTRY_COMPARE_WITH_TIMEOUT(app.opened.size(), 2, 10000);
-    QCOMPARE(app.opened,
-             (QList<QUrl>{foreign.url(QStringLiteral("/script.html")), QUrl(QStringLiteral("https://example.com/help"))}));
+    QCOMPARE(app.opened, (QList<QUrl>{foreign.url(QStringLiteral("/script.html")),
+                                      QUrl(QStringLiteral("https://example.com/help"))}));
     evaluate(window->page(), "window.open('https://example.com/popup'); true");
     QSignalSpy refused(window->page(), &QWebEnginePage::loadFinished);
     window->page()->load(foreign.url(QStringLiteral("/evil.html")));

@@ -321,12 +321,16 @@ void TestSseRelay::redirect_toAnotherOriginIsRefused()
 
 void TestSseRelay::otherOrigins_getNoRequest_data()
 {
-    QTest::addColumn<QString>("url");  // %1: the allowed server's port
+    QTest::addColumn<QString>("url");    // %1: the allowed server's port
     QTest::addColumn<QString>("origin"); // as the error names it
-    QTest::newRow("another site") << "https://collector.example/stream" << "https://collector.example";
-    QTest::newRow("another port on loopback") << "http://127.0.0.1:1/stream" << "http://127.0.0.1:1";
-    QTest::newRow("same port, https") << "https://127.0.0.1:%1/stream" << "https://127.0.0.1:%1";
-    QTest::newRow("same port, another loopback name") << "http://localhost:%1/stream" << "http://localhost:%1";
+    QTest::newRow("another site") << "https://collector.example/stream"
+                                  << "https://collector.example";
+    QTest::newRow("another port on loopback") << "http://127.0.0.1:1/stream"
+                                              << "http://127.0.0.1:1";
+    QTest::newRow("same port, https") << "https://127.0.0.1:%1/stream"
+                                      << "https://127.0.0.1:%1";
+    QTest::newRow("same port, another loopback name") << "http://localhost:%1/stream"
+                                                      << "http://localhost:%1";
 }
 
 void TestSseRelay::otherOrigins_getNoRequest()
@@ -548,11 +552,10 @@ void TestSseRelay::streamEvents_goOnlyToTheWindowThatOpenedTheStream()
     QHash<QString, QStringList> seen;
     for (BridgeObject* page : {&main, &widget}) {
         const QString label = page->label();
-        QObject::connect(
-            page, qOverload<const QString&, const QString&>(&BridgeObject::event), this,
-            [&seen, label](const QString& name, const QString& json) {
-                seen[label] << name + " " + Json::toText(Json::parse(json).value_or(QJsonValue()));
-            });
+        QObject::connect(page, qOverload<const QString&, const QString&>(&BridgeObject::event), this,
+                         [&seen, label](const QString& name, const QString& json) {
+                             seen[label] << name + " " + Json::toText(Json::parse(json).value_or(QJsonValue()));
+                         });
         // The events of one network read arrive as one batch (a JSON array); the page sees them one by one.
         QObject::connect(page, &BridgeObject::events, this, [&seen, label](const QString& name, const QString& array) {
             for (const QJsonValue& payload : Json::parse(array).value_or(QJsonValue()).toArray())
@@ -585,8 +588,8 @@ void TestSseRelay::streamEvents_goOnlyToTheWindowThatOpenedTheStream()
         QStringList expected{prefix + "open null"};
         for (int j = 0; j < 2; ++j)
             expected << prefix + "message " +
-                            Json::toText(*Json::parse(message(QStringLiteral("/%1-%2").arg(streamId).arg(j), "message",
-                                                              QString::number(j))));
+                            Json::toText(*Json::parse(
+                                message(QStringLiteral("/%1-%2").arg(streamId).arg(j), "message", QString::number(j))));
         expected << prefix + "close null" << QStringLiteral("reply ") + streamId;
         QCOMPARE(seen[streamId.startsWith('m') ? QStringLiteral("main") : QStringLiteral("widget")], expected);
     }
@@ -604,8 +607,8 @@ void TestSseRelay::closedWindow_endsItsStreamsOnly()
     QJsonObject mainArgs = args;
     mainArgs.insert(QStringLiteral("streamId"), QStringLiteral("m1"));
     mainArgs.insert(QStringLiteral("token"), QStringLiteral("tok"));
-    (*m_registry->find(QStringLiteral("sse_connect")))({QStringLiteral("sse_connect"), QStringLiteral("main"), mainArgs},
-                                                       m_events->responder(QStringLiteral("m1")));
+    (*m_registry->find(QStringLiteral("sse_connect")))(
+        {QStringLiteral("sse_connect"), QStringLiteral("main"), mainArgs}, m_events->responder(QStringLiteral("m1")));
     for (const char* id : {"sse:w1:message", "sse:w2:message", "sse:m1:message"})
         QTRY_COMPARE_WITH_TIMEOUT(m_events->count(QLatin1String(id)), 1, kWaitMs);
 

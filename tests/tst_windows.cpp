@@ -21,11 +21,11 @@
 #include "bridge/Json.h"
 
 #include <QApplication>
+#include <QJsonArray>
+#include <QJsonObject>
 #include <QScopeGuard>
 #include <QScreen>
 #include <QSignalSpy>
-#include <QJsonArray>
-#include <QJsonObject>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QWebEngineProfile>
@@ -323,11 +323,12 @@ void TestWindows::windowFacility_monitorHasItsWorkArea()
     const QScreen* screen = host.windows.find("main")->screen();
     const qreal scale = screen->devicePixelRatio();
     const QRect area = screen->availableGeometry();
-    QCOMPARE(monitor.value("workArea").toObject(),
-             (QJsonObject{
-                 {"position", QJsonObject{{"x", qRound(area.x() * scale)}, {"y", qRound(area.y() * scale)}}},
-                 {"size", QJsonObject{{"width", qRound(area.width() * scale)}, {"height", qRound(area.height() * scale)}}},
-             }));
+    QCOMPARE(
+        monitor.value("workArea").toObject(),
+        (QJsonObject{
+            {"position", QJsonObject{{"x", qRound(area.x() * scale)}, {"y", qRound(area.y() * scale)}}},
+            {"size", QJsonObject{{"width", qRound(area.width() * scale)}, {"height", qRound(area.height() * scale)}}},
+        }));
 }
 
 void TestWindows::windowFacility_compositorOverride_data()

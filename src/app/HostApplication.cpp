@@ -11,10 +11,10 @@
 #include "bridge/Dispatcher.h"
 #include "bridge/EventHub.h"
 #include "bridge/facilities/AppInfoFacility.h"
+#include "bridge/facilities/ClipboardFacility.h"
 #include "bridge/facilities/DeepLinkFacility.h"
 #include "bridge/facilities/EventFacility.h"
 #include "bridge/facilities/NotificationFacility.h"
-#include "bridge/facilities/ClipboardFacility.h"
 #include "bridge/facilities/OpenerFacility.h"
 #include "bridge/facilities/ProcessFacility.h"
 #include "bridge/facilities/StoreFacility.h"
@@ -256,8 +256,8 @@ std::optional<QString> HostApplication::buildApplication()
     m_profile = new QWebEngineProfile(QStringLiteral("halvern"), this);
     m_profile->setPersistentStoragePath(QDir(m_dataDirectory).filePath(QStringLiteral("webengine")));
     m_profile->setCachePath(QDir(m_dataDirectory).filePath(QStringLiteral("webengine-cache")));
-    m_schemeHandler = new AppSchemeHandler(
-        AppAssets(m_context.uiRoot), ContentPolicy::forServiceOrigins(m_context.config.serviceOrigins()), this);
+    m_schemeHandler = new AppSchemeHandler(AppAssets(m_context.uiRoot),
+                                           ContentPolicy::forServiceOrigins(m_context.config.serviceOrigins()), this);
     m_profile->installUrlSchemeHandler(AppSchemeHandler::scheme, m_schemeHandler);
 
     m_dispatcher = std::make_unique<Dispatcher>(m_registry, m_context.capabilities);
@@ -309,8 +309,8 @@ std::optional<QString> HostApplication::setup()
     m_updater = std::make_unique<Updater>(updates);
     UpdaterFacility::registerCommands(m_registry, *m_updater, *m_events);
     // Recordings the user downloads land where the system keeps downloads.
-    m_downloader = std::make_unique<RecordingDownloader>(
-        QDir(QStandardPaths::writableLocation(QStandardPaths::DownloadLocation)));
+    m_downloader =
+        std::make_unique<RecordingDownloader>(QDir(QStandardPaths::writableLocation(QStandardPaths::DownloadLocation)));
     DownloadCommands::registerCommands(m_registry, *m_downloader, *m_events);
     // 2. Restart and exit for the page.
     ProcessFacility::registerCommands(

@@ -7,7 +7,7 @@
 #include <memory>
 
 std::shared_ptr<SseRelay> registerSseCommands(CommandRegistry& registry, EventSink& events, NetworkThread& network,
-                         const QStringList& allowedOrigins)
+                                              const QStringList& allowedOrigins)
 {
     const auto relay = std::make_shared<SseRelay>(events, network, allowedOrigins);
 

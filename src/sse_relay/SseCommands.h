@@ -14,4 +14,4 @@ class SseRelay;
 /// the page's bearer token only to `allowedOrigins` ("scheme://host[:port]", the service's API origin). Answers the
 /// relay, for the program to end a closed window's streams.
 std::shared_ptr<SseRelay> registerSseCommands(CommandRegistry& registry, EventSink& events, NetworkThread& network,
-                         const QStringList& allowedOrigins);
+                                              const QStringList& allowedOrigins);

@@ -83,7 +83,8 @@ void TestRulesNotification::parse_data()
     QTest::newRow("cut off") << QStringLiteral(R"({"notificationId":"n")")
                              << QStringLiteral("EOF while parsing an object at column 22");
     QTest::newRow("empty") << QString() << QStringLiteral("EOF while parsing a value at column 1");
-    QTest::newRow("hex escape") << QStringLiteral(R"({"notificationId":"n","type":"t","calendarEventId":"c","title":"\u0054"})")
+    QTest::newRow("hex escape") << QStringLiteral(
+                                       R"({"notificationId":"n","type":"t","calendarEventId":"c","title":"\u0054"})")
                                 << ok;
     // A number conversion would read each of these as a code unit.
     const QStringList notHex{QStringLiteral("00") + QChar(0) + u'9', QStringLiteral("+054"), QStringLiteral(" 054"),
