@@ -17,4 +17,5 @@ export {
   type StoredSize,
 } from './logic/widget-size';
 export { LiveAnnouncer } from './live-announcer';
+export { SteppedLoader } from './stepped-loader';
 export { usePulse } from './use-pulse';

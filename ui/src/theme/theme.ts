@@ -1,5 +1,6 @@
 import {
   createTheme,
+  Loader,
   rem,
   type CSSVariablesResolver,
   type MantineColorsTuple,
@@ -7,6 +8,7 @@ import {
   type MantineThemeComponent,
   type ModalProps,
 } from '@mantine/core';
+import { SteppedLoader } from '../components';
 
 const primary: MantineColorsTuple = [
   '#eef3fe',
@@ -124,6 +126,8 @@ export const theme = createTheme({
     // Tooltips name the icon-only controls of the collapsed column: keyboard users must see them too.
     Tooltip: { defaultProps: { events: { hover: true, focus: true, touch: false } } },
     Popover: { defaultProps: { transitionProps: { transition: 'pop-top-right', duration: 180 } } },
+    // Every loader, buttons' included, steps on the page's slow clock instead of spinning at the frame rate.
+    Loader: Loader.extend({ defaultProps: { loaders: { ...Loader.defaultLoaders, stepped: SteppedLoader }, type: 'stepped' } }),
   } satisfies Record<string, MantineThemeComponent>,
 });
 

@@ -66,7 +66,7 @@ export function MessageView({ role, content, streaming = false, createdAt }: Mes
       </Group>
       {streaming && !text ? (
         <Group gap={8} role="status">
-          <Loader size="xs" type="dots" />
+          <Loader size="xs" />
           <Text fz="sm" c="dimmed">
             {t('generating')}
           </Text>
