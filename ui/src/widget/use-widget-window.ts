@@ -1,11 +1,10 @@
 import { useCallback, useEffect, useRef, useState, type PointerEvent as ReactPointerEvent } from 'react';
 import { useHostEvent } from '../host';
 import { currentWindow, type HostWindow } from '../host';
-import { WIDGET_SIZE_KEY } from '../components';
+import { parseStoredSize, storedManualHeight, WIDGET_INITIAL_HEIGHT, WIDGET_SIZE_KEY } from '../components';
 import {
   MIN_EXPANDED_SIZE,
   MINIMIZED_SIZE,
-  INITIAL_AUTOMATIC_HEIGHT,
   RESIZE_HOLD_MS,
   RESIZE_RELEASE_MS,
   SIZE_TRACKING_DELAY_MS,
@@ -15,9 +14,7 @@ import {
   growthTarget,
   handResize,
   isExpectedSize,
-  parseStoredSize,
   snapBack,
-  storedManualHeight,
   toLogical,
   trackSettledSize,
   type ExpectedSizes,
@@ -85,7 +82,7 @@ export function useWidgetWindow(options: WidgetWindowOptions = {}): WidgetWindow
   const [bodyShown, setBodyShown] = useState(true);
 
   const state = useRef({
-    automaticHeight: INITIAL_AUTOMATIC_HEIGHT,
+    automaticHeight: WIDGET_INITIAL_HEIGHT,
     manual: null as boolean | null,
     expected: [] as ExpectedSizes,
     userResizeUntil: 0,

@@ -1,13 +1,12 @@
 import { describe, expect, it } from 'vitest';
+import { parseStoredSize, storedManualHeight } from '../../components';
 import {
   expandedSizeToApply,
   expectSize,
   growthTarget,
   handResize,
   isExpectedSize,
-  parseStoredSize,
   snapBack,
-  storedManualHeight,
   toLogical,
   trackSettledSize,
   type GrowthInput,

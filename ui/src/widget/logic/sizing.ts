@@ -5,9 +5,7 @@
  * window's "Open widget" reads it.
  */
 
-import { parseStoredSize, storedManualHeight, WIDGET_DEFAULT_WIDTH, WIDGET_INITIAL_HEIGHT, type StoredSize } from '../../components';
-
-export { parseStoredSize, storedManualHeight, type StoredSize };
+import { WIDGET_DEFAULT_WIDTH, type StoredSize } from '../../components';
 
 export interface Size {
   width: number;
@@ -21,8 +19,6 @@ export interface Rect extends Size {
 
 export const MINIMIZED_SIZE: Size = { width: 180, height: 50 };
 export const MIN_EXPANDED_SIZE: Size = { width: 350, height: 240 };
-export const DEFAULT_WIDTH = WIDGET_DEFAULT_WIDTH;
-export const INITIAL_AUTOMATIC_HEIGHT = WIDGET_INITIAL_HEIGHT;
 export const AUTOMATIC_HEIGHT_LIMIT = 500;
 /** Growth smaller than this is not worth a resize. */
 export const MIN_GROWTH = 8;
@@ -42,7 +38,7 @@ export const SIZE_TRACKING_DELAY_MS = 400;
  * otherwise the automatic height. Never below the expanded minimum, which the window would enforce anyway.
  */
 export function expandedSizeToApply(stored: StoredSize, manual: boolean, automaticHeight: number): Size {
-  const width = stored.w ?? DEFAULT_WIDTH;
+  const width = stored.w ?? WIDGET_DEFAULT_WIDTH;
   const height = manual ? (stored.h ?? automaticHeight) : automaticHeight;
   return {
     width: Math.max(MIN_EXPANDED_SIZE.width, width),
