@@ -1,10 +1,14 @@
 import '@testing-library/jest-dom/vitest';
 import { cleanup } from '@testing-library/react';
-import { afterEach } from 'vitest';
+import { afterAll, afterEach } from 'vitest';
 
 afterEach(() => {
   cleanup();
 });
+
+// The toolkit ends its transitions (at most 240 ms here) on timers that an unmount does not always clear. Let them
+// run out while the document still exists: one firing after the file's environment is gone fails the whole run.
+afterAll(() => new Promise<void>((resolve) => setTimeout(resolve, 300)));
 
 // jsdom lacks these; Mantine asks for them.
 if (!window.matchMedia) {
