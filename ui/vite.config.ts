@@ -41,11 +41,46 @@ function precompiledCatalogs(): Plugin {
   };
 }
 
+/**
+ * Each toolkit component brings its own stylesheet, so a window loads the styles of the components it draws rather
+ * than all of them (the toolkit's whole sheet was a fifth of what every window parsed at start). The stylesheet import
+ * goes into the module holding the component's class names: wherever the component's code lands, first screen or a
+ * screen loaded later, its styles land beside it, and a component's own dependencies bring theirs first. The sheets
+ * are the layered ones (`@layer mantine`), so our own rules win over the toolkit's whatever order the sheets arrive
+ * in; the toolkit's base sheets are imported at start (app.tsx).
+ */
+function mantineStylesPerComponent(): Plugin {
+  return {
+    name: 'halvern-mantine-styles-per-component',
+    enforce: 'pre',
+    transform(code, id) {
+      const component = /[\\/]@mantine[\\/]core[\\/]esm[\\/]components[\\/](?:[^\\/]+[\\/])+([^\\/]+)\.module\.css\.mjs$/.exec(id);
+      if (!component) return undefined;
+      return { code: `import '@mantine/core/styles/${component[1]}.layer.css';\n${code}`, map: null };
+    },
+    // A component whose class names ship without its sheet would draw unstyled, which no test sees: the build
+    // refuses a toolkit class name (or animation name) that the script uses and no stylesheet defines.
+    generateBundle(_options, bundle) {
+      const used = new Set<string>();
+      const defined = new Set<string>();
+      for (const file of Object.values(bundle)) {
+        if (file.type === 'chunk') {
+          for (const m of file.code.matchAll(/[`"'\s]m_([0-9a-f]{6,8})[`"'\s]/g)) used.add(m[1]);
+        } else if (file.fileName.endsWith('.css')) {
+          for (const m of String(file.source).matchAll(/(?:\.|@keyframes\s+)m_([0-9a-f]{6,8})\b/g)) defined.add(m[1]);
+        }
+      }
+      const missing = [...used].filter((name) => !defined.has(name));
+      if (missing.length > 0) this.error(`toolkit classes without a stylesheet: ${missing.map((n) => `m_${n}`).join(', ')}`);
+    },
+  };
+}
+
 // The page runs in Qt WebEngine 6.4, which is Chromium 102: keep both script and CSS output within what it
 // understands. Assets are served from the root of app://localhost/, so the base is '/'.
 export default defineConfig({
   base: '/',
-  plugins: [react(), woff2Only(), precompiledCatalogs()],
+  plugins: [react(), woff2Only(), precompiledCatalogs(), mantineStylesPerComponent()],
   build: {
     target: 'chrome102',
     cssTarget: 'chrome102',

@@ -1,8 +1,9 @@
-import '@mantine/core/styles.css';
-import '@mantine/notifications/styles.css';
+// The toolkit's base sheets; each component's own sheet comes with its code (see vite.config.ts).
+import '@mantine/core/styles/baseline.layer.css';
+import '@mantine/core/styles/default-css-variables.layer.css';
+import '@mantine/core/styles/global.layer.css';
 import './theme/global.css';
 import { localStorageColorSchemeManager, MantineProvider } from '@mantine/core';
-import { Notifications } from '@mantine/notifications';
 import { type QueryClient, QueryClientProvider } from '@tanstack/react-query';
 import type { ReactNode } from 'react';
 import { BrowserRouter } from 'react-router-dom';
@@ -12,6 +13,7 @@ import { I18nProvider } from '../i18n';
 import { useStreamErrorReporting } from '../live';
 import { cssVariablesResolver, theme } from '../theme';
 import { AppRoutes } from './app-routes';
+import { DeferredNotifications } from './deferred-notifications';
 import { StartupUpdateGateSlot } from './slots';
 
 export const COLOR_SCHEME_KEY = 'halvern-desktop-color-scheme';
@@ -37,7 +39,7 @@ export function AppProviders({ queryClient, children }: { queryClient: QueryClie
         colorSchemeManager={colorSchemeManager}
         defaultColorScheme="dark"
       >
-        <Notifications position="top-right" autoClose={4000} limit={5} containerWidth={440} />
+        <DeferredNotifications />
         <I18nProvider>
           <MainWindowGate>{children}</MainWindowGate>
         </I18nProvider>
