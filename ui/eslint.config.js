@@ -12,14 +12,25 @@ import tseslint from 'typescript-eslint';
  */
 const MAX_DEPTH = 8;
 
+// The toolkit's tooltip brings its positioning library into whatever window draws it; the deferred one loads both on
+// first use. Only the file that the deferred tooltip loads may import the toolkit's.
+const TOOLKIT_TOOLTIP = {
+  name: '@mantine/core',
+  importNames: ['Tooltip'],
+  message: 'Use DeferredTooltip from components: it loads the tooltip code on first use instead of at start.',
+};
+const TOOLTIP_CODE = 'src/components/tooltip-code.ts';
+
 function boundaryRule(depth) {
   const up = '\\.\\./'.repeat(depth);
   return {
     files: [`src/${'*/'.repeat(depth)}*.{ts,tsx}`],
+    ignores: [TOOLTIP_CODE],
     rules: {
       'no-restricted-imports': [
         'error',
         {
+          paths: [TOOLKIT_TOOLTIP],
           patterns: [
             {
               // ../<area>/<anything but its test entry>

@@ -6,8 +6,8 @@ import { describe, expect, it } from 'vitest';
 // Vitest runs in ui/, where the configuration lives; the made-up paths are relative to it.
 const eslint = new ESLint({ overrideConfigFile: 'eslint.config.js' });
 
-async function refused(file: string, specifier: string): Promise<boolean> {
-  const [result] = await eslint.lintText(`import { x } from '${specifier}';\nexport { x };\n`, { filePath: file });
+async function refused(file: string, specifier: string, name = 'x'): Promise<boolean> {
+  const [result] = await eslint.lintText(`import { ${name} } from '${specifier}';\nexport { ${name} };\n`, { filePath: file });
   return result.messages.some((m) => m.ruleId === 'no-restricted-imports');
 }
 
@@ -26,5 +26,13 @@ describe('area boundaries', () => {
     ['a file inside an area that does not exist yet', 'src/future/deep/er/a.ts', '../../../widget/logic/size', true],
   ])('%s: %s imports %s → refused %s', async (_why, file, specifier, expected) => {
     expect(await refused(file, specifier)).toBe(expected);
+  });
+
+  it.each([
+    ['a screen', 'src/widget/a.tsx', true],
+    ['a nested screen file', 'src/live/page/a.tsx', true],
+    ['the deferred tooltip’s own loader', 'src/components/tooltip-code.ts', false],
+  ])('the toolkit tooltip imported by %s → refused %s', async (_why, file, expected) => {
+    expect(await refused(file, '@mantine/core', 'Tooltip')).toBe(expected);
   });
 });

@@ -1,8 +1,8 @@
-import { Text, Tooltip, UnstyledButton } from '@mantine/core';
+import { Text, UnstyledButton } from '@mantine/core';
 import { useNavigate } from 'react-router-dom';
 import { useTranslations } from 'use-intl';
 import type { ActiveSession } from '../api';
-import { LiveDot } from '../components';
+import { DeferredTooltip, LiveDot } from '../components';
 import classes from './live-session-badge.module.css';
 
 /** The meeting that is live now, one click away; nothing while no meeting is live. */
@@ -15,7 +15,7 @@ export function LiveSessionBadge({ activeSession, collapsed }: { activeSession: 
   const open = () => navigate(`/live/${encodeURIComponent(activeSession.calendarEventId)}`);
 
   return (
-    <Tooltip label={t('goTo', { title })} position={collapsed ? 'right' : 'top'} withArrow openDelay={250}>
+    <DeferredTooltip label={t('goTo', { title })} position={collapsed ? 'right' : 'top'} withArrow openDelay={250}>
       <UnstyledButton
         className={classes.badge}
         data-collapsed={collapsed || undefined}
@@ -35,6 +35,6 @@ export function LiveSessionBadge({ activeSession, collapsed }: { activeSession: 
           </>
         )}
       </UnstyledButton>
-    </Tooltip>
+    </DeferredTooltip>
   );
 }

@@ -6,7 +6,6 @@ import {
   NavLink,
   ScrollArea,
   Stack,
-  Tooltip,
   useMantineColorScheme,
 } from '@mantine/core';
 import { IconLayoutSidebarLeftCollapse, IconLayoutSidebarLeftExpand, IconVideo, IconX } from '@tabler/icons-react';
@@ -17,6 +16,7 @@ import type { ActiveSession } from '../api';
 import { LiveSessionBadge } from './live-session-badge';
 import { UserMenu } from './user-menu';
 import { WorkspaceSwitcher } from './workspace-switcher';
+import { DeferredTooltip } from '../components';
 
 export interface NavbarProps {
   /** Drawn as icons only (never in the narrow layout). */
@@ -60,7 +60,7 @@ export function Navbar({ collapsed, narrow, onToggleCollapsed, onClose, activeSe
       <IconX size={18} stroke={1.6} aria-hidden />
     </ActionIcon>
   ) : (
-    <Tooltip label={collapsed ? t('expandSidebar') : t('collapseSidebar')} position="right" withArrow openDelay={400}>
+    <DeferredTooltip label={collapsed ? t('expandSidebar') : t('collapseSidebar')} position="right" withArrow openDelay={400}>
       <ActionIcon
         ref={toggleRef}
         variant="subtle"
@@ -78,7 +78,7 @@ export function Navbar({ collapsed, narrow, onToggleCollapsed, onClose, activeSe
           <IconLayoutSidebarLeftCollapse size={18} stroke={1.6} />
         )}
       </ActionIcon>
-    </Tooltip>
+    </DeferredTooltip>
   );
 
   return (
@@ -102,7 +102,7 @@ export function Navbar({ collapsed, narrow, onToggleCollapsed, onClose, activeSe
       <ScrollArea flex={1} px={collapsed ? 'xs' : 'sm'} scrollbarSize={4}>
         {collapsed ? (
           <Stack align="center" pt={4}>
-            <Tooltip label={t('liveSessions')} position="right" withArrow>
+            <DeferredTooltip label={t('liveSessions')} position="right" withArrow>
               <ActionIcon
                 component={RouterNavLink}
                 to="/sessions"
@@ -114,7 +114,7 @@ export function Navbar({ collapsed, narrow, onToggleCollapsed, onClose, activeSe
               >
                 <IconVideo size={20} stroke={1.6} />
               </ActionIcon>
-            </Tooltip>
+            </DeferredTooltip>
           </Stack>
         ) : (
           <NavLink

@@ -1,11 +1,11 @@
-import { Box, Group, Menu, Skeleton, Stack, Text, Tooltip, UnstyledButton } from '@mantine/core';
+import { Box, Group, Menu, Skeleton, Stack, Text, UnstyledButton } from '@mantine/core';
 import { IconDotsVertical, IconLogout } from '@tabler/icons-react';
 import { type KeyboardEvent, useId, useRef, useState } from 'react';
 import { useNavigate } from 'react-router-dom';
 import { useTranslations } from 'use-intl';
 import { useAuth } from '../auth';
 import { useAuthStore } from '../session';
-import { UsageLine, UsageRing, useUsageSummary } from '../components';
+import { DeferredTooltip, UsageLine, UsageRing, useUsageSummary } from '../components';
 import { displayName, initials } from './logic/identity';
 import { PreferencesMenu } from './preferences-menu';
 import classes from './user-menu.module.css';
@@ -51,7 +51,7 @@ export function UserMenu({ collapsed }: { collapsed: boolean }) {
   );
 
   const target = collapsed ? (
-    <Tooltip
+    <DeferredTooltip
       position="right"
       withArrow
       disabled={opened}
@@ -73,7 +73,7 @@ export function UserMenu({ collapsed }: { collapsed: boolean }) {
           {avatar}
         </UnstyledButton>
       </Menu.Target>
-    </Tooltip>
+    </DeferredTooltip>
   ) : (
     <Menu.Target>
       {/* Named by what it shows, then what it opens: the name a voice user says is the one on screen. */}

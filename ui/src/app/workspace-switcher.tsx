@@ -1,4 +1,4 @@
-import { Avatar, Box, Group, Menu, ScrollArea, Text, TextInput, Tooltip, UnstyledButton } from '@mantine/core';
+import { Avatar, Box, Group, Menu, ScrollArea, Text, TextInput, UnstyledButton } from '@mantine/core';
 import { IconCheck, IconSearch, IconSelector } from '@tabler/icons-react';
 import { useCallback, useId, useMemo, useState } from 'react';
 import { useNavigate } from 'react-router-dom';
@@ -8,6 +8,7 @@ import { filterByName, workspaceLetter } from './logic/identity';
 import { MenuChoiceItem } from './sub-menu';
 import { changeWorkspace } from './workspace-change';
 import classes from './workspace-switcher.module.css';
+import { DeferredTooltip } from '../components';
 
 function WorkspaceAvatar({ name, size }: { name: string; size: number }) {
   return (
@@ -48,13 +49,13 @@ export function WorkspaceSwitcher({ collapsed }: { collapsed: boolean }) {
   };
 
   const target = collapsed ? (
-    <Tooltip label={current.name} position="right" withArrow disabled={opened}>
+    <DeferredTooltip label={current.name} position="right" withArrow disabled={opened}>
       <Menu.Target>
         <UnstyledButton ref={asDialogTrigger} className={classes.collapsedTarget} aria-label={`${current.name}, ${t('switchWorkspace')}`}>
           <WorkspaceAvatar name={current.name} size={36} />
         </UnstyledButton>
       </Menu.Target>
-    </Tooltip>
+    </DeferredTooltip>
   ) : (
     <Menu.Target>
       {/* Named by what it shows, then what it does, so the name contains the text on screen. */}

@@ -19,3 +19,4 @@ export {
 export { LiveAnnouncer } from './live-announcer';
 export { SteppedLoader } from './stepped-loader';
 export { usePulse } from './use-pulse';
+export { DeferredTooltip } from './deferred-tooltip';

@@ -1,4 +1,4 @@
-import { ActionIcon, Badge, Box, Button, Group, Paper, Stack, Text, Title, Tooltip, UnstyledButton } from '@mantine/core';
+import { ActionIcon, Badge, Box, Button, Group, Paper, Stack, Text, Title, UnstyledButton } from '@mantine/core';
 import { IconX } from '@tabler/icons-react';
 import type { ReactNode } from 'react';
 import { useTranslations } from 'use-intl';
@@ -10,6 +10,7 @@ import { clock } from './logic/time';
 import { reasonText, type ReasonText } from './logic/view-state';
 import classes from './post-call.module.css';
 import { onActivate } from './rail';
+import { DeferredTooltip } from '../components';
 
 const VERDICT_COLOR: Record<Verdict, string> = { onTarget: 'teal', low: 'orange', high: 'orange', long: 'orange' };
 
@@ -69,11 +70,11 @@ function GapCard({
             </Button>
           )}
         </Stack>
-        <Tooltip label={t('overview.hideGap')}>
+        <DeferredTooltip label={t('overview.hideGap')}>
           <ActionIcon variant="subtle" color="gray" aria-label={t('overview.hideGap')} onClick={onHide}>
             <IconX size={16} />
           </ActionIcon>
-        </Tooltip>
+        </DeferredTooltip>
       </Group>
     </Paper>
   );
@@ -123,11 +124,11 @@ function Influence({ review }: { review: Review | null }) {
                   {t('influence.leverScore', { score })}
                 </Text>
               ) : (
-                <Tooltip label={rationale ?? t('influence.notObserved')} multiline maw={280}>
+                <DeferredTooltip label={rationale ?? t('influence.notObserved')} multiline maw={280}>
                   <Text fw={600} fz="lg" tabIndex={0} aria-label={rationale ?? t('influence.notObserved')}>
                     —
                   </Text>
-                </Tooltip>
+                </DeferredTooltip>
               )}
             </Paper>
           );
@@ -180,11 +181,11 @@ function Highlights({ review }: { review: Review | null }) {
 function VerdictChip({ verdict, target }: { verdict: Verdict; target: string }) {
   const t = useTranslations('liveSession.postCall.stats');
   return (
-    <Tooltip label={target}>
+    <DeferredTooltip label={target}>
       <Badge variant="light" color={VERDICT_COLOR[verdict]} size="sm" tabIndex={0} aria-description={target}>
         {t(`verdicts.${verdict}`)}
       </Badge>
-    </Tooltip>
+    </DeferredTooltip>
   );
 }
 

@@ -1,10 +1,10 @@
-import { ActionIcon, Box, Button, Center, Loader, Paper, Stack, Tabs, Text, Tooltip } from '@mantine/core';
+import { ActionIcon, Box, Button, Center, Loader, Paper, Stack, Tabs, Text } from '@mantine/core';
 import { useLocalStorage } from '@mantine/hooks';
 import { IconChartBar, IconLayoutSidebarLeftCollapse, IconLayoutSidebarLeftExpand } from '@tabler/icons-react';
 import { useCallback, useMemo, useState, type ReactNode } from 'react';
 import { useTranslations } from 'use-intl';
 import type { Recording } from '../api';
-import { EmptyState } from '../components';
+import { DeferredTooltip, EmptyState } from '../components';
 import { CallTimeline, speakerLanes, totalDurationMs, usePlayerState, type Player, RecordingCard } from '../recording';
 import type { SessionReview } from '../review';
 import { biggestGap, buildMoments, isTimed, type Moment, type MomentKind } from './logic/moments';
@@ -182,7 +182,7 @@ export function PostCallView({
           ) : null}
         </Box>
         <Box className={classes.main} component="main" aria-label={t('tabs.label')} style={{ position: 'relative' }}>
-          <Tooltip label={railOpen ? t('rail.hideRecording') : t('rail.showRecording')}>
+          <DeferredTooltip label={railOpen ? t('rail.hideRecording') : t('rail.showRecording')}>
             <ActionIcon
               className={classes.railToggle}
               radius="xl"
@@ -194,7 +194,7 @@ export function PostCallView({
             >
               <RailToggleIcon size={16} />
             </ActionIcon>
-          </Tooltip>
+          </DeferredTooltip>
           <Tabs
             value={tab}
             onChange={(value) => value && setTab(value as Tab)}

@@ -1,4 +1,4 @@
-import { Avatar, Badge, Button, Checkbox, Group, Stack, Table, Text, Tooltip, UnstyledButton } from '@mantine/core';
+import { Avatar, Badge, Button, Checkbox, Group, Stack, Table, Text, UnstyledButton } from '@mantine/core';
 import { IconChevronDown, IconChevronUp, IconExternalLink, IconSelector } from '@tabler/icons-react';
 import { memo, type ReactNode } from 'react';
 import { useTranslations } from 'use-intl';
@@ -11,6 +11,7 @@ import { isLiveStatus, statusLook } from './logic/status';
 import classes from './meetings-table.module.css';
 import { PlatformSource } from './platform-source';
 import { StatusPill } from './status-pill';
+import { DeferredTooltip } from '../components';
 
 export interface RowActions {
   /** Open the live page (or its analysis tab) for the row. */
@@ -60,14 +61,14 @@ function SortHeader({
   const Icon = !active ? IconSelector : ascending ? IconChevronUp : IconChevronDown;
   return (
     <Table.Th aria-sort={active ? (ascending ? 'ascending' : 'descending') : 'none'}>
-      <Tooltip label={t('clickToSort')} withArrow openDelay={300}>
+      <DeferredTooltip label={t('clickToSort')} withArrow openDelay={300}>
         <UnstyledButton className={classes.sortButton} onClick={() => onSort(column)}>
           <Group gap={4} wrap="nowrap">
             <span>{label}</span>
             <Icon size={14} stroke={1.8} aria-hidden style={{ opacity: active ? 1 : 0.45 }} />
           </Group>
         </UnstyledButton>
-      </Tooltip>
+      </DeferredTooltip>
     </Table.Th>
   );
 }
@@ -173,7 +174,7 @@ const MeetingRowView = memo(function MeetingRowView({
             >
               {live ? t('actions.openLive') : t('actions.viewSession')}
             </Button>
-            <Tooltip label={t('actions.widgetTooltip')} withArrow>
+            <DeferredTooltip label={t('actions.widgetTooltip')} withArrow>
               <Button
                 size="compact-sm"
                 variant="default"
@@ -184,7 +185,7 @@ const MeetingRowView = memo(function MeetingRowView({
               >
                 {t('actions.widget')}
               </Button>
-            </Tooltip>
+            </DeferredTooltip>
           </Group>
         ) : null}
       </Table.Td>

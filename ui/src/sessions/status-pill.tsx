@@ -1,7 +1,7 @@
-import { Badge, Box, Tooltip, VisuallyHidden } from '@mantine/core';
+import { Badge, Box, VisuallyHidden } from '@mantine/core';
 import { useId } from 'react';
 import { useTranslations } from 'use-intl';
-import { LiveDot } from '../components';
+import { DeferredTooltip, LiveDot } from '../components';
 import { statusLabel, statusLook } from './logic/status';
 
 /** The bot's state: a coloured pill with a dot that pulses while the meeting is live. */
@@ -48,9 +48,9 @@ export function StatusPill({ status, cancelledReason }: { status: unknown; cance
   if (!turnedOff) return pill;
   return (
     <>
-      <Tooltip label={t('turnedOffTooltip')} withArrow multiline maw={260}>
+      <DeferredTooltip label={t('turnedOffTooltip')} withArrow multiline maw={260}>
         {pill}
-      </Tooltip>
+      </DeferredTooltip>
       <VisuallyHidden id={hintId}>{t('turnedOffTooltip')}</VisuallyHidden>
     </>
   );

@@ -16,7 +16,6 @@ import {
   Text,
   Textarea,
   TextInput,
-  Tooltip,
 } from '@mantine/core';
 import { useMediaQuery } from '@mantine/hooks';
 import { notifications } from '@mantine/notifications';
@@ -43,6 +42,7 @@ import {
 } from './logic/share-dialog';
 import { twoDigits } from './logic/sections';
 import { sendSummaryShare, shareOptionsOptions, type SharingContext } from './share-api';
+import { DeferredTooltip } from '../components';
 
 const CLOSE_AFTER_SENT_MS = 1200;
 
@@ -133,11 +133,11 @@ function SectionCard({ section, checked, onToggle }: { section: ShareSection; ch
               </Text>
             ) : null}
             {section.internalOnly ? (
-              <Tooltip label={t('internalTooltip')} multiline w={260} withArrow>
+              <DeferredTooltip label={t('internalTooltip')} multiline w={260} withArrow>
                 <Badge size="xs" color="yellow" variant="light" tabIndex={0}>
                   {t('internalBadge')}
                 </Badge>
-              </Tooltip>
+              </DeferredTooltip>
             ) : null}
             {section.key.startsWith('custom-') ? (
               <Badge size="xs" color="gray" variant="light">

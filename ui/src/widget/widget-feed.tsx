@@ -1,4 +1,4 @@
-import { Loader, Text, Textarea, Tooltip } from '@mantine/core';
+import { Loader, Text, Textarea } from '@mantine/core';
 import { IconArrowUp } from '@tabler/icons-react';
 import { useEffect, useRef, useState, type KeyboardEvent } from 'react';
 import { useTranslations } from 'use-intl';
@@ -6,6 +6,7 @@ import { MarkdownView } from '../live';
 import { MessageView } from '../live';
 import type { WidgetQuestion } from './use-widget-ask';
 import classes from './widget.module.css';
+import { DeferredTooltip } from '../components';
 
 export interface FeedProps {
   connecting: boolean;
@@ -106,11 +107,11 @@ export function WidgetQuestionBox({ sending, onSend }: { sending: boolean; onSen
   };
   return (
     <div className={classes.box}>
-      <Tooltip label={t('sendHint')} withArrow>
+      <DeferredTooltip label={t('sendHint')} withArrow>
         <span className={classes.keyHint} aria-hidden>
           ↵
         </span>
-      </Tooltip>
+      </DeferredTooltip>
       <Textarea
         flex={1}
         size="xs"
@@ -127,7 +128,7 @@ export function WidgetQuestionBox({ sending, onSend }: { sending: boolean; onSen
         onKeyDown={onKeyDown}
         styles={{ input: { color: 'var(--w-text)', fontSize: 13 } }}
       />
-      <Tooltip label={tAsk('sendMessage')} withArrow>
+      <DeferredTooltip label={tAsk('sendMessage')} withArrow>
         <button
           type="button"
           className={classes.barButton}
@@ -138,7 +139,7 @@ export function WidgetQuestionBox({ sending, onSend }: { sending: boolean; onSen
         >
           <IconArrowUp size={16} stroke={2.2} />
         </button>
-      </Tooltip>
+      </DeferredTooltip>
     </div>
   );
 }

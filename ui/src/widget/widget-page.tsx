@@ -1,4 +1,4 @@
-import { Avatar, Loader, Tooltip, useComputedColorScheme } from '@mantine/core';
+import { Avatar, Loader, useComputedColorScheme } from '@mantine/core';
 import {
   IconChevronDown,
   IconExternalLink,
@@ -14,7 +14,7 @@ import { track } from '../analytics';
 import { activeSessionOptions, sessionContextOptions } from '../api';
 import { useAuth } from '../auth';
 import { useAuthStore } from '../session';
-import { LiveAnnouncer } from '../components';
+import { DeferredTooltip, LiveAnnouncer } from '../components';
 import { emit, invoke } from '../host';
 import { useHostEvent } from '../host';
 import { currentWindow } from '../host';
@@ -141,9 +141,9 @@ function CoachAvatar({ live, ended, tooltip }: { live: boolean; ended: boolean; 
     </span>
   );
   return tooltip ? (
-    <Tooltip label={tooltip} withArrow position="bottom-start">
+    <DeferredTooltip label={tooltip} withArrow position="bottom-start">
       {avatar}
-    </Tooltip>
+    </DeferredTooltip>
   ) : (
     avatar
   );
@@ -289,12 +289,12 @@ export function WidgetPage() {
               </button>
             </div>
             <div className={classes.barRight}>
-              <Tooltip label={t('openInApp')} withArrow>
+              <DeferredTooltip label={t('openInApp')} withArrow>
                 <button type="button" className={`${classes.barButton} ${classes.iconButton}`} aria-label={t('openInApp')} onClick={openInApp}>
                   <IconExternalLink size={16} aria-hidden />
                 </button>
-              </Tooltip>
-              <Tooltip label={display.mode === 'glass' ? t('switchToNormal') : t('switchToGlass')} withArrow>
+              </DeferredTooltip>
+              <DeferredTooltip label={display.mode === 'glass' ? t('switchToNormal') : t('switchToGlass')} withArrow>
                 <button
                   type="button"
                   className={`${classes.barButton} ${classes.iconButton}`}
@@ -303,12 +303,12 @@ export function WidgetPage() {
                 >
                   {display.mode === 'glass' ? <IconSquare size={16} aria-hidden /> : <IconLayersSubtract size={16} aria-hidden />}
                 </button>
-              </Tooltip>
-              <Tooltip label={t('close')} withArrow>
+              </DeferredTooltip>
+              <DeferredTooltip label={t('close')} withArrow>
                 <button type="button" className={`${classes.barButton} ${classes.iconButton}`} aria-label={t('close')} onClick={close}>
                   <IconX size={16} aria-hidden />
                 </button>
-              </Tooltip>
+              </DeferredTooltip>
             </div>
           </header>
           {windowControl.bodyShown ? (
@@ -371,11 +371,11 @@ function QuickActions({ disabled, onAsk }: { disabled: boolean; onAsk: (question
               ·
             </span>
           ) : null}
-          <Tooltip label={t(`${key}.question`)} withArrow openDelay={400}>
+          <DeferredTooltip label={t(`${key}.question`)} withArrow openDelay={400}>
             <button type="button" className={classes.chip} disabled={disabled} onClick={() => onAsk(t(`${key}.question`))}>
               {t(`${key}.label`)}
             </button>
-          </Tooltip>
+          </DeferredTooltip>
         </span>
       ))}
     </div>

@@ -1,8 +1,9 @@
-import { Badge, Box, Button, Group, Paper, SimpleGrid, Stack, Text, Tooltip, UnstyledButton } from '@mantine/core';
+import { Badge, Box, Button, Group, Paper, SimpleGrid, Stack, Text, UnstyledButton } from '@mantine/core';
 import { IconChevronDown, IconListDetails } from '@tabler/icons-react';
 import { useTranslations } from 'use-intl';
 import type { Buyer } from '../logic/types';
 import classes from './live-page.module.css';
+import { DeferredTooltip } from '../../components';
 
 function isBlank(value: string | null): boolean {
   return value === null || value.trim() === '';
@@ -123,7 +124,7 @@ export function ContextPanel({
                       </Text>
                     ) : null}
                     {typeof buyer.compatibilityScore === 'number' ? (
-                      <Tooltip
+                      <DeferredTooltip
                         label={
                           buyer.compatibilityLevel
                             ? t('compatibility', { score: buyer.compatibilityScore, level: buyer.compatibilityLevel })
@@ -133,7 +134,7 @@ export function ContextPanel({
                         <Badge size="sm" color={scoreColor(buyer.compatibilityScore)} variant="light" tabIndex={0}>
                           {buyer.compatibilityScore}
                         </Badge>
-                      </Tooltip>
+                      </DeferredTooltip>
                     ) : null}
                   </Group>
                 </Paper>

@@ -1,0 +1,88 @@
+import type { TooltipProps } from '@mantine/core';
+import { useMergedRef } from '@mantine/hooks';
+import {
+  cloneElement,
+  useCallback,
+  useLayoutEffect,
+  useRef,
+  useSyncExternalStore,
+  type FocusEvent,
+  type PointerEvent,
+  type ReactElement,
+  type Ref,
+} from 'react';
+
+type TooltipComponent = (typeof import('./tooltip-code'))['Tooltip'];
+
+// One load for the whole page: every deferred tooltip switches to the real one when it arrives.
+let tooltip: TooltipComponent | null = null;
+let loading: Promise<void> | null = null;
+let focusedAtSwitch: Element | null = null;
+const listeners = new Set<() => void>();
+
+function loadTooltip(): Promise<void> {
+  loading ??= import('./tooltip-code').then((code) => {
+    focusedAtSwitch = document.activeElement;
+    tooltip = code.Tooltip;
+    for (const listener of listeners) listener();
+  });
+  return loading;
+}
+
+const subscribe = (listener: () => void) => {
+  listeners.add(listener);
+  return () => void listeners.delete(listener);
+};
+const current = () => tooltip;
+
+type ChildProps = {
+  ref?: Ref<HTMLElement>;
+  onPointerEnter?: (event: PointerEvent<HTMLElement>) => void;
+  onFocus?: (event: FocusEvent<HTMLElement>) => void;
+};
+
+/**
+ * The toolkit's tooltip, with its code loaded the first time a pointer enters or focus reaches any tooltip's target
+ * rather than at start (the positioning library under it is as big as a window's first screen, and the widget draws
+ * nothing else that needs it). Until then the target is drawn alone. Switching to the real tooltip draws each target
+ * afresh: the one that had keyboard focus takes it back, which opens its tooltip, and under the pointer the tooltip
+ * opens on the pointer's next move, with the delays it was given. Props are the toolkit tooltip's.
+ */
+export function DeferredTooltip({ children, ...props }: TooltipProps) {
+  const Tooltip = useSyncExternalStore(subscribe, current, current);
+  const child = children as ReactElement<ChildProps> & { ref?: Ref<HTMLElement> };
+  const node = useRef<HTMLElement | null>(null);
+  const hadFocus = useRef(false);
+  const trackNode = useCallback((element: HTMLElement | null) => {
+    if (!element) return;
+    // The target drawn before the switch is gone now; remember whether it was the focused one.
+    if (node.current && node.current !== element && node.current === focusedAtSwitch) hadFocus.current = true;
+    node.current = element;
+  }, []);
+  const ref = useMergedRef(trackNode, child.ref);
+
+  useLayoutEffect(() => {
+    if (!Tooltip || !hadFocus.current) return;
+    hadFocus.current = false;
+    node.current?.focus({ preventScroll: true });
+  }, [Tooltip]);
+
+  if (Tooltip) {
+    return (
+      <Tooltip {...props}>
+        {cloneElement(child, { ref })}
+      </Tooltip>
+    );
+  }
+  return cloneElement(child, {
+    ref,
+    onPointerEnter: (event: PointerEvent<HTMLElement>) => {
+      child.props.onPointerEnter?.(event);
+      void loadTooltip();
+    },
+    onFocus: (event: FocusEvent<HTMLElement>) => {
+      child.props.onFocus?.(event);
+      void loadTooltip();
+    },
+  });
+}
