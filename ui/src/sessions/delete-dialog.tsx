@@ -1,7 +1,12 @@
 import { Button, Group, Modal, Stack, Text } from '@mantine/core';
+import { useEffect, useState } from 'react';
 import { useTranslations } from 'use-intl';
 
-/** Asks before meetings are deleted for good; it cannot be dismissed while the request runs. */
+/**
+ * Asks before meetings are deleted for good; it cannot be dismissed while the request runs. Its code loads when it is
+ * first asked for, so it may mount already open: it then opens one render later, because the modal notes the element
+ * to give focus back to only when it goes from closed to open.
+ */
 export function DeleteDialog({
   opened,
   count,
@@ -16,9 +21,11 @@ export function DeleteDialog({
   onConfirm: () => void;
 }) {
   const t = useTranslations('history.delete');
+  const [mounted, setMounted] = useState(false);
+  useEffect(() => setMounted(true), []);
   return (
     <Modal
-      opened={opened}
+      opened={opened && mounted}
       onClose={() => {
         if (!pending) onCancel();
       }}

@@ -180,6 +180,18 @@ describe('SessionsPage', { timeout: 30_000 }, () => {
     );
   });
 
+  it('gives focus back to Delete when the dialog is cancelled', async () => {
+    renderPage();
+    await screen.findByText('Product demo — Globex');
+    fireEvent.click(screen.getByRole('checkbox', { name: 'Select Product demo — Globex' }));
+    const deleteButton = screen.getByRole('button', { name: 'Delete' });
+    deleteButton.focus();
+    fireEvent.click(deleteButton);
+    const dialog = await screen.findByRole('dialog', { name: 'Delete meetings?' });
+    fireEvent.click(within(dialog).getByRole('button', { name: 'Cancel' }));
+    await waitFor(() => expect(screen.getByRole('button', { name: 'Delete' })).toHaveFocus());
+  });
+
   it('keeps the dialog and the selection when the delete fails', async () => {
     remove = () => text('boom', 500);
     renderPage();

@@ -17,13 +17,12 @@ import {
 import { notifications } from '@mantine/notifications';
 import { IconBroadcast, IconCalendarEvent, IconInfoCircle, IconTrash } from '@tabler/icons-react';
 import { useMutation, useQuery, useQueryClient } from '@tanstack/react-query';
-import { useCallback, useDeferredValue, useEffect, useMemo, useState } from 'react';
+import { lazy, Suspense, useCallback, useDeferredValue, useEffect, useMemo, useState } from 'react';
 import { useNavigate } from 'react-router-dom';
 import { useTranslations } from 'use-intl';
 import { activeSessionOptions, deleteHistoryEntries, historyOptions } from '../api';
 import { authStore, useAuthStore } from '../session';
 import { EmptyState, setActiveSession, useDocumentTitle, useWidgetOpening } from '../components';
-import { DeleteDialog } from './delete-dialog';
 import { EligibilityAlert } from './eligibility-alert';
 import { type DateRange, filterRows, statusChoices } from './logic/filter';
 import { PAGE_SIZES, pageOf } from './logic/page';
@@ -34,6 +33,9 @@ import { isLiveStatus } from './logic/status';
 import { MeetingsTable } from './meetings-table';
 import { SessionsFilters } from './sessions-filters';
 import { useMinuteClock } from './use-now';
+
+// The confirmation's code (the toolkit's modal and its scroll lock) loads when a deletion is first asked for.
+const DeleteDialog = lazy(() => import('./delete-dialog').then((m) => ({ default: m.DeleteDialog })));
 
 const ACTIVE_POLL_MS = 10_000;
 
@@ -119,6 +121,9 @@ function MeetingsScreen() {
   const [pageSize, setPageSize] = useState<number>(20);
   const [selected, setSelected] = useState<ReadonlySet<string>>(() => new Set());
   const [deleteOpen, setDeleteOpen] = useState(false);
+  // Once asked for, the dialog stays mounted so that it can close with its transition.
+  const [deleteAsked, setDeleteAsked] = useState(false);
+  if (deleteOpen && !deleteAsked) setDeleteAsked(true);
   const widget = useWidgetOpening();
 
   // Typing stays responsive on a large history: the list catches up with the search text a moment later.
@@ -350,13 +355,17 @@ function MeetingsScreen() {
 
       {body}
 
-      <DeleteDialog
-        opened={deleteOpen}
-        count={toDelete.length}
-        pending={removal.isPending}
-        onCancel={() => setDeleteOpen(false)}
-        onConfirm={confirmDelete}
-      />
+      {deleteAsked ? (
+        <Suspense fallback={null}>
+          <DeleteDialog
+            opened={deleteOpen}
+            count={toDelete.length}
+            pending={removal.isPending}
+            onCancel={() => setDeleteOpen(false)}
+            onConfirm={confirmDelete}
+          />
+        </Suspense>
+      ) : null}
     </Stack>
   );
 }

@@ -2,7 +2,7 @@ import { Alert, Box, Center, Loader, Stack, VisuallyHidden } from '@mantine/core
 import { useElementSize } from '@mantine/hooks';
 import { IconAlertTriangle } from '@tabler/icons-react';
 import { useQuery } from '@tanstack/react-query';
-import { useCallback, useEffect, useMemo, useReducer, useRef, useState } from 'react';
+import { lazy, Suspense, useCallback, useEffect, useMemo, useReducer, useRef, useState } from 'react';
 import { useLocation, useNavigate, useParams, useSearchParams } from 'react-router-dom';
 import { useTranslations } from 'use-intl';
 import { track } from '../../analytics';
@@ -15,10 +15,9 @@ import {
 import { useAuth } from '../../auth';
 import { useActiveSessionStore } from '../../components';
 import { hostConfig } from '../../host';
-import { PostCallTab } from '../../post-call';
 import { NO_SUMMARY, PENDING_SUMMARY, useSessionReview, type SessionReview, type Summary } from '../../review';
 import { refreshAccessToken, useAuthStore } from '../../session';
-import { SummaryView, type SharingContext } from '../../summary';
+import type { SharingContext } from '../../summary';
 import { mergeTurns, PENDING_ANSWER, questionThread } from '../ask/logic/ask-turns';
 import { PostCallAsk } from '../ask/post-call-ask';
 import { useAskWithPlaceholder } from '../ask/use-ask-with-placeholder';
@@ -57,6 +56,10 @@ import {
 } from './logic/tips';
 import { TopBar } from './top-bar';
 import { type JumpRequest, TranscriptList } from './transcript-list';
+
+// The post-call and summary tabs load the first time one is shown: a live call never needs their code.
+const PostCallTab = lazy(() => import('../../post-call').then((m) => ({ default: m.PostCallTab })));
+const SummaryView = lazy(() => import('../../summary').then((m) => ({ default: m.SummaryView })));
 
 type MeetingAction =
   | { type: 'context'; context: SessionContext; nowMs: number }
@@ -251,18 +254,24 @@ function RunningPage({ calendarEventId, organizationId }: { calendarEventId: str
 
   let body;
   if (tab === 'summary') {
-    body = <SummaryView summary={summaryOf(review)} sharing={sharing} />;
+    body = (
+      <Suspense fallback={null}>
+        <SummaryView summary={summaryOf(review)} sharing={sharing} />
+      </Suspense>
+    );
   } else if (tab === 'postCall') {
     body = (
-      <PostCallTab
-        calendarEventId={calendarEventId}
-        organizationId={organizationId}
-        meetingTitle={meeting.meetingTitle ?? sessionTitle}
-        chunks={transcript.chunks}
-        chunksLoading={transcript.status === 'connecting' || transcript.status === 'idle'}
-        repSpeakerId={meeting.repSpeakerId}
-        askPanel={<PostCallAsk calendarEventId={calendarEventId} organizationId={organizationId} />}
-      />
+      <Suspense fallback={null}>
+        <PostCallTab
+          calendarEventId={calendarEventId}
+          organizationId={organizationId}
+          meetingTitle={meeting.meetingTitle ?? sessionTitle}
+          chunks={transcript.chunks}
+          chunksLoading={transcript.status === 'connecting' || transcript.status === 'idle'}
+          repSpeakerId={meeting.repSpeakerId}
+          askPanel={<PostCallAsk calendarEventId={calendarEventId} organizationId={organizationId} />}
+        />
+      </Suspense>
     );
   } else if (!derived.decided) {
     body = (
