@@ -1,12 +1,14 @@
 // What each window parses at start, in KB gzipped: the entry script and everything it imports statically, the
 // stylesheets, and the code of the screens the window shows first (loaded on their first visit), each with its own
-// static imports. Usage: node bench/bundle/sizes.mjs [dist dir, default build/ui-dist] [another dist to compare]
+// static imports. Usage: node bench/bundle/sizes.mjs [--files] [dist dir, default build/ui-dist] [another dist to compare]
+// (--files lists what each window's figure is made of)
 import fs from 'node:fs';
 import path from 'node:path';
 import zlib from 'node:zlib';
 
 const here = path.dirname(new URL(import.meta.url).pathname);
-const dists = process.argv.slice(2);
+const listFiles = process.argv.includes('--files');
+const dists = process.argv.slice(2).filter((a) => a !== '--files');
 if (dists.length === 0) dists.push(path.join(here, '..', '..', 'build', 'ui-dist'));
 
 // The first screens of each window, by the file their code comes from (chunk names follow the module's file name).
@@ -55,6 +57,10 @@ function measure(dist) {
       if (css) all.add(css);
     }
     out[name] = [...all].reduce((a, f) => a + gz(f), 0);
+    if (listFiles) {
+      const rows = [...all].map((f) => [gz(f), f]).sort((a, b) => b[0] - a[0]);
+      console.log(`${name}:\n${rows.map(([b, f]) => `  ${(b / 1024).toFixed(1).padStart(6)} ${f}`).join('\n')}`);
+    }
   }
   const fonts = files.filter((f) => /\.(woff2?|ttf)$/.test(f));
   out['font files embedded (raw)'] = fonts.reduce((a, f) => a + fs.statSync(path.join(assets, f)).size, 0);
