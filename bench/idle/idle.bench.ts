@@ -22,6 +22,7 @@ import { cpuPercent, sampleTimes } from './cpu';
 
 const ROUNDS = Number(process.env.BENCH_ROUNDS ?? 3);
 const SECONDS = Number(process.env.IDLE_SECONDS ?? 10);
+const SETTLE_MS = 5000;
 const PATHS = (process.env.IDLE_PATHS ?? 'default,opengl').split(',') as Array<'default' | 'opengl' | 'software' | 'software-quick'>;
 const MEETING = 'evt_discovery_acme';
 const QUIET = '--disable-background-networking --disable-component-update';
@@ -104,7 +105,9 @@ test('CPU with a live call on screen, against the same screens standing still', 
         const order: Variant[] = round % 2 ? ['still', 'ours'] : ['ours', 'still'];
         for (const variant of order) {
           await setStill(pages, variant === 'still');
-          await sleep(1000);
+          // Lifting the still styles replays the one-off animations (the widget's three-beat dot when a call is
+          // live lasts 3.6 s); let them end, so that a round measures the steady state.
+          await sleep(SETTLE_MS);
           const r = await measure(pid);
           rounds.push({ variant, ...r });
           console.log(

@@ -79,8 +79,12 @@ function meetingReducer(state: MeetingState, action: MeetingAction): MeetingStat
   }
 }
 
-/** Now, every second, until the call is over. */
-function useNow(running: boolean): number {
+/**
+ * The call's running time, ticking every second until the call is over. The clock keeps its own state so that a tick
+ * redraws this text only, not the page with its transcript and tips.
+ */
+function ElapsedClock({ startedAt, endedAtMs }: { startedAt: string | null; endedAtMs: number | null }) {
+  const running = endedAtMs === null;
   const [now, setNow] = useState(() => Date.now());
   useEffect(() => {
     if (!running) return undefined;
@@ -88,7 +92,7 @@ function useNow(running: boolean): number {
     const timer = setInterval(() => setNow(Date.now()), 1000);
     return () => clearInterval(timer);
   }, [running]);
-  return now;
+  return <>{elapsedText(startedAt, endedAtMs, now)}</>;
 }
 
 /** The worst a stream can say to the user: nothing, "reconnecting", or a lapsed sign-in. */
@@ -178,7 +182,6 @@ function RunningPage({ calendarEventId, organizationId }: { calendarEventId: str
   const derived = deriveMeeting(meeting, context.isSuccess || context.isError);
   const sessionTitle = useActiveSessionStore((s) => s.sessionTitle);
   const title = meeting.meetingTitle ?? sessionTitle ?? t('defaultSessionTitle');
-  const now = useNow(meeting.endedAtMs === null);
 
   // --- tabs ---
   const tab = effectiveTab(searchParams.get('tab'), derived.sessionOver);
@@ -356,7 +359,7 @@ function RunningPage({ calendarEventId, organizationId }: { calendarEventId: str
         onBack={() => navigate('/sessions')}
         status={statusLabel(meeting)}
         botStatus={meeting.botStatus}
-        elapsed={elapsedText(meeting.startedAt, meeting.endedAtMs, now)}
+        elapsed={<ElapsedClock startedAt={meeting.startedAt} endedAtMs={meeting.endedAtMs} />}
         contextChip={
           tab === 'live' ? (
             <ContextChip

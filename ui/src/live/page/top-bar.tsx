@@ -41,7 +41,8 @@ export interface TopBarProps {
   onBack: () => void;
   status: StatusLabel;
   botStatus: string | null;
-  elapsed: string;
+  /** The running time of the call (a clock of its own, so that its ticks redraw only itself). */
+  elapsed: ReactNode;
   contextChip: ReactNode;
 }
 
