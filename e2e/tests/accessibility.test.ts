@@ -42,6 +42,18 @@ test('every screen of the frame passes axe in both colour schemes', async ({ hal
     await screenshot(page, 'sessions-en.png');
   });
 
+  await test.step('meetings that cannot be read, then read again', async () => {
+    // The first read and the cache's three retries fail; the fourth failure shows the list's failure state.
+    await halvern.service.control('fail', { path: '/live-session/history', status: 503, count: 4 });
+    await page.reload();
+    await expect(page.getByText('Failed to load meetings.')).toBeVisible({ timeout: 30_000 });
+    await expect(page.getByText(/didn't answer as expected/)).toBeVisible();
+    await expectAccessible(page);
+    await screenshot(page, 'meetings-load-failed.png');
+    await page.getByRole('button', { name: 'Try again' }).click();
+    await expect(page.getByRole('table')).toBeVisible();
+  });
+
   await test.step('workspace menu', async () => {
     await page.getByRole('button', { name: 'Switch workspace' }).click();
     await expect(page.getByRole('menu')).toBeVisible();

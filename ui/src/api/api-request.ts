@@ -90,3 +90,8 @@ export async function apiJson<T>(path: string, accessToken: string | null, optio
   const response = await apiRequest(path, accessToken, options);
   return (await response.json()) as T;
 }
+
+/** True when a request never reached the service (no network, the service down): fetch rejects with a TypeError. */
+export function isNetworkFailure(error: unknown): boolean {
+  return error instanceof TypeError;
+}

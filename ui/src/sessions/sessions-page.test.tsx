@@ -225,7 +225,10 @@ describe('SessionsPage', { timeout: 30_000 }, () => {
   });
 
   it.each([
-    ['a failed read shows the failure', () => text('upstream down', 500), /API 500: \/live-session\/history\?organizationId=org-1 — upstream down/],
+    ['a failed read says so in words', () => text('upstream down', 500), /didn't answer as expected/],
+    ['an unreachable service says to check the connection', () => {
+        throw new TypeError('Failed to fetch');
+      }, /Check your internet connection/],
     ['an empty history', () => json({ sessions: [] }), /No meetings yet/],
     ['a response without sessions', () => json({}), /No meetings yet/],
   ])('%s', async (_why, response, expected) => {
@@ -233,6 +236,17 @@ describe('SessionsPage', { timeout: 30_000 }, () => {
     renderPage();
     expect(await screen.findByText(expected)).toBeInTheDocument();
     expect(screen.queryByRole('table')).not.toBeInTheDocument();
+    // Never the raw status line or the service's own text.
+    expect(screen.queryByText(/API 500|upstream down|Failed to fetch/)).not.toBeInTheDocument();
+  });
+
+  it('reads the list again from its failure state', async () => {
+    history = () => text('upstream down', 500);
+    renderPage();
+    expect(await screen.findByText('Failed to load meetings.')).toHaveAttribute('role', 'alert');
+    history = () => json({ sessions: ROWS });
+    fireEvent.click(screen.getByRole('button', { name: 'Try again' }));
+    expect(await screen.findByText('Product demo — Globex')).toBeInTheDocument();
   });
 
   it.each([

@@ -15,12 +15,12 @@ import {
   Title,
 } from '@mantine/core';
 import { notifications } from '@mantine/notifications';
-import { IconBroadcast, IconCalendarEvent, IconInfoCircle, IconTrash } from '@tabler/icons-react';
+import { IconAlertTriangle, IconBroadcast, IconCalendarEvent, IconInfoCircle, IconTrash, IconWifiOff } from '@tabler/icons-react';
 import { useMutation, useQuery, useQueryClient } from '@tanstack/react-query';
 import { lazy, Suspense, useCallback, useDeferredValue, useEffect, useMemo, useState } from 'react';
 import { useNavigate } from 'react-router-dom';
 import { useTranslations } from 'use-intl';
-import { activeSessionOptions, deleteHistoryEntries, historyOptions } from '../api';
+import { activeSessionOptions, deleteHistoryEntries, historyOptions, isNetworkFailure } from '../api';
 import { authStore, useAuthStore } from '../session';
 import { EmptyState, setActiveSession, useDocumentTitle, useWidgetOpening } from '../components';
 import { EligibilityAlert } from './eligibility-alert';
@@ -224,11 +224,21 @@ function MeetingsScreen() {
 
   let body;
   if (history.status === 'error') {
+    // In the user's words, with what to do; the failure's technical text went to the error report already.
+    const offline = isNetworkFailure(history.error);
     body = (
-      <Center py={60} px="lg">
-        <Text c="red" fz="sm" ta="center" role="alert" style={{ whiteSpace: 'pre-wrap', wordBreak: 'break-word' }}>
-          {history.error?.message || t('loadError')}
-        </Text>
+      <Center py={60}>
+        <EmptyState
+          icon={offline ? <IconWifiOff size={28} stroke={1.5} /> : <IconAlertTriangle size={28} stroke={1.5} />}
+          title={<span role="alert">{t('loadError')}</span>}
+          action={
+            <Button variant="default" onClick={() => void history.refetch()} loading={history.isFetching}>
+              {t('retry')}
+            </Button>
+          }
+        >
+          {offline ? t('loadErrorOffline') : t('loadErrorService')}
+        </EmptyState>
       </Center>
     );
   } else if (!loaded) {

@@ -13,8 +13,14 @@ export const historyEn = {
     /** Accessible name of the info icon that opens the card. */
     label: 'About upcoming meetings',
   },
-  /** Shown in red when the list could not be read and the failure has no text of its own. */
+  /** Heading of the list's failure state. */
   loadError: 'Failed to load meetings.',
+  /** Under it when the request never reached the service (offline, service down); the list keeps retrying. */
+  loadErrorOffline: "Halvern can't reach the coaching service. Check your internet connection; the list loads by itself once you're back online.",
+  /** Under it when the service answered with a failure. */
+  loadErrorService: "The coaching service didn't answer as expected. Try again in a moment; the list also reloads by itself.",
+  /** The failure state's button: reads the list again now. */
+  retry: 'Try again',
   /** Accessible name of the spinner while the list is read. */
   loading: 'Loading meetings…',
   emptyHeading: 'No meetings yet',
