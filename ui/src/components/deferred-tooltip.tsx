@@ -1,4 +1,4 @@
-import type { TooltipProps } from '@mantine/core';
+import { getRefProp, type TooltipProps } from '@mantine/core';
 import { useMergedRef } from '@mantine/hooks';
 import {
   cloneElement,
@@ -21,11 +21,18 @@ let focusedAtSwitch: Element | null = null;
 const listeners = new Set<() => void>();
 
 function loadTooltip(): Promise<void> {
-  loading ??= import('./tooltip-code').then((code) => {
-    focusedAtSwitch = document.activeElement;
-    tooltip = code.Tooltip;
-    for (const listener of listeners) listener();
-  });
+  loading ??= import('./tooltip-code').then(
+    (code) => {
+      focusedAtSwitch = document.activeElement;
+      tooltip = code.Tooltip;
+      for (const listener of listeners) listener();
+    },
+    (error: unknown) => {
+      // Targets stay plain; the next hover or focus tries again.
+      loading = null;
+      console.warn('[tooltip] could not load:', error);
+    },
+  );
   return loading;
 }
 
@@ -50,7 +57,7 @@ type ChildProps = {
  */
 export function DeferredTooltip({ children, ...props }: TooltipProps) {
   const Tooltip = useSyncExternalStore(subscribe, current, current);
-  const child = children as ReactElement<ChildProps> & { ref?: Ref<HTMLElement> };
+  const child = children as ReactElement<ChildProps>;
   const node = useRef<HTMLElement | null>(null);
   const hadFocus = useRef(false);
   const trackNode = useCallback((element: HTMLElement | null) => {
@@ -59,7 +66,7 @@ export function DeferredTooltip({ children, ...props }: TooltipProps) {
     if (node.current && node.current !== element && node.current === focusedAtSwitch) hadFocus.current = true;
     node.current = element;
   }, []);
-  const ref = useMergedRef(trackNode, child.ref);
+  const ref = useMergedRef(trackNode, getRefProp(child) as Ref<HTMLElement> | undefined);
 
   useLayoutEffect(() => {
     if (!Tooltip || !hadFocus.current) return;
