@@ -15,6 +15,7 @@ export const test = base.extend<{ halvern: Halvern }>({
     } finally {
       if (testInfo.status !== testInfo.expectedStatus) {
         await testInfo.attach('halvern-stderr', { body: h.stderr, contentType: 'text/plain' });
+        await testInfo.attach('page-console', { body: h.pageConsole.join('\n'), contentType: 'text/plain' });
       }
       await h.dispose();
       await service.stop();

@@ -156,7 +156,7 @@ export class Halvern {
 
   /** The page of the window with this label, once it has loaded the app. */
   async page(label: Label, timeoutMs = 30_000): Promise<Page> {
-    return waitFor(
+    const page = await waitFor(
       `the ${label} window's page`,
       async () => {
         for (const p of await this.pages()) {
@@ -167,6 +167,21 @@ export class Halvern {
         return undefined;
       },
       timeoutMs,
+    );
+    this.recordConsole(label, page);
+    return page;
+  }
+
+  /** What the pages printed, from the first time a test asked for each; attached to a failed test's report. */
+  readonly pageConsole: string[] = [];
+  private readonly recordedPages = new WeakSet<Page>();
+
+  private recordConsole(label: Label, page: Page): void {
+    if (this.recordedPages.has(page)) return;
+    this.recordedPages.add(page);
+    const start = Date.now();
+    page.on('console', (message) =>
+      this.pageConsole.push(`${label} +${Date.now() - start} ms ${message.type()}: ${message.text()}`),
     );
   }
 

@@ -133,7 +133,7 @@ test.describe('live streams through the relay', () => {
 
     await page.goto(`app://localhost/live/${MEETING}`);
     const transcriptRequests = async () => (await requestsTo(halvern.service, TRANSCRIPT_PATH)).length;
-    await expect.poll(transcriptRequests, { timeout: 60_000 }).toBe(3);
+    await expect.poll(transcriptRequests, { timeout: 60_000 }).toBeGreaterThanOrEqual(3);
     await expect.poll(() => transcript.of('transcript.chunk').length).toBe(4);
     await expectTranscript(page, chunksOf(transcript));
 
@@ -142,9 +142,17 @@ test.describe('live streams through the relay', () => {
     await expect.poll(() => transcript.of('transcript.chunk').length).toBe(8);
     await expectTranscript(page, chunksOf(transcript));
 
+    // Each connection resumes after the last line the one before delivered (each broke off after two whole lines).
+    // The network stack may send a request again by itself when its connection dies before any of the answer
+    // arrives; the repeat carries the same Last-Event-ID, so it loses and repeats nothing and counts once here.
     const requests = await requestsTo(halvern.service, TRANSCRIPT_PATH);
-    expect(requests.map((r) => header(r, 'Last-Event-ID'))).toEqual(['0', '2', '4']);
-    expect(requests.map((r) => r.fault?.mode ?? null)).toEqual(['drop', 'drop', null]);
+    const ids = requests.map((r) => Number(header(r, 'Last-Event-ID')));
+    const resumes = ids.filter((id, i) => i === 0 || id !== ids[i - 1]);
+    expect(resumes.length).toBeGreaterThanOrEqual(2);
+    expect(resumes).toEqual(resumes.map((_, i) => 2 * i));
+    const faults = requests.map((r) => r.fault?.mode ?? null);
+    expect(faults.slice(0, 2)).toEqual(['drop', 'drop']);
+    expect(faults.slice(2).every((fault) => fault === null)).toBe(true);
     transcript.close();
   });
 
