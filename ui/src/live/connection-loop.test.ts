@@ -102,7 +102,7 @@ describe('reconnect waits', () => {
 });
 
 describe('connection loop', () => {
-  it('goes through its statuses and calls on-reconnect only after a failed attempt', async () => {
+  it('goes through its statuses and calls on-reconnect after a failed attempt and after a drop', async () => {
     const onReconnect = vi.fn();
     const { relay, states } = start('coaching', (i) => [FAIL, SERVED_THEN_END][i] ?? { hold: true }, { onReconnect });
     await untilConnects(relay, 3);
@@ -115,6 +115,18 @@ describe('connection loop', () => {
       { status: 'reconnecting', lastError: null },
       { status: 'connecting', lastError: null },
     ]);
+    await vi.advanceTimersByTimeAsync(0);
+    expect(onReconnect).toHaveBeenCalledTimes(2);
+  });
+
+  it('calls on-reconnect when a coaching stream that was open comes back at its first attempt', async () => {
+    // Tips sent while the stream was down are not replayed: the page must read them again even though the attempt
+    // counter started over when the first stream served.
+    const onReconnect = vi.fn();
+    const { relay } = start('coaching', (i) => (i === 0 ? SERVED_THEN_END : { hold: true }), { onReconnect });
+    await untilConnects(relay, 2);
+    await vi.advanceTimersByTimeAsync(0);
+    expect(lines).toContain('[sse:coaching] open attempt=1 wasReconnect=false');
     expect(onReconnect).toHaveBeenCalledTimes(1);
   });
 

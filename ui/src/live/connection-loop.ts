@@ -66,6 +66,8 @@ export function startConnectionLoop(options: ConnectionLoopOptions): () => void 
   let timer: unknown = null;
   /** Coaching: attempts since the last open. Transcript: failures since the last open. */
   let counter = 0;
+  /** A stream of this loop has been open before: the next open follows a gap. */
+  let openedBefore = false;
   let state: StreamState = initialStreamState;
 
   const setState = (patch: Partial<StreamState>) => {
@@ -117,7 +119,12 @@ export function startConnectionLoop(options: ConnectionLoopOptions): () => void 
         const wasReconnect = counter > 1;
         console.log(`${prefix} open attempt=${counter} wasReconnect=${wasReconnect}`);
         setState({ status: 'open', lastError: null });
-        if (wasReconnect) options.onReconnect?.();
+        // The coaching stream does not replay what it sent while it was down, so whoever shows its tips reads them
+        // again after any gap: after failed attempts, and also when a stream that was open came back at its first
+        // attempt (the attempt counter starts again once a stream serves, so it alone would not say so).
+        const hadGap = wasReconnect || openedBefore;
+        openedBefore = true;
+        if (hadGap) options.onReconnect?.();
       } else {
         console.log(`${prefix} open attempt=${n} lastSeq=${options.lastSeq?.() ?? 0}`);
         setState({ status: 'open', lastError: null });
