@@ -45,8 +45,14 @@ describe('Markdown of untrusted answers', () => {
         );
         try {
           // The provider adds its own style element next to the view; the view's output is its root and below.
+          // Blank text draws nothing; any other text must draw the root, or a renamed root would leave nothing to check.
           const root = container.querySelector('.halvern-markdown');
-          const elements = root ? [root, ...root.querySelectorAll('*')] : [];
+          if (text.trim() === '') {
+            expect(root).toBeNull();
+            return;
+          }
+          expect(root, 'the view drew no root for a non-blank answer').not.toBeNull();
+          const elements = [root!, ...root!.querySelectorAll('*')];
           for (const element of elements) {
             const tag = element.tagName.toLowerCase();
             expect(ALLOWED_TAGS, tag).toContain(tag);
