@@ -112,3 +112,26 @@ test('the installed program signs in and follows a halvern:// link that xdg-open
   await expect(page).toHaveURL('app://localhost/live/abc?tab=analysis');
   expect(fs.existsSync(path.join(installed.root, 'usr', 'share', 'applications', 'mimeinfo.cache'))).toBe(true);
 });
+
+test('the installed program tells of a new version and leaves installing it to the package manager', async ({
+  halvern,
+  installed,
+}) => {
+  expect(fs.existsSync(path.join(installed.root, 'usr/share/halvern/package-managed'))).toBe(true);
+  await halvern.start();
+  const page = await signIn(halvern);
+  expect(halvern.stderr).toContain('[updater] installed by the package manager');
+
+  const { version } = await halvern.service.control<{ version: string }>('update', { mode: 'available' });
+  await page.getByRole('button', { name: 'Account and preferences' }).click();
+  await page.getByRole('menuitem', { name: /Check for updates/ }).click();
+  await page.keyboard.press('Escape');
+  await expect(
+    page.getByText(`Halvern ${version} is available. Update it with your package manager, for example: sudo apt upgrade`),
+  ).toBeVisible();
+  // No "Restart now", no download: closing the banner is all there is to do.
+  await expect(page.getByRole('button', { name: 'Dismiss' })).toBeVisible();
+  await expect(page.getByRole('button', { name: 'Restart now' })).toHaveCount(0);
+  // Nothing was fetched: the program never downloads over files the package manager owns.
+  expect((await halvern.service.control<{ downloads: number }>('update')).downloads).toBe(0);
+});
