@@ -106,6 +106,8 @@ void TestStartup::loginItem_isWrittenAndRewritten()
     QVERIFY(text.startsWith("[Desktop Entry]\n"));
     QVERIFY(text.contains("\nType=Application\n"));
     QVERIFY(text.contains("\nExec=/opt/halvern/halvern --hidden\n"));
+    // The desktop skips the entry once the program is uninstalled.
+    QVERIFY(text.contains("\nTryExec=/opt/halvern/halvern\n"));
 
     // The user deletes it (or edits it); the next start puts it back as it was.
     QVERIFY(QFile::remove(entry));
