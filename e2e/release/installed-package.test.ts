@@ -11,8 +11,9 @@ import { browserOpenings, signIn } from '../support/sign-in';
 
 const run = promisify(execFile);
 
-// Set by scripts/test: the package of the release build and the loopback port its service address names.
+// Set by scripts/test: the package and tarball of the release build and the loopback port its service address names.
 const packageFile = process.env.HALVERN_PACKAGE ?? '';
+const tarball = process.env.HALVERN_TARBALL ?? '';
 const servicePort = Number(process.env.HALVERN_RELEASE_SERVICE_PORT ?? 0);
 
 /**
@@ -134,4 +135,25 @@ test('the installed program tells of a new version and leaves installing it to t
   await expect(page.getByRole('button', { name: 'Restart now' })).toHaveCount(0);
   // Nothing was fetched: the program never downloads over files the package manager owns.
   expect((await halvern.service.control<{ downloads: number }>('update')).downloads).toBe(0);
+});
+
+test('the per-user tarball downloads and verifies a new version itself, and offers to restart into it', async ({
+  halvern,
+}) => {
+  test.skip(!tarball, 'needs HALVERN_TARBALL (scripts/test)');
+  const opt = path.join(halvern.home, '.local', 'opt');
+  fs.mkdirSync(opt, { recursive: true });
+  await run('tar', ['-xzf', tarball, '-C', opt]);
+  halvern.useProgram(path.join(opt, 'halvern', 'bin', 'halvern'));
+  await halvern.start();
+  const page = await signIn(halvern);
+  expect(halvern.stderr).toContain('[updater] a self-updating install');
+
+  const { version } = await halvern.service.control<{ version: string }>('update', { mode: 'available' });
+  await page.getByRole('button', { name: 'Account and preferences' }).click();
+  await page.getByRole('menuitem', { name: /Check for updates/ }).click();
+  await page.keyboard.press('Escape');
+  await expect(page.getByText(`Halvern ${version} is ready to install.`)).toBeVisible({ timeout: 60_000 });
+  await expect(page.getByRole('button', { name: 'Restart now' })).toBeVisible();
+  expect((await halvern.service.control<{ downloads: number }>('update')).downloads).toBe(1);
 });
