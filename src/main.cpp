@@ -1,11 +1,13 @@
 #include "app/AppSchemeHandler.h"
 #include "app/HostApplication.h"
+#include "app/LaunchArguments.h"
 #include "app/SoftwareRendering.h"
 #include "config/BuildConfig.h"
 
 #include <QApplication>
 #include <QDebug>
 
+#include <cstdio>
 #include <optional>
 
 // The version this program reports; a build may give one executable another (the update test payload).
@@ -15,6 +17,14 @@
 
 int main(int argc, char* argv[])
 {
+    // "--version" and "--help" answer before anything starts: no display, no hand-over to a running instance.
+    QStringList arguments;
+    for (int i = 0; i < argc; ++i)
+        arguments.append(QString::fromLocal8Bit(argv[i]));
+    if (const auto answer = LaunchArguments::immediateAnswer(arguments, QString::fromLatin1(HALVERN_APP_VERSION))) {
+        std::fputs(answer->toLocal8Bit().constData(), stdout);
+        return 0;
+    }
 #ifndef HALVERN_NO_EMBEDDED_UI
     Q_INIT_RESOURCE(ui);
 #endif

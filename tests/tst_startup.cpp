@@ -30,6 +30,8 @@ class TestStartup : public QObject
 private Q_SLOTS:
     void hiddenArgument_data();
     void hiddenArgument();
+    void immediateAnswer_data();
+    void immediateAnswer();
     void loginItem_isWrittenAndRewritten();
     void loginItem_quotesAnUnusualProgramPath();
     void loginItem_failureIsReported();
@@ -63,6 +65,32 @@ void TestStartup::hiddenArgument()
     QCOMPARE(LaunchArguments::startsHidden(arguments), hidden);
 }
 
+void TestStartup::immediateAnswer_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<QString>("answerStart");
+    QTest::newRow("version") << QStringList{"/usr/bin/halvern", "--version"} << "halvern 1.2.3\n";
+    QTest::newRow("help") << QStringList{"/usr/bin/halvern", "--help"} << "Usage: halvern ";
+    QTest::newRow("plain start") << QStringList{"/usr/bin/halvern"} << QString();
+    QTest::newRow("login start") << QStringList{"/usr/bin/halvern", "--hidden"} << QString();
+    // A link is always a start, whatever follows it.
+    QTest::newRow("link first") << QStringList{"/usr/bin/halvern", "halvern://live/a", "--version"} << QString();
+    QTest::newRow("link that says version") << QStringList{"/usr/bin/halvern", "halvern://live/--version"} << QString();
+}
+
+void TestStartup::immediateAnswer()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(QString, answerStart);
+    const auto answer = LaunchArguments::immediateAnswer(arguments, QStringLiteral("1.2.3"));
+    if (answerStart.isEmpty()) {
+        QVERIFY(!answer);
+    } else {
+        QVERIFY(answer);
+        QVERIFY2(answer->startsWith(answerStart), qPrintable(*answer));
+    }
+}
+
 void TestStartup::loginItem_isWrittenAndRewritten()
 {
     QTemporaryDir config;
@@ -78,6 +106,8 @@ void TestStartup::loginItem_isWrittenAndRewritten()
     QVERIFY(text.startsWith("[Desktop Entry]\n"));
     QVERIFY(text.contains("\nType=Application\n"));
     QVERIFY(text.contains("\nExec=/opt/halvern/halvern --hidden\n"));
+    // The desktop skips the entry once the program is uninstalled.
+    QVERIFY(text.contains("\nTryExec=/opt/halvern/halvern\n"));
 
     // The user deletes it (or edits it); the next start puts it back as it was.
     QVERIFY(QFile::remove(entry));

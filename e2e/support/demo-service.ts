@@ -13,9 +13,10 @@ export class DemoService {
     return `http://127.0.0.1:${this.port}`;
   }
 
-  static async start(args: string[] = []): Promise<DemoService> {
+  /** Starts the service on a free port, or on `port` (a release build's compiled-in address). */
+  static async start(args: string[] = [], port = 0): Promise<DemoService> {
     const bin = path.join(buildDir(), 'demo-service', 'halvern-demo-service');
-    const proc = new Proc(bin, ['--port', '0', ...args], process.env);
+    const proc = new Proc(bin, ['--port', String(port), ...args], process.env);
     const m = await proc.waitForOutput(/listening on http:\/\/127\.0\.0\.1:(\d+)/, 20_000);
     return new DemoService(proc, Number(m[1]));
   }

@@ -91,6 +91,11 @@ export class Halvern {
     return this.installed ?? path.join(buildDir(), 'halvern');
   }
 
+  /** Runs this program file instead of the build's (a packaged program unpacked for the test). */
+  useProgram(file: string): void {
+    this.installed = file;
+  }
+
   /** Runs a copy of the program from this test's own directory, so an update can replace it. */
   installCopy(): string {
     const dir = path.join(this.home, 'app');

@@ -1,4 +1,6 @@
+import { execFile } from 'node:child_process';
 import fs from 'node:fs';
+import { promisify } from 'node:util';
 import { expect, test } from '../support/fixtures';
 import { browserOpenings, sessionFiles, signIn } from '../support/sign-in';
 
@@ -43,6 +45,27 @@ test.describe('sign-in through the browser', () => {
     await expect.poll(appOpenedEvents).toBe(2);
     await page.waitForTimeout(1000);
     expect(await appOpenedEvents()).toBe(2);
+  });
+
+  test('the README\'s removal of a user\'s data clears the tokens from the credential store', async ({ halvern }) => {
+    await halvern.start();
+    await signIn(halvern);
+    await halvern.stop();
+    const env = halvern.env();
+    // Whether the store holds anything of the program's (lookup fails when nothing matches; its secret is not kept).
+    const stored = () =>
+      promisify(execFile)('secret-tool', ['lookup', 'server', 'com.halvern.app'], { env }).then(
+        () => true,
+        () => false,
+      );
+    expect(await stored()).toBe(true);
+
+    // As the README says, after `rm -rf` of the data directory.
+    fs.rmSync(halvern.dataDir, { recursive: true, force: true });
+    await promisify(execFile)('secret-tool', ['clear', 'server', 'com.halvern.app'], { env });
+    expect(await stored()).toBe(false);
+    await halvern.start();
+    await expect(await halvern.page('main')).toHaveURL(/\/auth$/);
   });
 
   test('a revoked device token lands on the sign-in screen at the next start', async ({ halvern }) => {

@@ -36,6 +36,7 @@
 #include "sse_relay/SseCommands.h"
 #include "sse_relay/SseRelay.h"
 #include "store/KeyValueStore.h"
+#include "updater/InstallKind.h"
 #include "updater/UpdateInstaller.h"
 #include "updater/Updater.h"
 #include "windows/PageScripts.h"
@@ -307,7 +308,9 @@ std::optional<QString> HostApplication::setup()
     updates.currentVersion = QCoreApplication::applicationVersion();
     updates.executable = m_executable;
     m_updater = std::make_unique<Updater>(updates);
-    UpdaterFacility::registerCommands(m_registry, *m_updater, *m_events);
+    const InstallKind installKind = InstallKinds::of(m_executable);
+    std::fprintf(stderr, "%s\n", qPrintable(InstallKinds::startLine(installKind)));
+    UpdaterFacility::registerCommands(m_registry, *m_updater, *m_events, installKind);
     // Recordings the user downloads land where the system keeps downloads.
     m_downloader =
         std::make_unique<RecordingDownloader>(QDir(QStandardPaths::writableLocation(QStandardPaths::DownloadLocation)));

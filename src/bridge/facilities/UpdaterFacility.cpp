@@ -37,10 +37,12 @@ CommandReply replyOf(const std::optional<QString>& error)
 
 } // namespace
 
-void registerCommands(CommandRegistry& registry, Updater& updater, EventSink& events)
+void registerCommands(CommandRegistry& registry, Updater& updater, EventSink& events, InstallKind installKind)
 {
-    registry.add(QStringLiteral("updater|check"), [&updater](const CommandCall&, Responder respond) {
-        updater.check([respond](const Updater::CheckResult& result) {
+    // A package manager owns a package-managed program's files: nothing here may download over or replace them.
+    const bool packageManaged = installKind == InstallKind::PackageManaged;
+    registry.add(QStringLiteral("updater|check"), [&updater, installKind](const CommandCall&, Responder respond) {
+        updater.check([respond, installKind](const Updater::CheckResult& result) {
             if (!result.error.isEmpty())
                 return respond(CommandReply::failure(result.error));
             if (!result.offer)
@@ -52,11 +54,15 @@ void registerCommands(CommandRegistry& registry, Updater& updater, EventSink& ev
                 {QStringLiteral("currentVersion"), o.currentVersion},
                 {QStringLiteral("date"), o.date.isEmpty() ? QJsonValue() : QJsonValue(o.date)},
                 {QStringLiteral("body"), o.body.isEmpty() ? QJsonValue() : QJsonValue(o.body)},
+                {QStringLiteral("installKind"), InstallKinds::name(installKind)},
             }));
         });
     });
 
-    registry.add(QStringLiteral("updater|download"), [&updater, &events](const CommandCall& call, Responder respond) {
+    registry.add(QStringLiteral("updater|download"), [&updater, &events, packageManaged](const CommandCall& call,
+                                                                                          Responder respond) {
+        if (packageManaged)
+            return respond(CommandReply::failure(InstallKinds::refusal()));
         ArgReader args(call);
         int rid = 0;
         if (!readRid(args, rid))
@@ -65,7 +71,10 @@ void registerCommands(CommandRegistry& registry, Updater& updater, EventSink& ev
                          [respond](const std::optional<QString>& error) { respond(replyOf(error)); });
     });
 
-    registry.add(QStringLiteral("updater|install"), [&updater](const CommandCall& call, Responder respond) {
+    registry.add(QStringLiteral("updater|install"), [&updater, packageManaged](const CommandCall& call,
+                                                                                Responder respond) {
+        if (packageManaged)
+            return respond(CommandReply::failure(InstallKinds::refusal()));
         ArgReader args(call);
         int rid = 0;
         if (!readRid(args, rid))
@@ -74,7 +83,9 @@ void registerCommands(CommandRegistry& registry, Updater& updater, EventSink& ev
     });
 
     registry.add(QStringLiteral("updater|download_and_install"),
-                 [&updater, &events](const CommandCall& call, Responder respond) {
+                 [&updater, &events, packageManaged](const CommandCall& call, Responder respond) {
+                     if (packageManaged)
+                         return respond(CommandReply::failure(InstallKinds::refusal()));
                      ArgReader args(call);
                      int rid = 0;
                      if (!readRid(args, rid))

@@ -56,15 +56,23 @@ QString execLine(const QString& programPath, const QStringList& arguments)
 
 QString entryText(const QString& programPath, const QStringList& arguments)
 {
+    // TryExec: once the program is gone (the package removed, the tarball deleted), the desktop skips the entry
+    // instead of failing to start a missing file at every login. Its value is a plain string value.
+    QString tryExec = programPath;
+    tryExec.replace(QLatin1Char('\\'), QStringLiteral("\\\\"))
+        .replace(QLatin1Char('\n'), QStringLiteral("\\n"))
+        .replace(QLatin1Char('\t'), QStringLiteral("\\t"))
+        .replace(QLatin1Char('\r'), QStringLiteral("\\r"));
     return QStringLiteral("[Desktop Entry]\n"
                           "Type=Application\n"
                           "Version=1.0\n"
                           "Name=Halvern\n"
                           "Comment=Start Halvern in the tray at login\n"
                           "Exec=%1\n"
+                          "TryExec=%2\n"
                           "Terminal=false\n"
                           "X-GNOME-Autostart-enabled=true\n")
-        .arg(execLine(programPath, arguments));
+        .arg(execLine(programPath, arguments), tryExec);
 }
 
 std::optional<QString> write(const QString& configHome, const QString& programPath, const QStringList& arguments)

@@ -49,6 +49,11 @@ export interface UpdateDescription {
   currentVersion: string;
   date: string | null;
   body: string | null;
+  /**
+   * Who installs the update: "self" (the program downloads and installs it) or "package" (a package manager owns the
+   * program; it refuses to download or install, and the user updates through the package manager).
+   */
+  installKind?: 'self' | 'package';
 }
 
 export type ResizeDirection =

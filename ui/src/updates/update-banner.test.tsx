@@ -29,6 +29,8 @@ describe('update banner', () => {
     { situation: 'failed', state: { phase: 'failed', error: 'the signature does not match the downloaded file' }, text: 'Update failed: the signature does not match the downloaded file', buttons: ['Try again', 'Dismiss'] },
     { situation: 'deferred', state: { phase: 'deferred' }, text: 'Halvern 2.3.0 will download after your live session ends.', buttons: ['Download now', 'Dismiss'] },
     { situation: 'ready', state: { phase: 'ready' }, text: 'Halvern 2.3.0 is ready to install.', buttons: ['Restart now', 'Later'] },
+    // A package manager installed the program: no "Restart now", no download; how to get it instead.
+    { situation: 'from the package manager', state: { phase: 'available', packageManaged: true }, text: 'Halvern 2.3.0 is available. Update it with your package manager, for example: sudo apt upgrade', buttons: ['Dismiss'] },
   ] as const)('$situation', ({ state, text, buttons }) => {
     renderWithProviders(<UpdateBanner store={storeIn(state as Partial<UpdaterState>)} />);
     expect(screen.getByText(text)).toBeInTheDocument();
@@ -41,6 +43,7 @@ describe('update banner', () => {
     { name: 'a dismissed failure', state: { phase: 'failed', bannerDismissed: true, error: 'x' } },
     { name: 'checking', state: { phase: 'checking' } },
     { name: 'available (automatic downloads off)', state: { phase: 'available' } },
+    { name: 'a dismissed package-manager notice', state: { phase: 'available', packageManaged: true, bannerDismissed: true } },
   ] as const)('shows nothing for $name', ({ state }) => {
     renderWithProviders(<UpdateBanner store={storeIn(state as Partial<UpdaterState>)} />);
     expect(screen.queryByRole('status')).toBeNull();

@@ -7,7 +7,8 @@ import { updaterStore, type UpdaterStore } from './updater-store';
 
 /**
  * The update banner above the page: installing, a download the user asked for, a failure, an update paused for a
- * live session, or one ready to install. Texts from the host (the failure) are shown as plain text.
+ * live session, one ready to install, or (when a package manager installed the program) a new version to get from
+ * it. Texts from the host (the failure) are shown as plain text.
  */
 export function UpdateBanner({ store = updaterStore }: { store?: UpdaterStore }) {
   const t = useTranslations('updater');
@@ -19,13 +20,14 @@ export function UpdateBanner({ store = updaterStore }: { store?: UpdaterStore })
 
   const busy = situation === 'installing' || situation === 'downloading';
   const failed = situation === 'failed';
-  const closable = failed || situation === 'deferred';
+  const closable = failed || situation === 'deferred' || situation === 'fromPackageManager';
   const text = {
     installing: t('installing'),
     downloading: t('downloadingNow', { progress }),
     failed: t('failed', { error }),
     deferred: t('deferredDuringSession', { version }),
     ready: t('ready', { version }),
+    fromPackageManager: t('fromPackageManager', { version }),
   }[situation];
 
   return (

@@ -39,6 +39,12 @@ describe('check', () => {
       expected: { phase: 'available', version: '0.9.0' },
     },
     {
+      name: 'update found in a package-managed program → available, told about, never downloaded',
+      deps: { check: async () => ({ ...offer(), installKind: 'package' as const }) },
+      live: false,
+      expected: { phase: 'available', version: '0.9.0', packageManaged: true },
+    },
+    {
       name: 'check fails → failed with the host text',
       deps: { check: async () => Promise.reject(new HostError('updater|check', 'the update manifest is not a JSON object')) },
       live: false,
@@ -56,7 +62,19 @@ describe('check', () => {
     store.setLiveSessionActive(live);
     await store.check(false);
     expect(pick(store, ...(Object.keys(expected) as (keyof UpdaterState)[]))).toEqual(expected);
-    if (live) expect(fakes.download).not.toHaveBeenCalled();
+    if (live || store.get().packageManaged) expect(fakes.download).not.toHaveBeenCalled();
+  });
+
+  it('never downloads in a package-managed program, even when asked or after a live session', async () => {
+    const fakes = fakeUpdaterDeps({ check: async () => ({ ...offer(), installKind: 'package' as const }) });
+    const store = createUpdaterStore(fakes);
+    store.setLiveSessionActive(true);
+    await store.check(true);
+    store.setLiveSessionActive(false);
+    await store.download(true);
+    await store.retry();
+    expect(fakes.download).not.toHaveBeenCalled();
+    expect(store.get().phase).toBe('available');
   });
 
   it('is refused in the busy phases', async () => {

@@ -64,8 +64,8 @@ export function createUpdaterStore(deps: UpdaterDeps = hostUpdaterDeps): Updater
   const patch = (fields: Partial<UpdaterState>) => store.set((s) => ({ ...s, ...fields }));
 
   async function download(manual: boolean): Promise<void> {
-    const { update, liveSessionActive } = store.get();
-    if (!update) return;
+    const { update, liveSessionActive, packageManaged } = store.get();
+    if (!update || packageManaged) return;
     // Never in the background during a call; the user may still ask for it.
     if (liveSessionActive && !manual) {
       patch({ phase: 'deferred' });
@@ -101,12 +101,16 @@ export function createUpdaterStore(deps: UpdaterDeps = hostUpdaterDeps): Updater
         patch({ phase: 'idle', update: null, version: null, checkedAt: deps.now() });
         return;
       }
+      const packageManaged = found.installKind === 'package';
       patch({
         phase: 'available',
+        packageManaged,
         update: { rid: found.rid, version: found.version },
         version: found.version,
         checkedAt: deps.now(),
       });
+      // The package manager brings this one: say so, download nothing.
+      if (packageManaged) return;
       if (store.get().liveSessionActive) {
         patch({ phase: 'deferred' });
         return;

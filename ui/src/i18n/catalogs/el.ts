@@ -92,6 +92,7 @@ export const el: Translation = {
     stateFailed: 'Ο έλεγχος για ενημερώσεις απέτυχε',
     ready: 'Το Halvern {version} είναι έτοιμο για εγκατάσταση.',
     deferredDuringSession: 'Η λήψη του Halvern {version} θα γίνει μόλις τελειώσει η ζωντανή συνεδρία σας.',
+    fromPackageManager: 'Το Halvern {version} είναι διαθέσιμο. Ενημερώστε το με τον διαχειριστή πακέτων σας, για παράδειγμα: sudo apt upgrade',
     failed: 'Η ενημέρωση απέτυχε: {error}',
     installing: 'Εγκατάσταση ενημέρωσης — το Halvern θα επανεκκινηθεί…',
     installingOnStartup: 'Εγκατάσταση ενημέρωσης…',

@@ -152,6 +152,8 @@ export const en = {
     stateFailed: 'Update check failed',
     ready: 'Halvern {version} is ready to install.',
     deferredDuringSession: 'Halvern {version} will download after your live session ends.',
+    /** A package manager installed the program: the program cannot update itself, the package manager does. */
+    fromPackageManager: 'Halvern {version} is available. Update it with your package manager, for example: sudo apt upgrade',
     /** {error} is the failure's own text. */
     failed: 'Update failed: {error}',
     installing: 'Installing update — Halvern will restart…',

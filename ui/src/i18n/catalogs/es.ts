@@ -91,6 +91,7 @@ export const es: Translation = {
     stateFailed: 'No se pudo buscar actualizaciones',
     ready: 'Halvern {version} está listo para instalarse.',
     deferredDuringSession: 'Halvern {version} se descargará cuando termine tu sesión en vivo.',
+    fromPackageManager: 'Halvern {version} está disponible. Actualízalo con tu gestor de paquetes, por ejemplo: sudo apt upgrade',
     failed: 'Error al actualizar: {error}',
     installing: 'Instalando la actualización: Halvern se reiniciará…',
     installingOnStartup: 'Instalando la actualización…',

@@ -91,6 +91,7 @@ export const it: Translation = {
     stateFailed: 'Verifica degli aggiornamenti non riuscita',
     ready: 'Halvern {version} è pronto da installare.',
     deferredDuringSession: 'Halvern {version} verrà scaricato al termine della sessione dal vivo.',
+    fromPackageManager: 'Halvern {version} è disponibile. Aggiornalo con il gestore di pacchetti, ad esempio: sudo apt upgrade',
     failed: 'Aggiornamento non riuscito: {error}',
     installing: "Installazione dell'aggiornamento: Halvern si riavvierà…",
     installingOnStartup: "Installazione dell'aggiornamento…",

@@ -91,6 +91,7 @@ export const pt: Translation = {
     stateFailed: 'Falha ao verificar atualizações',
     ready: 'O Halvern {version} está pronto para ser instalado.',
     deferredDuringSession: 'O Halvern {version} será baixado quando sua sessão ao vivo terminar.',
+    fromPackageManager: 'O Halvern {version} está disponível. Atualize-o com seu gerenciador de pacotes, por exemplo: sudo apt upgrade',
     failed: 'Falha na atualização: {error}',
     installing: 'Instalando a atualização — o Halvern será reiniciado…',
     installingOnStartup: 'Instalando a atualização…',

@@ -17,6 +17,8 @@ export interface KnownUpdate {
 
 export interface UpdaterState {
   phase: UpdatePhase;
+  /** A package manager installs updates of this program: it is told about, never downloaded. */
+  packageManaged: boolean;
   update: KnownUpdate | null;
   version: string | null;
   /** Download progress in per cent, or null when the download sent no total. */
@@ -32,6 +34,7 @@ export interface UpdaterState {
 
 export const INITIAL_UPDATER_STATE: Readonly<UpdaterState> = Object.freeze({
   phase: 'idle',
+  packageManaged: false,
   update: null,
   version: null,
   progress: null,
@@ -55,17 +58,19 @@ export function downloadPercent(received: number, total: number | null): number 
   return Math.min(100, Math.round((received / total) * 100));
 }
 
-export type BannerSituation = 'installing' | 'downloading' | 'failed' | 'deferred' | 'ready';
+export type BannerSituation = 'installing' | 'downloading' | 'failed' | 'deferred' | 'ready' | 'fromPackageManager';
 
 /**
  * Which banner shows, if any: always while installing and during a download the user asked for; ready, deferred
- * and failed until the user closes it. A background download shows nothing.
+ * and failed until the user closes it. A background download shows nothing. In a package-managed program an update
+ * that was found stays "available" and its banner says to get it from the package manager.
  */
 export function bannerSituation(state: UpdaterState): BannerSituation | null {
   if (state.phase === 'installing') return 'installing';
   if (state.phase === 'downloading' && state.downloadRequested) return 'downloading';
   if (state.bannerDismissed) return null;
   if (state.phase === 'ready' || state.phase === 'deferred' || state.phase === 'failed') return state.phase;
+  if (state.phase === 'available' && state.packageManaged) return 'fromPackageManager';
   return null;
 }
 
