@@ -226,6 +226,8 @@ export const en = {
       nextTipAria: 'Next tip',
       copy: 'Copy',
       copied: 'Copied',
+      /** The copy button when the text could not be put on the clipboard. */
+      copyFailed: "Couldn't copy",
       jumpToMoment: 'Jump to moment',
       listeningHeading: 'Orin is listening',
       listeningSubtext: 'Tips appear here as the call unfolds.',
@@ -270,6 +272,8 @@ export const en = {
       generating: 'Generating…',
       copy: 'Copy',
       copied: 'Copied',
+      /** The copy button when the text could not be put on the clipboard. */
+      copyFailed: "Couldn't copy",
       /** Accessible name of one of the user's questions in the thread. */
       question: 'Your question',
     },

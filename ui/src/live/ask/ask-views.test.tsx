@@ -1,7 +1,8 @@
 import { act, fireEvent, renderHook, screen } from '@testing-library/react';
 import { useState } from 'react';
-import { describe, expect, it, vi } from 'vitest';
+import { afterEach, describe, expect, it, vi } from 'vitest';
 import type { AskResponse } from '../../api';
+import { installFakeHost, uninstallFakeHost } from '../../host/testing';
 import { renderWithProviders } from '../../testing';
 import { SuggestedQuestions } from './dock-questions';
 import { PENDING_ANSWER } from './logic/ask-turns';
@@ -42,6 +43,32 @@ describe('untrusted answer text', () => {
     expect(screen.getByText('Offer a pilot.').tagName).toBe('STRONG');
     expect(screen.queryByText(/conversationEnded/)).toBeNull();
     expect(screen.getByRole('button', { name: 'Copy' })).toBeInTheDocument();
+  });
+});
+
+describe('the copy button of answers, tips and questions', () => {
+  afterEach(() => {
+    uninstallFakeHost();
+    vi.unstubAllGlobals();
+  });
+
+  it.each([
+    { why: 'the page may write the clipboard', page: 'writes', host: 'writes', says: 'Copied', hostCalls: 0 },
+    { why: 'the engine refuses the page: the host writes it', page: 'refuses', host: 'writes', says: 'Copied', hostCalls: 1 },
+    { why: 'neither could: it says so', page: 'refuses', host: 'fails', says: "Couldn't copy", hostCalls: 1 },
+  ])('$why', async ({ page, host: hostAnswer, says, hostCalls }) => {
+    const pageWrite = vi.fn(() => (page === 'writes' ? Promise.resolve() : Promise.reject(new Error('Write permission denied'))));
+    vi.stubGlobal('navigator', { ...navigator, clipboard: { writeText: pageWrite } });
+    const host = installFakeHost().handle('clipboard|write_text', () => {
+      if (hostAnswer === 'fails') throw new Error('no clipboard');
+      return null;
+    });
+    renderWithProviders(<MessageView role="assistant" content="Offer a **pilot**." createdAt="2026-03-02T10:05:00Z" />);
+    fireEvent.click(screen.getByRole('button', { name: 'Copy' }));
+    expect(await screen.findByRole('button', { name: says })).toBeInTheDocument();
+    expect(screen.getByRole('status')).toHaveTextContent(says);
+    expect(pageWrite).toHaveBeenCalledWith('Offer a **pilot**.');
+    expect(host.callsTo('clipboard|write_text')).toEqual(Array(hostCalls).fill({ text: 'Offer a **pilot**.' }));
   });
 });
 

@@ -80,7 +80,7 @@ function TipArea({ streamingTip, current, position, onPrevious, onNext, onJump }
         {tip.hint}
       </Text>
       <Group gap={4} mt={6}>
-        <CopyTextButton text={tip.hint} copyLabel={t('copy')} copiedLabel={t('copied')} />
+        <CopyTextButton text={tip.hint} copyLabel={t('copy')} copiedLabel={t('copied')} failedLabel={t('copyFailed')} />
         {typeof anchor === 'number' ? (
           <Button
             size="compact-xs"

@@ -64,7 +64,12 @@ function InlineTip({ tip, highlighted, onFocusTip, onAskAbout }: { tip: Anchored
         <Text fz="micro" fw={700} className={classes.accent} tt="uppercase" lts={0.6}>
           {t('coaching.orinTipLabel')}
         </Text>
-        <CopyTextButton text={tip.hint} copyLabel={t('dock.copy')} copiedLabel={t('dock.copied')} />
+        <CopyTextButton
+          text={tip.hint}
+          copyLabel={t('dock.copy')}
+          copiedLabel={t('dock.copied')}
+          failedLabel={t('dock.copyFailed')}
+        />
       </Group>
       <Text fz="sm" lh={1.55} mt={2} style={{ whiteSpace: 'pre-wrap', overflowWrap: 'anywhere' }}>
         {tip.hint}
