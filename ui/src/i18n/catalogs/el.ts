@@ -174,6 +174,7 @@ export const el: Translation = {
       ariaLabel: 'Ρωτήστε τον Orin',
       submitAria: 'Αποστολή μηνύματος',
       sendMessage: 'Αποστολή μηνύματος',
+      sendFailed: 'Δεν ήταν δυνατή η αποστολή — <retry>Δοκιμάστε ξανά</retry>',
       suggestionsLabel: 'Προτεινόμενες ερωτήσεις',
       chips: {
         objection: {

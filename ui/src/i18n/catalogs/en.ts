@@ -245,6 +245,8 @@ export const en = {
       ariaLabel: 'Ask Orin',
       submitAria: 'Send message',
       sendMessage: 'Send message',
+      /** Under a question whose request failed; the tagged part sends it again. */
+      sendFailed: "Couldn't send — <retry>Try again</retry>",
       /** Accessible name of the row of suggested questions. */
       suggestionsLabel: 'Suggested questions',
       chips: {

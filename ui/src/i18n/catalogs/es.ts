@@ -173,6 +173,7 @@ export const es: Translation = {
       ariaLabel: 'Pregunta a Orin',
       submitAria: 'Enviar mensaje',
       sendMessage: 'Enviar mensaje',
+      sendFailed: 'No se pudo enviar — <retry>Reintentar</retry>',
       suggestionsLabel: 'Preguntas sugeridas',
       chips: {
         objection: {

@@ -173,6 +173,7 @@ export const it: Translation = {
       ariaLabel: 'Chiedi a Orin',
       submitAria: 'Invia messaggio',
       sendMessage: 'Invia messaggio',
+      sendFailed: 'Invio non riuscito — <retry>Riprova</retry>',
       suggestionsLabel: 'Domande suggerite',
       chips: {
         objection: {

@@ -173,6 +173,7 @@ export const pt: Translation = {
       ariaLabel: 'Pergunte ao Orin',
       submitAria: 'Enviar mensagem',
       sendMessage: 'Enviar mensagem',
+      sendFailed: 'Não foi possível enviar — <retry>Tentar novamente</retry>',
       suggestionsLabel: 'Perguntas sugeridas',
       chips: {
         objection: {

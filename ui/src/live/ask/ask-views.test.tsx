@@ -9,6 +9,7 @@ import { PENDING_ANSWER } from './logic/ask-turns';
 import { MarkdownView } from './markdown-view';
 import { MessageView } from './message-view';
 import { QuestionBox } from './question-box';
+import { QuestionTurn } from './question-turn';
 import { useAskWithPlaceholder } from './use-ask-with-placeholder';
 
 describe('untrusted answer text', () => {
@@ -72,11 +73,11 @@ describe('the copy button of answers, tips and questions', () => {
   });
 });
 
-function Box({ onSend, disabled = false }: { onSend: (text: string) => void; disabled?: boolean }) {
+function Box({ onSend, sendHeld = false }: { onSend: (text: string) => void; sendHeld?: boolean }) {
   const [value, setValue] = useState('');
   return (
     <>
-      <QuestionBox value={value} onChange={setValue} onSend={onSend} disabled={disabled} placeholder="Ask" ariaLabel="Ask Orin" submitAria="Send message" />
+      <QuestionBox value={value} onChange={setValue} onSend={onSend} sendHeld={sendHeld} placeholder="Ask" ariaLabel="Ask Orin" submitAria="Send message" />
       <SuggestedQuestions onPick={setValue} />
     </>
   );
@@ -95,6 +96,25 @@ describe('the question box', () => {
     expect(onSend).not.toHaveBeenCalled();
     fireEvent.keyDown(box, { key: 'Enter' });
     expect(onSend).toHaveBeenCalledWith('Why now?');
+  });
+
+  it('stays typeable while an answer is pending, holding only the sending, and keeps the focus after a send', () => {
+    const onSend = vi.fn();
+    const view = renderWithProviders(<Box onSend={onSend} sendHeld />);
+    const box = screen.getByRole('textbox', { name: 'Ask Orin' });
+    expect(box).toBeEnabled();
+    fireEvent.change(box, { target: { value: 'And the budget?' } });
+    fireEvent.keyDown(box, { key: 'Enter' });
+    expect(onSend).not.toHaveBeenCalled();
+    expect(screen.getByRole('button', { name: 'Send message' })).toBeDisabled();
+    expect(box).toHaveValue('And the budget?');
+
+    view.unmount();
+    renderWithProviders(<Box onSend={onSend} />);
+    fireEvent.change(screen.getByRole('textbox', { name: 'Ask Orin' }), { target: { value: 'And the budget?' } });
+    fireEvent.click(screen.getByRole('button', { name: 'Send message' }));
+    expect(onSend).toHaveBeenCalledWith('And the budget?');
+    expect(screen.getByRole('textbox', { name: 'Ask Orin' })).toHaveFocus();
   });
 
   it('keeps the first 2000 characters of a long paste', () => {
@@ -141,13 +161,36 @@ describe('asking with a placeholder answer', () => {
     expect(hook.result.current.localTurns).toMatchObject([{ id: 'ask-9', hint: '(No response)' }]);
   });
 
-  it('removes the question without a word when the request fails', async () => {
+  it('keeps a failed question as unsent, and sends it again in its place on retry', async () => {
     vi.spyOn(console, 'warn').mockImplementation(() => {});
-    const send = vi.fn((): Promise<AskResponse> => Promise.reject(new Error('API 500: /live-session/evt_1/coaching/ask — boom')));
+    const send = vi
+      .fn<(id: string, org: string, message: string) => Promise<AskResponse>>()
+      .mockRejectedValueOnce(new Error('API 500: /live-session/evt_1/coaching/ask — boom'))
+      .mockResolvedValueOnce({ askId: '4', hint: 'Because the quarter ends.' });
     const hook = setup(send);
     await act(() => hook.result.current.ask('Why now?'));
-    expect(hook.result.current.localTurns).toEqual([]);
+    expect(hook.result.current.localTurns).toMatchObject([{ message: 'Why now?', hint: '', sendFailed: true }]);
     expect(hook.result.current.sending).toBe(false);
+
+    await act(() => hook.result.current.retry(hook.result.current.localTurns[0]));
+    expect(send).toHaveBeenLastCalledWith('evt_1', 'org_1', 'Why now?');
+    expect(hook.result.current.localTurns).toEqual([
+      expect.objectContaining({ id: 'ask-4', message: 'Why now?', hint: 'Because the quarter ends.' }),
+    ]);
+    expect(hook.result.current.localTurns[0].sendFailed).toBeUndefined();
     vi.restoreAllMocks();
+  });
+
+  it('shows an unsent question with "Couldn\'t send — Try again", the link sending it again', () => {
+    const onRetry = vi.fn();
+    const turn = { id: 'local_1', hint: '', source: 'ask' as const, message: 'Why now?', createdAt: '2026-03-02T10:05:00Z', sendFailed: true };
+    const view = renderWithProviders(<QuestionTurn turn={turn} onRetry={onRetry} />);
+    expect(screen.getByRole('alert')).toHaveTextContent("Couldn't send — Try again");
+    expect(screen.getByText('Why now?')).toBeInTheDocument();
+    fireEvent.click(screen.getByRole('button', { name: 'Try again' }));
+    expect(onRetry).toHaveBeenCalledWith(turn);
+    view.unmount();
+    renderWithProviders(<QuestionTurn turn={turn} onRetry={onRetry} retryHeld />);
+    expect(screen.getByRole('button', { name: 'Try again' })).toBeDisabled();
   });
 });

@@ -19,6 +19,8 @@ export interface CoachingTurn {
   message?: string;
   transcriptAnchorSeq?: number;
   createdAt?: string;
+  /** A question of this page whose request failed: kept, with a way to send it again, so the words are not lost. */
+  sendFailed?: boolean;
 }
 
 /** The tip being generated, built from the deltas received so far. */

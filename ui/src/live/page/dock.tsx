@@ -105,12 +105,13 @@ export interface DockProps extends TipAreaProps {
   onDraftChange: (text: string) => void;
   onSend: (text: string) => void;
   sending: boolean;
+  onRetry: (turn: CoachingTurn) => void;
   boxRef: Ref<HTMLTextAreaElement>;
 }
 
 /** The panel floating over the end of the transcript: questions and answers, the current tip, the question box. */
 export const Dock = forwardRef<HTMLDivElement, DockProps>(function Dock(
-  { thread, threadOpen, onToggleThread, draft, onDraftChange, onSend, sending, boxRef, ...tipArea },
+  { thread, threadOpen, onToggleThread, draft, onDraftChange, onSend, sending, onRetry, boxRef, ...tipArea },
   ref,
 ) {
   const boxTexts = useDockBoxTexts();
@@ -118,7 +119,7 @@ export const Dock = forwardRef<HTMLDivElement, DockProps>(function Dock(
     <div className={classes.dock} ref={ref}>
       <Paper className={classes.dockInner} withBorder radius="lg" shadow="lg" p="md">
         <Stack gap="sm">
-          <QuestionThread turns={thread} open={threadOpen} />
+          <QuestionThread turns={thread} open={threadOpen} onRetry={onRetry} retryHeld={sending} />
           <TipArea {...tipArea} />
           {threadOpen ? null : <SuggestedQuestions onPick={onDraftChange} />}
           <Group justify="flex-end" gap={0} mb={-6}>
@@ -129,7 +130,7 @@ export const Dock = forwardRef<HTMLDivElement, DockProps>(function Dock(
             value={draft}
             onChange={onDraftChange}
             onSend={onSend}
-            disabled={sending}
+            sendHeld={sending}
             {...boxTexts}
           />
         </Stack>

@@ -343,6 +343,7 @@ function RunningPage({ calendarEventId, organizationId }: { calendarEventId: str
           onDraftChange={setDraft}
           onSend={send}
           sending={ask.sending}
+          onRetry={(turn) => void ask.retry(turn)}
           boxRef={boxRef}
         />
       </Box>
