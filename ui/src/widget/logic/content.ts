@@ -35,6 +35,34 @@ export function tipShown(
   return best ? { id: best.id, hint: best.hint, createdAt: best.createdAt ?? null, streaming: false } : null;
 }
 
+/** A question of the widget as far as the widget needs it to find its answer elsewhere. */
+export interface AskedQuestion {
+  hint: string | null;
+  interrupted: boolean;
+  askId?: string;
+}
+
+/**
+ * The widget's questions with the answers the coaching stream or the history gave them, matched by ask id as the
+ * live dock matches them ("ask-" + ask id): a response without text, or one that came back before its answer was
+ * written, must not leave an answered question at "No response".
+ */
+export function withKnownAnswers<Q extends AskedQuestion>(
+  questions: readonly Q[],
+  liveTurns: readonly CoachingTurn[],
+  historyTurns: readonly CoachingTurn[],
+): Q[] {
+  const answers = new Map<string, string>();
+  // The stream's copy wins over the history's: the history is the older read.
+  for (const turn of [...historyTurns, ...liveTurns]) {
+    if (turn.source === 'ask' && turn.hint !== '') answers.set(turn.id, turn.hint);
+  }
+  return questions.map((q) => {
+    const known = q.askId === undefined ? undefined : answers.get(`ask-${q.askId}`);
+    return known === undefined || q.hint !== null ? q : { ...q, hint: known, interrupted: false };
+  });
+}
+
 /** The coach has started on a new tip but no text has arrived yet. */
 export function generatingNewTip(pendingCount: number, streamingTip: StreamingTip | null): boolean {
   return pendingCount > 0 && streamingTip === null;
