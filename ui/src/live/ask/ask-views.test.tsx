@@ -34,6 +34,22 @@ describe('untrusted answer text', () => {
     expect((window as { pwned?: number }).pwned).toBeUndefined();
   });
 
+  it.each([
+    ['https://example.com/guide', 'https://example.com/guide'],
+    ['mailto:marcus@northwind.example', 'mailto:marcus@northwind.example'],
+  ])('opens the link %s through the host, not in a window of its own', (target, opened) => {
+    const host = installFakeHost().handle('opener|open_url', () => null);
+    try {
+      renderWithProviders(<MarkdownView content={`See [the guide](${target}).`} />);
+      const link = screen.getByRole('link', { name: 'the guide' });
+      // fireEvent returns false when a handler prevented the default: the page asked the engine for nothing.
+      expect(fireEvent.click(link)).toBe(false);
+      expect(host.callsTo('opener|open_url')).toEqual([{ url: opened }]);
+    } finally {
+      uninstallFakeHost();
+    }
+  });
+
   it('shows an answer still to come as "Generating…" and a finished one cleaned, with its copy button', () => {
     const pending = renderWithProviders(<MessageView role="assistant" content="" streaming />);
     expect(screen.getByText('Generating…')).toBeInTheDocument();
