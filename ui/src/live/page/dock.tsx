@@ -11,19 +11,17 @@ import classes from './live-page.module.css';
 import type { AnchoredTip, TipPosition } from './logic/tips';
 
 export interface TipAreaProps {
-  /** The tip being written wins over the navigator's tip. */
-  streamingTip: StreamingTip | null;
-  current: AnchoredTip | null;
+  /** The tip being written while the seller follows the latest, else the navigator's tip. */
+  tip: StreamingTip | AnchoredTip | null;
   position: TipPosition;
   onPrevious: () => void;
   onNext: () => void;
   onJump: (chunkSeq: number) => void;
 }
 
-function TipArea({ streamingTip, current, position, onPrevious, onNext, onJump }: TipAreaProps) {
+function TipArea({ tip, position, onPrevious, onNext, onJump }: TipAreaProps) {
   const t = useTranslations('liveSession.dock');
   const format = useFormatter();
-  const tip = streamingTip ?? current;
   if (!tip) {
     return (
       <Group gap="sm" wrap="nowrap">

@@ -44,6 +44,7 @@ import {
   type Tab,
 } from './logic/session-state';
 import {
+  dockTip,
   FOLLOW_LATEST,
   focusTip,
   liveTips,
@@ -208,12 +209,13 @@ function RunningPage({ calendarEventId, organizationId }: { calendarEventId: str
   const tips = useMemo(() => liveTips(coaching.turns, history.turns), [coaching.turns, history.turns]);
   const byAnchor = useMemo(() => tipsByAnchor(tips), [tips]);
   const position = tipPosition(cursor, tips.length);
-  const currentTip = position.index >= 0 ? tips[position.index] : null;
-  // The dock shows the tip being written while there is one; once finished it is that tip's card in the list.
   const streaming = coaching.streamingTip;
-  const shownTipId = streaming
+  const streamingTurnId = streaming
     ? coachingTurnId({ source: 'auto', generationId: streaming.generationId, transcriptAnchorSeq: streaming.transcriptAnchorSeq })
-    : currentTip?.id ?? null;
+    : null;
+  const shownTip = dockTip(cursor, tips, streaming && streamingTurnId ? { tip: streaming, turnId: streamingTurnId } : null);
+  // The highlighted card follows the dock: the tip being written becomes that tip's card once finished.
+  const shownTipId = shownTip === streaming ? streamingTurnId : shownTip?.id ?? null;
 
   // --- the session review for the summary tab (the post-call tab reads the same cached query) ---
   const { accessToken } = useAuth();
@@ -330,8 +332,7 @@ function RunningPage({ calendarEventId, organizationId }: { calendarEventId: str
         />
         <Dock
           ref={dockRef}
-          streamingTip={coaching.streamingTip}
-          current={currentTip}
+          tip={shownTip}
           position={position}
           onPrevious={() => setCursor((c) => previousTip(c, tips.length))}
           onNext={() => setCursor((c) => nextTip(c, tips.length))}

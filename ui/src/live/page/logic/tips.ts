@@ -80,3 +80,19 @@ export function focusTip(cursor: TipCursor, tips: readonly { id: string }[], id:
   if (index === -1) return cursor;
   return index === tips.length - 1 ? FOLLOW_LATEST : { mode: 'chosen', index };
 }
+
+/**
+ * The tip the dock shows: the one being written while the seller follows the latest tip, else the navigator's.
+ * The streamed form of a tip is kept after its finished turn arrives, so once that turn is in the list the list's
+ * copy is shown instead: a kept streamed tip must not hide the tip Previous and Next chose, nor a newer one.
+ */
+export function dockTip<S>(
+  cursor: TipCursor,
+  tips: readonly AnchoredTip[],
+  streaming: { tip: S; turnId: string } | null,
+): S | AnchoredTip | null {
+  const { index } = tipPosition(cursor, tips.length);
+  const current = index >= 0 ? tips[index] : null;
+  if (!streaming || cursor.mode !== 'latest') return current;
+  return tips.some((t) => t.id === streaming.turnId) ? current : streaming.tip;
+}
