@@ -65,7 +65,7 @@ const SummaryView = lazy(() => import('../../summary').then((m) => ({ default: m
 type MeetingAction =
   | { type: 'context'; context: SessionContext; nowMs: number }
   | { type: 'ended'; nowMs: number }
-  | { type: 'poll'; calendarEventId: string; response: ActiveSessionResponse; nowMs: number };
+  | { type: 'poll'; calendarEventId: string; response: ActiveSessionResponse; nowMs: number; answeredAtMs: number };
 
 function meetingReducer(state: MeetingState, action: MeetingAction): MeetingState {
   switch (action.type) {
@@ -74,7 +74,7 @@ function meetingReducer(state: MeetingState, action: MeetingAction): MeetingStat
     case 'ended':
       return applySessionEnded(state, action.nowMs);
     case 'poll':
-      return applyActivePoll(state, action.calendarEventId, action.response, action.nowMs);
+      return applyActivePoll(state, action.calendarEventId, action.response, action.nowMs, action.answeredAtMs);
     default:
       return state;
   }
@@ -154,7 +154,7 @@ function RunningPage({ calendarEventId, organizationId }: { calendarEventId: str
   const [searchParams, setSearchParams] = useSearchParams();
 
   const [meeting, dispatch] = useReducer(meetingReducer, location.state, (state: unknown) =>
-    initialMeetingState(readRouteState(state)),
+    initialMeetingState(readRouteState(state), Date.now()),
   );
 
   useEffect(() => {
@@ -175,7 +175,7 @@ function RunningPage({ calendarEventId, organizationId }: { calendarEventId: str
   const active = useQuery({ ...activeSessionOptions(organizationId), enabled: organizationId !== null });
   useEffect(() => {
     if (active.status === 'success' && active.data) {
-      dispatch({ type: 'poll', calendarEventId, response: active.data, nowMs: Date.now() });
+      dispatch({ type: 'poll', calendarEventId, response: active.data, nowMs: Date.now(), answeredAtMs: active.dataUpdatedAt });
     }
     // One step per poll result, also when the answer is the same as the last one.
   }, [active.dataUpdatedAt, active.status, active.data, calendarEventId]);
