@@ -272,9 +272,12 @@ export function TranscriptList({
     return () => window.removeEventListener('resize', onResize);
   }, [live, scrollToEnd]);
 
-  // "Jump to moment" from the dock.
+  // "Jump to moment" from the dock. The request outlives this list (the page keeps it while another tab shows),
+  // so the one already there when the list mounts was handled by an earlier list: coming back must not jump again.
+  const handledJump = useRef(jump?.nonce ?? null);
   useEffect(() => {
-    if (!jump) return;
+    if (!jump || jump.nonce === handledJump.current) return;
+    handledJump.current = jump.nonce;
     const index = chunks.findIndex((c) => c.chunkSeq === jump.chunkSeq);
     if (index !== -1) virtualizer.scrollToIndex(index, { align: 'center', behavior: 'smooth' });
     // Only a new request moves the view, not new lines.
