@@ -51,8 +51,8 @@ export interface TranscriptChunk {
   speakerName?: string;
   isRep?: boolean;
   text: string;
-  /** Milliseconds from the start of the call. */
-  startMs: number;
+  /** Milliseconds from the start of the call, or null when the service did not say (the line then shows no time). */
+  startMs: number | null;
   /** Milliseconds from the start of the call, or null when the service did not measure it. */
   endMs: number | null;
 }

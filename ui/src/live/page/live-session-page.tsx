@@ -166,6 +166,11 @@ function RunningPage({ calendarEventId, organizationId }: { calendarEventId: str
   const onSessionEnded = useCallback(() => dispatch({ type: 'ended', nowMs: Date.now() }), []);
   const coaching = useLiveCoaching(calendarEventId, { onReconnect: history.refetch, onSessionEnded });
   const transcript = useLiveTranscript(calendarEventId);
+  // The post-call transcript places every line on the recording's clock; a line without a start sits at its start.
+  const timedChunks = useMemo(
+    () => transcript.chunks.map((chunk) => ({ ...chunk, startMs: chunk.startMs ?? 0 })),
+    [transcript.chunks],
+  );
 
   const context = useQuery({ ...sessionContextOptions(calendarEventId, organizationId), enabled: organizationId !== null });
   useEffect(() => {
@@ -271,7 +276,7 @@ function RunningPage({ calendarEventId, organizationId }: { calendarEventId: str
           calendarEventId={calendarEventId}
           organizationId={organizationId}
           meetingTitle={meeting.meetingTitle ?? sessionTitle}
-          chunks={transcript.chunks}
+          chunks={timedChunks}
           chunksLoading={transcript.status === 'connecting' || transcript.status === 'idle'}
           repSpeakerId={meeting.repSpeakerId}
           askPanel={<PostCallAsk calendarEventId={calendarEventId} organizationId={organizationId} />}
