@@ -160,6 +160,8 @@ export const el: Translation = {
       copied: 'Αντιγράφηκε',
       copyFailed: 'Δεν ήταν δυνατή η αντιγραφή',
       jumpToMoment: 'Μετάβαση στη στιγμή',
+      showMore: 'Εμφάνιση περισσότερων',
+      showLess: 'Εμφάνιση λιγότερων',
       listeningHeading: 'Ο Orin ακούει',
       listeningSubtext: 'Οι συμβουλές εμφανίζονται εδώ καθώς εξελίσσεται η κλήση.',
       askAboutThis: "Ρωτήστε γι' αυτό",

@@ -229,6 +229,9 @@ export const en = {
       /** The copy button when the text could not be put on the clipboard. */
       copyFailed: "Couldn't copy",
       jumpToMoment: 'Jump to moment',
+      /** Under a tip cut after five lines: shows the rest in place, and cuts it again. */
+      showMore: 'Show more',
+      showLess: 'Show less',
       listeningHeading: 'Orin is listening',
       listeningSubtext: 'Tips appear here as the call unfolds.',
       askAboutThis: 'Ask about this',

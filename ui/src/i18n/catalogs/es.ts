@@ -159,6 +159,8 @@ export const es: Translation = {
       copied: 'Copiado',
       copyFailed: 'No se pudo copiar',
       jumpToMoment: 'Ir al momento',
+      showMore: 'Mostrar más',
+      showLess: 'Mostrar menos',
       listeningHeading: 'Orin está escuchando',
       listeningSubtext: 'Los consejos aparecen aquí a medida que avanza la llamada.',
       askAboutThis: 'Preguntar sobre esto',

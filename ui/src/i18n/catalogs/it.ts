@@ -159,6 +159,8 @@ export const it: Translation = {
       copied: 'Copiato',
       copyFailed: 'Impossibile copiare',
       jumpToMoment: 'Vai al momento',
+      showMore: 'Mostra di più',
+      showLess: 'Mostra meno',
       listeningHeading: 'Orin sta ascoltando',
       listeningSubtext: 'I suggerimenti appaiono qui man mano che la chiamata procede.',
       askAboutThis: 'Chiedi su questo',

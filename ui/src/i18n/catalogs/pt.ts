@@ -159,6 +159,8 @@ export const pt: Translation = {
       copied: 'Copiado',
       copyFailed: 'Não foi possível copiar',
       jumpToMoment: 'Ir para o momento',
+      showMore: 'Mostrar mais',
+      showLess: 'Mostrar menos',
       listeningHeading: 'Orin está ouvindo',
       listeningSubtext: 'As dicas aparecem aqui conforme a chamada avança.',
       askAboutThis: 'Perguntar sobre isso',

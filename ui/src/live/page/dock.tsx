@@ -1,6 +1,6 @@
 import { ActionIcon, Avatar, Box, Button, Group, Paper, Stack, Text } from '@mantine/core';
 import { IconChevronLeft, IconChevronRight, IconFocusCentered } from '@tabler/icons-react';
-import { forwardRef, type Ref } from 'react';
+import { forwardRef, useLayoutEffect, useRef, useState, type Ref } from 'react';
 import { useFormatter, useTranslations } from 'use-intl';
 import { CopyTextButton } from '../ask/copy-button';
 import { QuestionThread, SuggestedQuestions, ThreadToggle } from '../ask/dock-questions';
@@ -17,6 +17,64 @@ export interface TipAreaProps {
   onPrevious: () => void;
   onNext: () => void;
   onJump: (chunkSeq: number) => void;
+}
+
+/**
+ * The tip's text, cut after five lines; a longer tip gets "Show more" to read the rest in place. The cut is
+ * measured after drawing, and again when the text grows while it is being written or the dock changes width.
+ */
+function TipText({ tipId, text }: { tipId: string; text: string }) {
+  const t = useTranslations('liveSession.dock');
+  const ref = useRef<HTMLParagraphElement>(null);
+  const [expanded, setExpanded] = useState(false);
+  const [cut, setCut] = useState(false);
+  const [shownId, setShownId] = useState(tipId);
+  if (shownId !== tipId) {
+    // Another tip starts cut again.
+    setShownId(tipId);
+    setExpanded(false);
+  }
+  useLayoutEffect(() => {
+    const el = ref.current;
+    if (!el || expanded) return undefined;
+    const measure = () => setCut(el.scrollHeight > el.clientHeight + 1);
+    measure();
+    if (typeof ResizeObserver === 'undefined') return undefined;
+    const observer = new ResizeObserver(measure);
+    observer.observe(el);
+    return () => observer.disconnect();
+  }, [text, expanded]);
+  return (
+    <>
+      <Text
+        ref={ref}
+        id={`dock-tip-${tipId}`}
+        fz="sm"
+        lh={1.55}
+        mt={6}
+        lineClamp={expanded ? undefined : 5}
+        // In full, a very long tip scrolls inside the dock rather than pushing the transcript out of view.
+        style={{ whiteSpace: 'pre-wrap', overflowWrap: 'anywhere', ...(expanded ? { maxHeight: '40vh', overflowY: 'auto' } : {}) }}
+        tabIndex={expanded ? 0 : undefined}
+        data-testid="dock-tip-text"
+      >
+        {text}
+      </Text>
+      {cut || expanded ? (
+        <Button
+          size="compact-xs"
+          variant="subtle"
+          color="gray"
+          mt={2}
+          aria-expanded={expanded}
+          aria-controls={`dock-tip-${tipId}`}
+          onClick={() => setExpanded((open) => !open)}
+        >
+          {expanded ? t('showLess') : t('showMore')}
+        </Button>
+      ) : null}
+    </>
+  );
 }
 
 function TipArea({ tip, position, onPrevious, onNext, onJump }: TipAreaProps) {
@@ -67,16 +125,7 @@ function TipArea({ tip, position, onPrevious, onNext, onJump }: TipAreaProps) {
           </ActionIcon>
         </Group>
       </Group>
-      <Text
-        fz="sm"
-        lh={1.55}
-        mt={6}
-        lineClamp={5}
-        style={{ whiteSpace: 'pre-wrap', overflowWrap: 'anywhere' }}
-        data-testid="dock-tip-text"
-      >
-        {tip.hint}
-      </Text>
+      <TipText tipId={tip.id} text={tip.hint} />
       <Group gap={4} mt={6}>
         <CopyTextButton text={tip.hint} copyLabel={t('copy')} copiedLabel={t('copied')} failedLabel={t('copyFailed')} />
         {typeof anchor === 'number' ? (
