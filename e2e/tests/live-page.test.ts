@@ -211,6 +211,7 @@ test('the live call across screens: copying, a link, a failed question, and tips
     await expect(thread(page)).toContainText('Who signs the contract on their side?');
     await expect(questionBox(page)).toBeFocused();
     await expect(questionBox(page)).toBeEnabled();
+    await expectAccessible(page);
     await shot('live-question-send-failed.png');
     await failed.getByRole('button', { name: 'Try again' }).click();
     await expect(failed).toHaveCount(0);
@@ -252,6 +253,16 @@ test('the live call across screens: copying, a link, a failed question, and tips
     // The questions asked before leaving are back too, each once.
     await page.getByRole('button', { name: 'Thread' }).click();
     await expect(thread(page).getByText('Who signs the contract on their side?')).toHaveCount(1);
+  });
+
+  await test.step('after the call, its "Ask Orin" tab has the questions asked during it', async () => {
+    await halvern.service.control('call/analysis-ready', {});
+    await expect(page.getByRole('radio', { name: 'Post Call Analysis' })).toBeChecked({ timeout: 60_000 });
+    await page.getByRole('tab', { name: /^Ask Orin$/ }).click();
+    const asked = page.getByRole('region', { name: 'Questions about this call' });
+    await expect(asked.getByText('Who signs the contract on their side?')).toHaveCount(1, { timeout: 30_000 });
+    await expect(asked.getByText('Can I share the security overview with Marcus?')).toHaveCount(1);
+    await shot('post-call-ask-after-the-call.png');
   });
 
   coaching.close();
