@@ -1,4 +1,4 @@
-import type { Buyer, CoachingTurn, StreamingTip } from '../../live';
+import { mergeTurns, type Buyer, type CoachingTurn, type StreamingTip } from '../../live';
 
 /** The tip the widget shows. */
 export interface ShownTip {
@@ -25,9 +25,7 @@ export function tipShown(
   if (streamingTip) {
     return { id: streamingTip.id, hint: streamingTip.hint, createdAt: streamingTip.createdAt, streaming: true };
   }
-  const live = liveTurns.filter((t) => t.source === 'auto');
-  const liveIds = new Set(live.map((t) => t.id));
-  const candidates = [...live, ...historyTurns.filter((t) => t.source === 'auto' && !liveIds.has(t.id))];
+  const candidates = mergeTurns(liveTurns, historyTurns).filter((t) => t.source === 'auto');
   let best: CoachingTurn | null = null;
   for (const turn of candidates) {
     if (best === null || createdMs(turn) > createdMs(best)) best = turn;
@@ -53,8 +51,7 @@ export function withKnownAnswers<Q extends AskedQuestion>(
   historyTurns: readonly CoachingTurn[],
 ): Q[] {
   const answers = new Map<string, string>();
-  // The stream's copy wins over the history's: the history is the older read.
-  for (const turn of [...historyTurns, ...liveTurns]) {
+  for (const turn of mergeTurns(liveTurns, historyTurns)) {
     if (turn.source === 'ask' && turn.hint !== '') answers.set(turn.id, turn.hint);
   }
   return questions.map((q) => {

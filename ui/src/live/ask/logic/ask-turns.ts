@@ -50,8 +50,3 @@ export function questionThread(localTurns: readonly CoachingTurn[], coachingTurn
     .map((x) => x.turn);
 }
 
-/** Stream turns (newest first) and history turns, each id once; the stream's copy wins. */
-export function mergeTurns(liveTurns: readonly CoachingTurn[], historyTurns: readonly CoachingTurn[]): CoachingTurn[] {
-  const ids = new Set(liveTurns.map((t) => t.id));
-  return [...liveTurns, ...historyTurns.filter((t) => !ids.has(t.id))];
-}

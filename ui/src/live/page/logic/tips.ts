@@ -1,3 +1,4 @@
+import { mergeTurns } from '../../logic/coaching-history';
 import type { CoachingTurn } from '../../logic/types';
 
 /** A tip placed in the transcript: a volunteered tip with an anchor utterance and some text. */
@@ -19,10 +20,8 @@ function createdMs(turn: CoachingTurn): number {
  * Both lists name a tip the same way, so a tip the history and the stream both hold is shown once.
  */
 export function liveTips(liveTurns: readonly CoachingTurn[], historyTurns: readonly CoachingTurn[]): AnchoredTip[] {
-  const live = liveTurns.filter(isAnchoredTip);
-  const liveIds = new Set(live.map((t) => t.id));
-  const earlier = historyTurns.filter((t) => isAnchoredTip(t) && !liveIds.has(t.id)) as AnchoredTip[];
-  return [...live, ...earlier]
+  return mergeTurns(liveTurns, historyTurns)
+    .filter(isAnchoredTip)
     .map((tip, order) => ({ tip, order, at: createdMs(tip) }))
     // Tips written within the same moment (the service's times may be whole seconds) follow their utterances.
     .sort((a, b) => a.at - b.at || a.tip.transcriptAnchorSeq - b.tip.transcriptAnchorSeq || b.order - a.order)
