@@ -1,4 +1,4 @@
-// The host's clipboard facility: granted to the main window only, it puts the page's text on the system clipboard
+// The host's clipboard facility: granted to both windows (write only), it puts the page's text on the system clipboard
 // unchanged, and refuses a call without text.
 
 #include "bridge/Capabilities.h"
@@ -41,8 +41,10 @@ void TestClipboard::writeText_data()
     const QString text = QStringLiteral("Call summary\nΣύνοψη — 40 000 $\n\n- a (b · c)\n  How it was handled: d");
     QTest::newRow("main writes the text exactly, line feeds and all")
         << "main" << QJsonObject{{"text", text}} << QString() << text;
-    QTest::newRow("the widget may not write the clipboard")
-        << "widget" << QJsonObject{{"text", "leak"}}
+    QTest::newRow("the widget writes it too: its answers have Copy buttons")
+        << "widget" << QJsonObject{{"text", "Offer a pilot"}} << QString() << QStringLiteral("Offer a pilot");
+    QTest::newRow("a window the table does not know may not write it")
+        << "stranger" << QJsonObject{{"text", "leak"}}
         << "Command clipboard|write_text not allowed by ACL" << QStringLiteral("before");
     QTest::newRow("text is required")
         << "main" << QJsonObject{} << "invalid args `text` for command `clipboard|write_text`: command clipboard|write_text missing required key text"

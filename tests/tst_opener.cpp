@@ -16,6 +16,8 @@ private slots:
     void browserVariable_data();
     void browserVariable();
     void openUrl_triesTheNextBrowserWhenOneCannotStart();
+    void checkOpenable_data();
+    void checkOpenable();
 };
 
 void TestOpener::browserVariable_data()
@@ -69,6 +71,30 @@ void TestOpener::openUrl_triesTheNextBrowserWhenOneCannotStart()
     QFile file(out);
     QVERIFY(file.open(QIODevice::ReadOnly));
     QCOMPARE(file.readAll(), QByteArray("--new-window\nhttps://example.com/a?b=c\n"));
+}
+
+void TestOpener::checkOpenable_data()
+{
+    QTest::addColumn<QString>("url");
+    QTest::addColumn<bool>("openable");
+    QTest::newRow("https") << "https://example.com/guide?a=1" << true;
+    QTest::newRow("http") << "http://127.0.0.1:4010/docs" << true;
+    QTest::newRow("a mail address from a coach answer") << "mailto:marcus@northwind.example?subject=Pilot" << true;
+    QTest::newRow("mailto without an address") << "mailto:" << false;
+    QTest::newRow("http without a host") << "http:///etc/passwd" << false;
+    QTest::newRow("a local file") << "file:///etc/passwd" << false;
+    QTest::newRow("a custom handler") << "halvern://callback?code=1" << false;
+    QTest::newRow("script") << "javascript:alert(1)" << false;
+}
+
+void TestOpener::checkOpenable()
+{
+    QFETCH(QString, url);
+    QFETCH(bool, openable);
+    const auto refused = Opener::checkOpenable(QUrl(url));
+    QCOMPARE(!refused.has_value(), openable);
+    if (refused)
+        QVERIFY(refused->startsWith(QStringLiteral("not allowed to open url ")));
 }
 
 QTEST_MAIN(TestOpener)

@@ -27,6 +27,11 @@ std::optional<std::string> answerFor(const std::string &question, std::mt19937 &
                "that makes the cost concrete, for example: *\"What would it mean for the team if that happened "
                "again this quarter?\"*";
     }
+    if (contains(lowered, "security") || contains(lowered, "soc 2")) {
+        return "Marcus will ask for proof, not promises. Share the [security overview](https://halvern.example/trust/soc2) "
+               "while you are still on the call, and offer him a direct line to the integration team: "
+               "[integrations@halvern.example](mailto:integrations@halvern.example).";
+    }
     if (contains(lowered, "objection")) {
         return "**Integration risk.** Marcus is worried that a customised Oracle TMS turns a two-week connector into "
                "another nine-month project.\n\n"

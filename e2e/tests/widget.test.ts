@@ -1,4 +1,6 @@
+import { execFile } from 'node:child_process';
 import path from 'node:path';
+import { promisify } from 'node:util';
 import type { Page } from '@playwright/test';
 import { expectAccessible, setColorScheme } from '../support/axe';
 import { expect, test } from '../support/fixtures';
@@ -14,6 +16,7 @@ import { signIn } from '../support/sign-in';
 const MEETING = 'evt_discovery_acme';
 const COACHING_PATH = `/live-session/${MEETING}/stream/coaching`;
 const screenshotDir = path.join(repoDir, 'docs', 'screenshots');
+const run = promisify(execFile);
 
 test.describe.configure({ timeout: 360_000 });
 
@@ -134,9 +137,20 @@ test('the widget beside a scripted call', async ({ halvern }) => {
     await expect(question.getByText('Thinking…')).toHaveCount(0);
   });
 
+  await test.step('"Copy" on the answer puts it on the desktop clipboard', async () => {
+    const question = widget.locator('[data-widget-question]').filter({ hasText: "What's happened in this call so far?" });
+    await question.getByRole('button', { name: 'Copy' }).click();
+    await expect(question.getByRole('button', { name: 'Copied' })).toBeVisible();
+    const answer = turns('ask').at(-1)!.suggestionText.replace(/\s*\{"conversationEnded": false\}\s*$/, '');
+    const { stdout } = await run('xclip', ['-selection', 'clipboard', '-o'], { env: { ...process.env, DISPLAY: halvern.display.name } });
+    expect(stdout).toBe(answer);
+  });
+
   let expanded: Rect;
   await test.step('shrinks to the pill, counts what arrives, and comes back', async () => {
     expanded = await frame(halvern);
+    // A question half typed is still there after Hide and expand.
+    await widget.getByRole('textbox', { name: 'Ask Orin' }).fill('What about pricing');
     await widget.getByRole('button', { name: 'Hide' }).click();
     await settled(halvern, (r) => r.width === 180 && r.height === 50, 'the pill is 180 × 50');
     const before = turns('auto').length + turns('ask').length;
@@ -149,6 +163,8 @@ test('the widget beside a scripted call', async ({ halvern }) => {
     await ask.click();
     await settled(halvern, (r) => r.width === expanded.width && r.height >= expanded.height, `expanded again (was ${JSON.stringify(expanded)})`);
     await expect(widget.getByRole('button', { name: 'Hide' })).toBeVisible();
+    await expect(widget.getByRole('textbox', { name: 'Ask Orin' })).toHaveValue('What about pricing');
+    await widget.getByRole('textbox', { name: 'Ask Orin' }).fill('');
     await widget.getByRole('button', { name: 'Hide' }).click();
     await expect(widget.getByRole('button', { name: 'Ask', exact: true })).toBeVisible(); // the count was cleared
     await widget.getByRole('button', { name: 'Ask', exact: true }).click();

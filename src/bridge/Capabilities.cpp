@@ -29,6 +29,8 @@ const QSet<QString> kBothWindows = {
     QStringLiteral("event|emit_to"),
     // opener: open-URL only
     QStringLiteral("opener|open_url"),
+    // write-only clipboard: every Copy button of both windows, where the page may not write the clipboard itself
+    QStringLiteral("clipboard|write_text"),
     // resource release (update handles)
     QStringLiteral("resources|close"),
     // the whole key-value store facility
@@ -83,8 +85,6 @@ const QSet<QString> kMainOnly = {
     QStringLiteral("notification|request_permission"),
     QStringLiteral("notification|notify"),
     QStringLiteral("opener|reveal_item_in_dir"),
-    // "Copy summary" of the summary tab, where the page may not write the clipboard itself.
-    QStringLiteral("clipboard|write_text"),
     QStringLiteral("download_recording"),
     QStringLiteral("process|restart"),
     QStringLiteral("updater|check"),

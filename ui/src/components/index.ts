@@ -3,7 +3,7 @@ export { activeSessionStore, setActiveSession, useActiveSessionStore } from './a
 export { EmptyState } from './empty-state';
 export { FlagIcon } from './flag-icon';
 export { LiveDot } from './live-dot';
-export { useWidgetOpening } from './open-widget';
+export { openWidget, useWidgetOpening } from './open-widget';
 export { createSmallStore, useSmallStore, type SmallStore } from './small-store';
 export { TwoLineLabel } from './two-line-label';
 export { UsageLine, UsageRing, useUsageSummary } from './usage-ring';

@@ -32,7 +32,7 @@ function render(options: CoachingHistoryOptions = {}) {
 }
 
 describe('useCoachingHistory', () => {
-  it('reads the history once, maps it to turns and reads it again only on demand', async () => {
+  it('reads the history on each screen that shows it, maps it to turns, and again on demand but not on focus', async () => {
     const calls = stubFetch(() =>
       json({ items: [{ kind: 'ask.answered', askId: '7', hint: 'Yes', createdAt: 'T1' }, { kind: 'auto.hint', hint: 'Tip', createdAt: 'T0' }] }),
     );
@@ -40,17 +40,20 @@ describe('useCoachingHistory', () => {
     await waitFor(() => expect(first.result.current.turns.map((t) => t.id)).toEqual(['ask-7', 'hist_T0']));
     expect(calls.map((c) => c.url)).toEqual([`http://127.0.0.1:4010${PATH}`]);
 
-    // A second screen, then the window losing and regaining focus the way the query library hears it.
+    // Tips that came while the seller was on another screen are only in the history: a screen that mounts for
+    // the meeting (the live page again, the widget) reads it afresh.
     render();
+    await waitFor(() => expect(calls).toHaveLength(2));
+    // The window losing and regaining focus the way the query library hears it reads nothing.
     act(() => {
       focusManager.setFocused(false);
       focusManager.setFocused(true);
     });
     await new Promise((r) => setTimeout(r, 20));
-    expect(calls).toHaveLength(1);
+    expect(calls).toHaveLength(2);
 
     first.result.current.refetch();
-    await waitFor(() => expect(calls).toHaveLength(2));
+    await waitFor(() => expect(calls).toHaveLength(3));
   });
 
   it.each([

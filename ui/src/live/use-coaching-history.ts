@@ -17,8 +17,9 @@ export interface CoachingHistory {
 }
 
 /**
- * What the coach said earlier in this meeting. Read once and kept (never stale, not read again on focus or on a
- * new screen); `refetch` reads it again, e.g. after the coaching stream reconnects.
+ * What the coach said earlier in this meeting. Read afresh by every screen that mounts for the meeting (what came
+ * while the seller was elsewhere reached no stream of this window, and the stream does not replay it), kept
+ * meanwhile (not read again on focus); `refetch` reads it again, e.g. after the coaching stream reconnects.
  */
 export function useCoachingHistory(calendarEventId: string | null | undefined, options: CoachingHistoryOptions = {}): CoachingHistory {
   const { accessToken, organizationId } = useLiveCredentials(options);
@@ -27,6 +28,7 @@ export function useCoachingHistory(calendarEventId: string | null | undefined, o
   const query = useQuery({
     ...coachingHistoryOptions(calendarEventId ?? '', organizationId ?? null),
     enabled,
+    refetchOnMount: 'always',
   });
   const turns = useMemo(() => historyTurns(query.data), [query.data]);
   const { refetch } = query;

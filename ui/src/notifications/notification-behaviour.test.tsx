@@ -6,11 +6,13 @@ import { AuthContext, type AuthContextValue } from '../auth';
 import { autoOpenWidgetStore, toggleAutoOpenWidget } from '../settings';
 import type { NotificationIntent, WindowLabel } from '../host';
 import { type FakeHost, installFakeHost, uninstallFakeHost } from '../host/testing';
+import { WIDGET_DEFAULT_WIDTH, WIDGET_INITIAL_HEIGHT, WIDGET_SIZE_KEY } from '../components';
 import { forgetReportedStreams } from '../live';
 import { NotificationBehaviour } from './notification-behaviour';
 
 let host: FakeHost;
 let location = '';
+const DEFAULT_SIZE = { width: WIDGET_DEFAULT_WIDTH, height: WIDGET_INITIAL_HEIGHT };
 
 function Location() {
   const l = useLocation();
@@ -119,7 +121,7 @@ describe('intent handling', () => {
     host.handle('drain_notification_intents', () => [intent('open-widget', 'A'), intent('open-analysis', 'B')]);
     mount();
     await waitFor(() => expect(location).toBe('/live/B?tab=analysis'));
-    expect(host.callsTo('open_widget_window')).toEqual([{ calendarEventId: 'A' }]);
+    expect(host.callsTo('open_widget_window')).toEqual([{ calendarEventId: 'A', ...DEFAULT_SIZE }]);
     expect(console.log).toHaveBeenCalledWith('[notify] acting on intent:', 'ntf-A', 'open-widget');
   });
 
@@ -134,6 +136,20 @@ describe('intent handling', () => {
     mount();
     await waitFor(() => expect(host.callsTo('open_widget_window')).toHaveLength(2));
     expect(console.warn).toHaveBeenCalledWith('[notify] open_widget_window failed:', expect.anything());
+  });
+
+  it('listens for new intents before the first drain, so a click in between is not left waiting', async () => {
+    setup();
+    // How many drains had been asked for when the page subscribed to "notification:intent-available".
+    const drainsBeforeListening: number[] = [];
+    const subscribe = host.subscribe.bind(host);
+    vi.spyOn(host, 'subscribe').mockImplementation((event, handler) => {
+      if (event === 'notification:intent-available') drainsBeforeListening.push(host.callsTo('drain_notification_intents').length);
+      return subscribe(event, handler);
+    });
+    mount();
+    await waitFor(() => expect(host.callsTo('drain_notification_intents')).toHaveLength(1));
+    expect(drainsBeforeListening).toEqual([0]);
   });
 
   it('drains again on every intent-available, also after a failed drain', async () => {
@@ -165,7 +181,7 @@ describe('meeting-start auto-open', () => {
     await act(() => toggleAutoOpenWidget());
     host.emit('notification:meeting-starting', { calendarEventId: 'evt_2' });
     host.emit('notification:meeting-starting', {});
-    await waitFor(() => expect(host.callsTo('open_widget_window')).toEqual([{ calendarEventId: 'evt_2' }]));
+    await waitFor(() => expect(host.callsTo('open_widget_window')).toEqual([{ calendarEventId: 'evt_2', ...DEFAULT_SIZE }]));
   });
 
   it('reads the stored preference when mounted', async () => {
@@ -175,7 +191,35 @@ describe('meeting-start auto-open', () => {
     await waitFor(() => expect(autoOpenWidgetStore.get().enabled).toBe(true));
     await waitFor(() => expect(host.listenerCount('notification:meeting-starting')).toBe(1));
     host.emit('notification:meeting-starting', { calendarEventId: 'evt_3' });
-    await waitFor(() => expect(host.callsTo('open_widget_window')).toEqual([{ calendarEventId: 'evt_3' }]));
+    await waitFor(() => expect(host.callsTo('open_widget_window')).toEqual([{ calendarEventId: 'evt_3', ...DEFAULT_SIZE }]));
+  });
+});
+
+describe('the widget opened by a toast or by auto-open', () => {
+  afterEach(() => localStorage.clear());
+
+  it.each([
+    {
+      why: 'a click on a meeting toast',
+      before: () => void host.handle('drain_notification_intents', () => [intent('open-widget', 'evt_9')]),
+      after: async () => {},
+    },
+    {
+      why: 'auto-open at a meeting start',
+      before: () => void host.seedFile('settings.json', { settings: { autoOpenWidgetOnMeetingStart: true } }),
+      after: async () => {
+        await waitFor(() => expect(autoOpenWidgetStore.get().enabled).toBe(true));
+        await waitFor(() => expect(host.listenerCount('notification:meeting-starting')).toBe(1));
+        host.emit('notification:meeting-starting', { calendarEventId: 'evt_9' });
+      },
+    },
+  ])('$why opens it at the size the widget remembered, as "Open widget" does', async ({ before, after }) => {
+    setup();
+    localStorage.setItem(WIDGET_SIZE_KEY, JSON.stringify({ w: 520, h: 410, manualH: true }));
+    before();
+    mount();
+    await after();
+    await waitFor(() => expect(host.callsTo('open_widget_window')).toEqual([{ calendarEventId: 'evt_9', width: 520, height: 410 }]));
   });
 });
 

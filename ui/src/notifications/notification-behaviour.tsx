@@ -4,9 +4,9 @@ import { reportError } from '../reporting';
 import { useAuth } from '../auth';
 import { autoOpenWidgetStore, loadAutoOpenWidget } from '../settings';
 import { currentWindowLabel, hostConfig, listen, useHostEvent } from '../host';
+import { openWidget } from '../components';
 import {
   drainNotificationIntents,
-  openWidgetWindow,
   startNotificationStream,
   stopNotificationStream,
 } from '../host';
@@ -75,22 +75,28 @@ export function useNotificationIntents(): void {
           continue;
         }
         try {
-          await openWidgetWindow(target.calendarEventId);
+          await openWidget(target.calendarEventId);
         } catch (error) {
           console.warn('[notify] open_widget_window failed:', error);
         }
       }
     };
 
-    void drain();
+    // The first drain waits for the listener: a click that lands between the two is then either in that drain or
+    // announced to the listener, never left in the queue until the next click.
     listen('notification:intent-available', () => {
       if (!stopped) void drain();
     })
-      .then((u) => {
-        if (stopped) u();
-        else unlisten = u;
-      })
-      .catch((error: unknown) => console.warn('[notify] intent listener failed:', error));
+      .then(
+        (u) => {
+          if (stopped) u();
+          else unlisten = u;
+        },
+        (error: unknown) => console.warn('[notify] intent listener failed:', error),
+      )
+      .then(() => {
+        if (!stopped) void drain();
+      });
     return () => {
       stopped = true;
       unlisten?.();
@@ -110,7 +116,7 @@ export function useMeetingStartAutoOpen(): void {
   useHostEvent('notification:meeting-starting', (payload) => {
     const calendarEventId = meetingStartingId(payload);
     if (!calendarEventId || !autoOpenWidgetStore.get().enabled) return;
-    openWidgetWindow(calendarEventId).catch((error: unknown) =>
+    openWidget(calendarEventId).catch((error: unknown) =>
       console.warn('[notify] auto-open widget failed:', error),
     );
   });

@@ -10,6 +10,8 @@ export interface WidgetQuestion {
   /** The request ended without an answer (failed, or answered with nothing). */
   interrupted: boolean;
   createdAt: string;
+  /** The service's id of the question, once it answered: its answer on the coaching stream carries the same. */
+  askId?: string;
 }
 
 export interface WidgetAsk {
@@ -65,11 +67,12 @@ export function useWidgetAsk({
       };
       setSending(true);
       setItems((old) => [...old, item]);
-      let answer: { hint: string | null; interrupted: boolean };
+      let answer: Pick<WidgetQuestion, 'hint' | 'interrupted' | 'askId'>;
       try {
         const response = await send(calendarEventId, organizationId, message);
         const hint = typeof response?.hint === 'string' && response.hint !== '' ? response.hint : null;
-        answer = { hint, interrupted: hint === null };
+        const askId = response?.askId == null ? undefined : String(response.askId);
+        answer = { hint, interrupted: hint === null, askId };
       } catch (error) {
         console.warn('[ask] widget question failed', error instanceof Error ? error.message : error);
         answer = { hint: null, interrupted: true };

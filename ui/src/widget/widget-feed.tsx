@@ -1,6 +1,6 @@
 import { Loader, Text, Textarea } from '@mantine/core';
 import { IconArrowUp } from '@tabler/icons-react';
-import { useEffect, useRef, useState, type KeyboardEvent } from 'react';
+import { useEffect, useRef, type KeyboardEvent } from 'react';
 import { useTranslations } from 'use-intl';
 import { MarkdownView } from '../live';
 import { MessageView } from '../live';
@@ -88,11 +88,23 @@ function QuestionItem({ question }: { question: WidgetQuestion }) {
   );
 }
 
-/** The widget's question box: one line growing up to 16, Enter sends, Shift+Enter breaks the line. */
-export function WidgetQuestionBox({ sending, onSend }: { sending: boolean; onSend: (text: string) => void }) {
+/**
+ * The widget's question box: one line growing up to 16, Enter sends, Shift+Enter breaks the line. Its text is the
+ * page's, so a question half typed survives Hide and expand.
+ */
+export function WidgetQuestionBox({
+  sending,
+  onSend,
+  value,
+  onChange: setValue,
+}: {
+  sending: boolean;
+  onSend: (text: string) => void;
+  value: string;
+  onChange: (text: string) => void;
+}) {
   const t = useTranslations('widget');
   const tAsk = useTranslations('liveSession.ask');
-  const [value, setValue] = useState('');
   const blank = value.trim() === '';
   const send = () => {
     if (sending || blank) return;
@@ -120,7 +132,6 @@ export function WidgetQuestionBox({ sending, onSend }: { sending: boolean; onSen
         minRows={1}
         maxRows={16}
         value={value}
-        disabled={sending}
         placeholder={tAsk('placeholder')}
         aria-label={tAsk('ariaLabel')}
         aria-description={t('sendHint')}

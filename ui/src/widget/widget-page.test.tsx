@@ -133,6 +133,49 @@ describe('WidgetPage', { timeout: 30_000 }, () => {
     expect(await screen.findByText('No response')).toBeInTheDocument();
   });
 
+  it('takes an answer that came only on the stream by its ask id, and keeps the box typeable while waiting', async () => {
+    const answer = deferred<Response>();
+    service(() => answer.promise);
+    const send = await openStream();
+    const box = await screen.findByRole('textbox', { name: 'Ask Orin' }, wait);
+    fireEvent.change(box, { target: { value: 'Who decides?' } });
+    fireEvent.keyDown(box, { key: 'Enter' });
+    expect(await screen.findByText('Thinking…')).toBeInTheDocument();
+    // Typing the next question does not wait for the answer; sending it does.
+    expect(box).toBeEnabled();
+    fireEvent.change(box, { target: { value: 'And the budget?' } });
+    fireEvent.keyDown(box, { key: 'Enter' });
+    expect(box).toHaveValue('And the budget?');
+    expect(screen.getByRole('button', { name: 'Send message' })).toBeDisabled();
+
+    // The response names the question but has no text yet; the stream brings the answer under the same id.
+    answer.resolve(json({ askId: 'q7' }));
+    expect(await screen.findByText('No response')).toBeInTheDocument();
+    send('coaching.turn', { source: 'ask', askId: 'q7', generationId: 'g7', suggestionText: 'The **CFO** signs.', message: 'Who decides?' });
+    expect((await screen.findByText('CFO')).tagName).toBe('STRONG');
+    expect(screen.queryByText('No response')).toBeNull();
+  });
+
+  it('keeps a question half typed across Hide and expand', async () => {
+    service();
+    await openStream();
+    fireEvent.change(await screen.findByRole('textbox', { name: 'Ask Orin' }, wait), { target: { value: 'What about pricing' } });
+    fireEvent.click(screen.getByRole('button', { name: 'Hide' }));
+    fireEvent.click(await screen.findByRole('button', { name: 'Ask' }));
+    expect(await screen.findByRole('textbox', { name: 'Ask Orin' })).toHaveValue('What about pricing');
+  });
+
+  it('reads the coaching history again when the coaching stream comes back', async () => {
+    const calls = service();
+    const relay = fakeRelay(host, (i) => (i === 0 ? { messages: [] } : { hold: true }));
+    renderWidget();
+    const historyReads = () => calls.filter((c) => c.url.includes('/coaching/history')).length;
+    await waitFor(() => expect(historyReads()).toBe(1), wait);
+    // The first stream ends at once; the loop connects again after its wait and reads what it missed.
+    await waitFor(() => expect(relay.connects.length).toBeGreaterThanOrEqual(2), wait);
+    await waitFor(() => expect(historyReads()).toBe(2), wait);
+  });
+
   it('counts the tips and answers that arrive while minimized, and clears the count on expanding', async () => {
     service();
     const send = await openStream();

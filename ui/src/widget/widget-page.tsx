@@ -21,7 +21,16 @@ import { currentWindow } from '../host';
 import { COACH_AVATAR } from '../live';
 import { useCoachingHistory } from '../live';
 import { useLiveCoaching } from '../live';
-import { applyEndEvent, generatingNewTip, initialEndState, tipShown, tipTime, unreadAfter, type EndEvent } from './logic/content';
+import {
+  applyEndEvent,
+  generatingNewTip,
+  initialEndState,
+  tipShown,
+  tipTime,
+  unreadAfter,
+  withKnownAnswers,
+  type EndEvent,
+} from './logic/content';
 import { effectiveMode, readWidgetMode, WIDGET_MODE_KEY, widgetPalette, type WidgetMode, type WidgetPalette } from './logic/palette';
 import type { ResizeDirection } from './logic/sizing';
 import { useWidgetAsk } from './use-widget-ask';
@@ -193,7 +202,7 @@ export function WidgetPage() {
   const [end, dispatchEnd] = useReducer((s: typeof initialEndState, e: EndEvent) => applyEndEvent(s, e), initialEndState);
   const history = useCoachingHistory(calendarEventId, { enabled: ready });
   const onSessionEnded = useCallback(() => dispatchEnd({ type: 'stream-ended' }), []);
-  const coaching = useLiveCoaching(calendarEventId, { enabled: ready, onSessionEnded });
+  const coaching = useLiveCoaching(calendarEventId, { enabled: ready, onSessionEnded, onReconnect: history.refetch });
   const context = useQuery({ ...sessionContextOptions(calendarEventId, organizationId), enabled: ready });
   useEffect(() => {
     if (context.data) dispatchEnd({ type: 'context', endedAt: context.data.endedAt });
@@ -206,7 +215,12 @@ export function WidgetPage() {
   }, [active.dataUpdatedAt, active.status, active.data, calendarEventId]);
 
   const questions = useWidgetAsk({ calendarEventId, accessToken: auth.accessToken, organizationId });
+  const [draft, setDraft] = useState('');
 
+  const asked = useMemo(
+    () => withKnownAnswers(questions.items, coaching.turns, history.turns),
+    [questions.items, coaching.turns, history.turns],
+  );
   const tip = tipShown(coaching.streamingTip, coaching.turns, history.turns);
   const generating = generatingNewTip(coaching.pendingAnchorSeqs.size, coaching.streamingTip);
 
@@ -231,8 +245,11 @@ export function WidgetPage() {
         id: turn.id,
         text: turn.source === 'ask' ? tDock('newAnswer', { hint: turn.hint }) : tDock('newTip', { hint: turn.hint }),
       }));
+    const ids = new Set(items.map((item) => item.id));
     for (const q of questions.items) {
-      if (q.hint) items.push({ id: q.id, text: tDock('newAnswer', { hint: q.hint }) });
+      // An answer is read out once, whether the response or the stream brought it first: both go by its ask id.
+      const id = q.askId === undefined ? q.id : `ask-${q.askId}`;
+      if (q.hint && !ids.has(id)) items.push({ id, text: tDock('newAnswer', { hint: q.hint }) });
     }
     return items;
   }, [coaching.turns, questions.items, tDock]);
@@ -336,11 +353,11 @@ export function WidgetPage() {
                 connecting={connecting}
                 ended={end.ended}
                 showIdle={showIdle}
-                questions={questions.items}
+                questions={asked}
                 viewportRef={windowControl.feedViewportRef}
                 contentRef={windowControl.feedContentRef}
               />
-              {ready ? <WidgetQuestionBox sending={questions.sending} onSend={(q) => void questions.ask(q)} /> : null}
+              {ready ? <WidgetQuestionBox sending={questions.sending} onSend={(q) => void questions.ask(q)} value={draft} onChange={setDraft} /> : null}
             </div>
           ) : null}
           {HANDLES.map((direction) => (

@@ -159,7 +159,10 @@ export const el: Translation = {
       nextTipAria: 'Επόμενη συμβουλή',
       copy: 'Αντιγραφή',
       copied: 'Αντιγράφηκε',
+      copyFailed: 'Δεν ήταν δυνατή η αντιγραφή',
       jumpToMoment: 'Μετάβαση στη στιγμή',
+      showMore: 'Εμφάνιση περισσότερων',
+      showLess: 'Εμφάνιση λιγότερων',
       listeningHeading: 'Ο Orin ακούει',
       listeningSubtext: 'Οι συμβουλές εμφανίζονται εδώ καθώς εξελίσσεται η κλήση.',
       askAboutThis: "Ρωτήστε γι' αυτό",
@@ -174,6 +177,7 @@ export const el: Translation = {
       ariaLabel: 'Ρωτήστε τον Orin',
       submitAria: 'Αποστολή μηνύματος',
       sendMessage: 'Αποστολή μηνύματος',
+      sendFailed: 'Δεν ήταν δυνατή η αποστολή — <retry>Δοκιμάστε ξανά</retry>',
       suggestionsLabel: 'Προτεινόμενες ερωτήσεις',
       chips: {
         objection: {
@@ -199,6 +203,7 @@ export const el: Translation = {
       generating: 'Δημιουργία…',
       copy: 'Αντιγραφή',
       copied: 'Αντιγράφηκε',
+      copyFailed: 'Δεν ήταν δυνατή η αντιγραφή',
       question: 'Η ερώτησή σας',
     },
     summary: summaryEl,

@@ -228,7 +228,12 @@ export const en = {
       nextTipAria: 'Next tip',
       copy: 'Copy',
       copied: 'Copied',
+      /** The copy button when the text could not be put on the clipboard. */
+      copyFailed: "Couldn't copy",
       jumpToMoment: 'Jump to moment',
+      /** Under a tip cut after five lines: shows the rest in place, and cuts it again. */
+      showMore: 'Show more',
+      showLess: 'Show less',
       listeningHeading: 'Orin is listening',
       listeningSubtext: 'Tips appear here as the call unfolds.',
       askAboutThis: 'Ask about this',
@@ -245,6 +250,8 @@ export const en = {
       ariaLabel: 'Ask Orin',
       submitAria: 'Send message',
       sendMessage: 'Send message',
+      /** Under a question whose request failed; the tagged part sends it again. */
+      sendFailed: "Couldn't send — <retry>Try again</retry>",
       /** Accessible name of the row of suggested questions. */
       suggestionsLabel: 'Suggested questions',
       chips: {
@@ -272,6 +279,8 @@ export const en = {
       generating: 'Generating…',
       copy: 'Copy',
       copied: 'Copied',
+      /** The copy button when the text could not be put on the clipboard. */
+      copyFailed: "Couldn't copy",
       /** Accessible name of one of the user's questions in the thread. */
       question: 'Your question',
     },

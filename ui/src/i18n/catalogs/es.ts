@@ -158,7 +158,10 @@ export const es: Translation = {
       nextTipAria: 'Consejo siguiente',
       copy: 'Copiar',
       copied: 'Copiado',
+      copyFailed: 'No se pudo copiar',
       jumpToMoment: 'Ir al momento',
+      showMore: 'Mostrar más',
+      showLess: 'Mostrar menos',
       listeningHeading: 'Orin está escuchando',
       listeningSubtext: 'Los consejos aparecen aquí a medida que avanza la llamada.',
       askAboutThis: 'Preguntar sobre esto',
@@ -173,6 +176,7 @@ export const es: Translation = {
       ariaLabel: 'Pregunta a Orin',
       submitAria: 'Enviar mensaje',
       sendMessage: 'Enviar mensaje',
+      sendFailed: 'No se pudo enviar — <retry>Reintentar</retry>',
       suggestionsLabel: 'Preguntas sugeridas',
       chips: {
         objection: {
@@ -198,6 +202,7 @@ export const es: Translation = {
       generating: 'Generando…',
       copy: 'Copiar',
       copied: 'Copiado',
+      copyFailed: 'No se pudo copiar',
       question: 'Tu pregunta',
     },
     summary: summaryEs,

@@ -158,7 +158,10 @@ export const it: Translation = {
       nextTipAria: 'Suggerimento successivo',
       copy: 'Copia',
       copied: 'Copiato',
+      copyFailed: 'Impossibile copiare',
       jumpToMoment: 'Vai al momento',
+      showMore: 'Mostra di più',
+      showLess: 'Mostra meno',
       listeningHeading: 'Orin sta ascoltando',
       listeningSubtext: 'I suggerimenti appaiono qui man mano che la chiamata procede.',
       askAboutThis: 'Chiedi su questo',
@@ -173,6 +176,7 @@ export const it: Translation = {
       ariaLabel: 'Chiedi a Orin',
       submitAria: 'Invia messaggio',
       sendMessage: 'Invia messaggio',
+      sendFailed: 'Invio non riuscito — <retry>Riprova</retry>',
       suggestionsLabel: 'Domande suggerite',
       chips: {
         objection: {
@@ -198,6 +202,7 @@ export const it: Translation = {
       generating: 'Sto generando…',
       copy: 'Copia',
       copied: 'Copiato',
+      copyFailed: 'Impossibile copiare',
       question: 'La tua domanda',
     },
     summary: summaryIt,

@@ -158,7 +158,10 @@ export const pt: Translation = {
       nextTipAria: 'Próxima dica',
       copy: 'Copiar',
       copied: 'Copiado',
+      copyFailed: 'Não foi possível copiar',
       jumpToMoment: 'Ir para o momento',
+      showMore: 'Mostrar mais',
+      showLess: 'Mostrar menos',
       listeningHeading: 'Orin está ouvindo',
       listeningSubtext: 'As dicas aparecem aqui conforme a chamada avança.',
       askAboutThis: 'Perguntar sobre isso',
@@ -173,6 +176,7 @@ export const pt: Translation = {
       ariaLabel: 'Pergunte ao Orin',
       submitAria: 'Enviar mensagem',
       sendMessage: 'Enviar mensagem',
+      sendFailed: 'Não foi possível enviar — <retry>Tentar novamente</retry>',
       suggestionsLabel: 'Perguntas sugeridas',
       chips: {
         objection: {
@@ -198,6 +202,7 @@ export const pt: Translation = {
       generating: 'Gerando…',
       copy: 'Copiar',
       copied: 'Copiado',
+      copyFailed: 'Não foi possível copiar',
       question: 'Sua pergunta',
     },
     summary: summaryPt,

@@ -1,13 +1,15 @@
 import { act, fireEvent, renderHook, screen } from '@testing-library/react';
 import { useState } from 'react';
-import { describe, expect, it, vi } from 'vitest';
+import { afterEach, describe, expect, it, vi } from 'vitest';
 import type { AskResponse } from '../../api';
+import { installFakeHost, uninstallFakeHost } from '../../host/testing';
 import { renderWithProviders } from '../../testing';
 import { SuggestedQuestions } from './dock-questions';
 import { PENDING_ANSWER } from './logic/ask-turns';
 import { MarkdownView } from './markdown-view';
 import { MessageView } from './message-view';
 import { QuestionBox } from './question-box';
+import { QuestionTurn } from './question-turn';
 import { useAskWithPlaceholder } from './use-ask-with-placeholder';
 
 describe('untrusted answer text', () => {
@@ -32,6 +34,22 @@ describe('untrusted answer text', () => {
     expect((window as { pwned?: number }).pwned).toBeUndefined();
   });
 
+  it.each([
+    ['https://example.com/guide', 'https://example.com/guide'],
+    ['mailto:marcus@northwind.example', 'mailto:marcus@northwind.example'],
+  ])('opens the link %s through the host, not in a window of its own', (target, opened) => {
+    const host = installFakeHost().handle('opener|open_url', () => null);
+    try {
+      renderWithProviders(<MarkdownView content={`See [the guide](${target}).`} />);
+      const link = screen.getByRole('link', { name: 'the guide' });
+      // fireEvent returns false when a handler prevented the default: the page asked the engine for nothing.
+      expect(fireEvent.click(link)).toBe(false);
+      expect(host.callsTo('opener|open_url')).toEqual([{ url: opened }]);
+    } finally {
+      uninstallFakeHost();
+    }
+  });
+
   it('shows an answer still to come as "Generating…" and a finished one cleaned, with its copy button', () => {
     const pending = renderWithProviders(<MessageView role="assistant" content="" streaming />);
     expect(screen.getByText('Generating…')).toBeInTheDocument();
@@ -45,11 +63,37 @@ describe('untrusted answer text', () => {
   });
 });
 
-function Box({ onSend, disabled = false }: { onSend: (text: string) => void; disabled?: boolean }) {
+describe('the copy button of answers, tips and questions', () => {
+  afterEach(() => {
+    uninstallFakeHost();
+    vi.unstubAllGlobals();
+  });
+
+  it.each([
+    { why: 'the page may write the clipboard', page: 'writes', host: 'writes', says: 'Copied', hostCalls: 0 },
+    { why: 'the engine refuses the page: the host writes it', page: 'refuses', host: 'writes', says: 'Copied', hostCalls: 1 },
+    { why: 'neither could: it says so', page: 'refuses', host: 'fails', says: "Couldn't copy", hostCalls: 1 },
+  ])('$why', async ({ page, host: hostAnswer, says, hostCalls }) => {
+    const pageWrite = vi.fn(() => (page === 'writes' ? Promise.resolve() : Promise.reject(new Error('Write permission denied'))));
+    vi.stubGlobal('navigator', { ...navigator, clipboard: { writeText: pageWrite } });
+    const host = installFakeHost().handle('clipboard|write_text', () => {
+      if (hostAnswer === 'fails') throw new Error('no clipboard');
+      return null;
+    });
+    renderWithProviders(<MessageView role="assistant" content="Offer a **pilot**." createdAt="2026-03-02T10:05:00Z" />);
+    fireEvent.click(screen.getByRole('button', { name: 'Copy' }));
+    expect(await screen.findByRole('button', { name: says })).toBeInTheDocument();
+    expect(screen.getByRole('status')).toHaveTextContent(says);
+    expect(pageWrite).toHaveBeenCalledWith('Offer a **pilot**.');
+    expect(host.callsTo('clipboard|write_text')).toEqual(Array(hostCalls).fill({ text: 'Offer a **pilot**.' }));
+  });
+});
+
+function Box({ onSend, sendHeld = false }: { onSend: (text: string) => void; sendHeld?: boolean }) {
   const [value, setValue] = useState('');
   return (
     <>
-      <QuestionBox value={value} onChange={setValue} onSend={onSend} disabled={disabled} placeholder="Ask" ariaLabel="Ask Orin" submitAria="Send message" />
+      <QuestionBox value={value} onChange={setValue} onSend={onSend} sendHeld={sendHeld} placeholder="Ask" ariaLabel="Ask Orin" submitAria="Send message" />
       <SuggestedQuestions onPick={setValue} />
     </>
   );
@@ -68,6 +112,25 @@ describe('the question box', () => {
     expect(onSend).not.toHaveBeenCalled();
     fireEvent.keyDown(box, { key: 'Enter' });
     expect(onSend).toHaveBeenCalledWith('Why now?');
+  });
+
+  it('stays typeable while an answer is pending, holding only the sending, and keeps the focus after a send', () => {
+    const onSend = vi.fn();
+    const view = renderWithProviders(<Box onSend={onSend} sendHeld />);
+    const box = screen.getByRole('textbox', { name: 'Ask Orin' });
+    expect(box).toBeEnabled();
+    fireEvent.change(box, { target: { value: 'And the budget?' } });
+    fireEvent.keyDown(box, { key: 'Enter' });
+    expect(onSend).not.toHaveBeenCalled();
+    expect(screen.getByRole('button', { name: 'Send message' })).toBeDisabled();
+    expect(box).toHaveValue('And the budget?');
+
+    view.unmount();
+    renderWithProviders(<Box onSend={onSend} />);
+    fireEvent.change(screen.getByRole('textbox', { name: 'Ask Orin' }), { target: { value: 'And the budget?' } });
+    fireEvent.click(screen.getByRole('button', { name: 'Send message' }));
+    expect(onSend).toHaveBeenCalledWith('And the budget?');
+    expect(screen.getByRole('textbox', { name: 'Ask Orin' })).toHaveFocus();
   });
 
   it('keeps the first 2000 characters of a long paste', () => {
@@ -114,13 +177,36 @@ describe('asking with a placeholder answer', () => {
     expect(hook.result.current.localTurns).toMatchObject([{ id: 'ask-9', hint: '(No response)' }]);
   });
 
-  it('removes the question without a word when the request fails', async () => {
+  it('keeps a failed question as unsent, and sends it again in its place on retry', async () => {
     vi.spyOn(console, 'warn').mockImplementation(() => {});
-    const send = vi.fn((): Promise<AskResponse> => Promise.reject(new Error('API 500: /live-session/evt_1/coaching/ask — boom')));
+    const send = vi
+      .fn<(id: string, org: string, message: string) => Promise<AskResponse>>()
+      .mockRejectedValueOnce(new Error('API 500: /live-session/evt_1/coaching/ask — boom'))
+      .mockResolvedValueOnce({ askId: '4', hint: 'Because the quarter ends.' });
     const hook = setup(send);
     await act(() => hook.result.current.ask('Why now?'));
-    expect(hook.result.current.localTurns).toEqual([]);
+    expect(hook.result.current.localTurns).toMatchObject([{ message: 'Why now?', hint: '', sendFailed: true }]);
     expect(hook.result.current.sending).toBe(false);
+
+    await act(() => hook.result.current.retry(hook.result.current.localTurns[0]));
+    expect(send).toHaveBeenLastCalledWith('evt_1', 'org_1', 'Why now?');
+    expect(hook.result.current.localTurns).toEqual([
+      expect.objectContaining({ id: 'ask-4', message: 'Why now?', hint: 'Because the quarter ends.' }),
+    ]);
+    expect(hook.result.current.localTurns[0].sendFailed).toBeUndefined();
     vi.restoreAllMocks();
+  });
+
+  it('shows an unsent question with "Couldn\'t send — Try again", the link sending it again', () => {
+    const onRetry = vi.fn();
+    const turn = { id: 'local_1', hint: '', source: 'ask' as const, message: 'Why now?', createdAt: '2026-03-02T10:05:00Z', sendFailed: true };
+    const view = renderWithProviders(<QuestionTurn turn={turn} onRetry={onRetry} />);
+    expect(screen.getByRole('alert')).toHaveTextContent("Couldn't send — Try again");
+    expect(screen.getByText('Why now?')).toBeInTheDocument();
+    fireEvent.click(screen.getByRole('button', { name: 'Try again' }));
+    expect(onRetry).toHaveBeenCalledWith(turn);
+    view.unmount();
+    renderWithProviders(<QuestionTurn turn={turn} onRetry={onRetry} retryHeld />);
+    expect(screen.getByRole('button', { name: 'Try again' })).toBeDisabled();
   });
 });

@@ -8,7 +8,17 @@ import { QuestionTurn } from './question-turn';
 export const SUGGESTION_KEYS = ['objection', 'askNext', 'close', 'reframe'] as const;
 
 /** The questions and answers of this call, oldest first; follows its end as it grows. */
-export function QuestionThread({ turns, open }: { turns: CoachingTurn[]; open: boolean }) {
+export function QuestionThread({
+  turns,
+  open,
+  onRetry,
+  retryHeld,
+}: {
+  turns: CoachingTurn[];
+  open: boolean;
+  onRetry: (turn: CoachingTurn) => void;
+  retryHeld: boolean;
+}) {
   const t = useTranslations('liveSession.dock');
   const viewport = useRef<HTMLDivElement>(null);
   useEffect(() => {
@@ -27,7 +37,7 @@ export function QuestionThread({ turns, open }: { turns: CoachingTurn[]; open: b
     >
       <Stack gap="md" pb="xs" pr="xs">
         {turns.map((turn) => (
-          <QuestionTurn key={turn.id} turn={turn} />
+          <QuestionTurn key={turn.id} turn={turn} onRetry={onRetry} retryHeld={retryHeld} />
         ))}
       </Stack>
     </ScrollArea.Autosize>

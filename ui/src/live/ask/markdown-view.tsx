@@ -1,6 +1,17 @@
 import { Anchor, Blockquote, Box, Code, Divider, List, Text, Title, type TitleOrder } from '@mantine/core';
-import { Fragment, useMemo, type ReactNode } from 'react';
+import { Fragment, useMemo, type MouseEvent, type ReactNode } from 'react';
+import { hostBridge, openUrl } from '../../host';
 import { parseMarkdown, safeHref, type Block, type Inline } from './logic/markdown';
+
+/**
+ * The program's windows open no other window and never leave the app, so a link goes to the system browser (or the
+ * mail program) through the host. Outside the program the link opens a new tab as usual.
+ */
+function openOutside(event: MouseEvent<HTMLAnchorElement>, href: string) {
+  if (!hostBridge()) return;
+  event.preventDefault();
+  openUrl(href).catch((error: unknown) => console.warn('[links] could not open a link:', error));
+}
 
 function renderInline(nodes: Inline[]): ReactNode {
   return nodes.map((node, i) => {
@@ -20,7 +31,7 @@ function renderInline(nodes: Inline[]): ReactNode {
         // A link to anywhere but the web or mail is shown as its words only.
         if (!href) return <Fragment key={i}>{renderInline(node.children)}</Fragment>;
         return (
-          <Anchor key={i} href={href} target="_blank" rel="noopener noreferrer" inherit>
+          <Anchor key={i} href={href} target="_blank" rel="noopener noreferrer" inherit onClick={(event) => openOutside(event, href)}>
             {renderInline(node.children)}
           </Anchor>
         );

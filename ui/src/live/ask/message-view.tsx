@@ -31,7 +31,7 @@ function Footer({ text, time, align }: { text: string; time: string; align: 'fle
           {time}
         </Text>
       ) : null}
-      {text ? <CopyTextButton text={text} copyLabel={t('copy')} copiedLabel={t('copied')} /> : null}
+      {text ? <CopyTextButton text={text} copyLabel={t('copy')} copiedLabel={t('copied')} failedLabel={t('copyFailed')} /> : null}
     </Group>
   );
 }

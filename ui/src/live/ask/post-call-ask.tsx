@@ -71,7 +71,12 @@ export function PostCallAsk({ calendarEventId, organizationId }: { calendarEvent
           ) : (
             <Stack gap="md">
               {turns.map((turn) => (
-                <QuestionTurn key={turn.id} turn={turn} />
+                <QuestionTurn
+                  key={turn.id}
+                  turn={turn}
+                  retryHeld={ask.sending}
+                  onRetry={(failed) => void ask.retry(failed).finally(history.refetch)}
+                />
               ))}
             </Stack>
           )}
@@ -79,7 +84,7 @@ export function PostCallAsk({ calendarEventId, organizationId }: { calendarEvent
       </Box>
       <Box px="xl" py="sm" style={{ borderTop: '1px solid var(--mantine-color-default-border)' }}>
         <Box maw={820} mx="auto">
-          <QuestionBox value={draft} onChange={setDraft} onSend={send} disabled={ask.sending} {...box} />
+          <QuestionBox value={draft} onChange={setDraft} onSend={send} sendHeld={ask.sending} {...box} />
         </Box>
       </Box>
     </Stack>

@@ -1,7 +1,7 @@
 import { useCallback, useEffect, useRef, useState } from 'react';
 import { askCoach } from '../../api';
 import type { CoachingTurn } from '../logic/types';
-import { answeredTurn, localQuestionTurn } from './logic/ask-turns';
+import { answeredTurn, failedTurn, localQuestionTurn } from './logic/ask-turns';
 
 export interface AskWithPlaceholder {
   /** Newest first. */
@@ -9,6 +9,8 @@ export interface AskWithPlaceholder {
   sending: boolean;
   /** Ask the coach; resolves once the request has finished either way. */
   ask: (question: string) => Promise<void>;
+  /** Send a failed question again, in place of its failed turn. */
+  retry: (turn: CoachingTurn) => Promise<void>;
 }
 
 export interface AskWithPlaceholderOptions {
@@ -21,8 +23,9 @@ export interface AskWithPlaceholderOptions {
 }
 
 /**
- * Questions to the coach shown at once as a turn with an answer still to come, which the response then fills in
- * (or removes, when the request fails). Used by the live dock and the post-call tab.
+ * Questions to the coach shown at once as a turn with an answer still to come, which the response then fills in.
+ * A failed request keeps the question as a turn marked unsent: mid-call the seller has no time to type it again.
+ * Used by the live dock and the post-call tab.
  */
 export function useAskWithPlaceholder({
   calendarEventId,
@@ -56,7 +59,7 @@ export function useAskWithPlaceholder({
       } catch (error) {
         console.warn('[ask] question failed', error instanceof Error ? error.message : error);
         if (!mounted.current) return;
-        setLocalTurns((turns) => turns.filter((t) => t.id !== local.id));
+        setLocalTurns((turns) => turns.map((t) => (t.id === local.id ? failedTurn(local) : t)));
       } finally {
         if (mounted.current) setSending(false);
       }
@@ -64,5 +67,13 @@ export function useAskWithPlaceholder({
     [calendarEventId, organizationId, send],
   );
 
-  return { localTurns, sending, ask };
+  const retry = useCallback(
+    (turn: CoachingTurn) => {
+      setLocalTurns((turns) => turns.filter((t) => t.id !== turn.id));
+      return ask(turn.message ?? '');
+    },
+    [ask],
+  );
+
+  return { localTurns, sending, ask, retry };
 }

@@ -35,3 +35,13 @@ export function historyTurns(payload: CoachingHistoryPayload | null | undefined)
   const items = payload?.items;
   return Array.isArray(items) ? items.map(historyItemToTurn) : [];
 }
+
+/**
+ * The turns of the stream (newest first) and of the history together, each id once, the stream's copy winning.
+ * The history is read again on every mount and reconnect, so it holds many turns the stream delivered too: both
+ * name a tip or answer the same way, and this is the one place the two are joined.
+ */
+export function mergeTurns(liveTurns: readonly CoachingTurn[], historyTurns: readonly CoachingTurn[]): CoachingTurn[] {
+  const ids = new Set(liveTurns.map((t) => t.id));
+  return [...liveTurns, ...historyTurns.filter((t) => !ids.has(t.id))];
+}

@@ -1,4 +1,5 @@
 import { describe, expect, it } from 'vitest';
+import { lineTime } from '../page/logic/transcript-rows';
 import { initialTranscriptState, mergeTranscriptChunk, parseTranscriptChunk, type TranscriptState } from './transcript-chunks';
 
 function chunk(chunkSeq: number, text = `line ${chunkSeq}`) {
@@ -31,6 +32,15 @@ describe('transcript chunk merge', () => {
 });
 
 describe('parseTranscriptChunk', () => {
+  it.each([
+    ['no start at all', '{"chunkSeq":4,"speakerId":"s2","text":"Hi"}'],
+    ['a start that is not a number', '{"chunkSeq":4,"speakerId":"s2","text":"Hi","startMs":"soon"}'],
+  ])('shows no time for a chunk with %s, not "00:00"', (_why, data) => {
+    const chunk = parseTranscriptChunk(data)!;
+    expect(chunk.startMs).toBeNull();
+    expect(lineTime(chunk.startMs)).toBe('');
+  });
+
   it('reads the chunk fields and defaults a missing end', () => {
     expect(
       parseTranscriptChunk('{"chunkSeq":3,"speakerId":"s2","text":"Hi","startMs":1200,"isRep":true,"x":1}'),

@@ -36,7 +36,7 @@ export function parseTranscriptChunk(data: string): TranscriptChunk | null {
     speakerName: typeof speakerName === 'string' ? speakerName : undefined,
     isRep: typeof isRep === 'boolean' ? isRep : undefined,
     text: typeof text === 'string' ? text : '',
-    startMs: typeof startMs === 'number' && Number.isFinite(startMs) ? startMs : 0,
+    startMs: typeof startMs === 'number' && Number.isFinite(startMs) ? startMs : null,
     endMs: typeof endMs === 'number' && Number.isFinite(endMs) ? endMs : null,
   };
 }

@@ -19,6 +19,8 @@ export interface CoachingTurn {
   message?: string;
   transcriptAnchorSeq?: number;
   createdAt?: string;
+  /** A question of this page whose request failed: kept, with a way to send it again, so the words are not lost. */
+  sendFailed?: boolean;
 }
 
 /** The tip being generated, built from the deltas received so far. */
@@ -49,8 +51,8 @@ export interface TranscriptChunk {
   speakerName?: string;
   isRep?: boolean;
   text: string;
-  /** Milliseconds from the start of the call. */
-  startMs: number;
+  /** Milliseconds from the start of the call, or null when the service did not say (the line then shows no time). */
+  startMs: number | null;
   /** Milliseconds from the start of the call, or null when the service did not measure it. */
   endMs: number | null;
 }

@@ -1,6 +1,6 @@
 import { ActionIcon, Avatar, Box, Button, Group, Paper, Stack, Text } from '@mantine/core';
 import { IconChevronLeft, IconChevronRight, IconFocusCentered } from '@tabler/icons-react';
-import { forwardRef, type Ref } from 'react';
+import { forwardRef, useLayoutEffect, useRef, useState, type Ref } from 'react';
 import { useFormatter, useTranslations } from 'use-intl';
 import { CopyTextButton } from '../ask/copy-button';
 import { QuestionThread, SuggestedQuestions, ThreadToggle } from '../ask/dock-questions';
@@ -11,19 +11,75 @@ import classes from './live-page.module.css';
 import type { AnchoredTip, TipPosition } from './logic/tips';
 
 export interface TipAreaProps {
-  /** The tip being written wins over the navigator's tip. */
-  streamingTip: StreamingTip | null;
-  current: AnchoredTip | null;
+  /** The tip being written while the seller follows the latest, else the navigator's tip. */
+  tip: StreamingTip | AnchoredTip | null;
   position: TipPosition;
   onPrevious: () => void;
   onNext: () => void;
   onJump: (chunkSeq: number) => void;
 }
 
-function TipArea({ streamingTip, current, position, onPrevious, onNext, onJump }: TipAreaProps) {
+/**
+ * The tip's text, cut after five lines; a longer tip gets "Show more" to read the rest in place. The cut is
+ * measured after drawing, and again when the text grows while it is being written or the dock changes width.
+ */
+function TipText({ tipId, text }: { tipId: string; text: string }) {
+  const t = useTranslations('liveSession.dock');
+  const ref = useRef<HTMLParagraphElement>(null);
+  const [expanded, setExpanded] = useState(false);
+  const [cut, setCut] = useState(false);
+  const [shownId, setShownId] = useState(tipId);
+  if (shownId !== tipId) {
+    // Another tip starts cut again.
+    setShownId(tipId);
+    setExpanded(false);
+  }
+  useLayoutEffect(() => {
+    const el = ref.current;
+    if (!el || expanded) return undefined;
+    const measure = () => setCut(el.scrollHeight > el.clientHeight + 1);
+    measure();
+    if (typeof ResizeObserver === 'undefined') return undefined;
+    const observer = new ResizeObserver(measure);
+    observer.observe(el);
+    return () => observer.disconnect();
+  }, [text, expanded]);
+  return (
+    <>
+      <Text
+        ref={ref}
+        id={`dock-tip-${tipId}`}
+        fz="sm"
+        lh={1.55}
+        mt={6}
+        lineClamp={expanded ? undefined : 5}
+        // In full, a very long tip scrolls inside the dock rather than pushing the transcript out of view.
+        style={{ whiteSpace: 'pre-wrap', overflowWrap: 'anywhere', ...(expanded ? { maxHeight: '40vh', overflowY: 'auto' } : {}) }}
+        tabIndex={expanded ? 0 : undefined}
+        data-testid="dock-tip-text"
+      >
+        {text}
+      </Text>
+      {cut || expanded ? (
+        <Button
+          size="compact-xs"
+          variant="subtle"
+          color="gray"
+          mt={2}
+          aria-expanded={expanded}
+          aria-controls={`dock-tip-${tipId}`}
+          onClick={() => setExpanded((open) => !open)}
+        >
+          {expanded ? t('showLess') : t('showMore')}
+        </Button>
+      ) : null}
+    </>
+  );
+}
+
+function TipArea({ tip, position, onPrevious, onNext, onJump }: TipAreaProps) {
   const t = useTranslations('liveSession.dock');
   const format = useFormatter();
-  const tip = streamingTip ?? current;
   if (!tip) {
     return (
       <Group gap="sm" wrap="nowrap">
@@ -69,18 +125,9 @@ function TipArea({ streamingTip, current, position, onPrevious, onNext, onJump }
           </ActionIcon>
         </Group>
       </Group>
-      <Text
-        fz="sm"
-        lh={1.55}
-        mt={6}
-        lineClamp={5}
-        style={{ whiteSpace: 'pre-wrap', overflowWrap: 'anywhere' }}
-        data-testid="dock-tip-text"
-      >
-        {tip.hint}
-      </Text>
+      <TipText tipId={tip.id} text={tip.hint} />
       <Group gap={4} mt={6}>
-        <CopyTextButton text={tip.hint} copyLabel={t('copy')} copiedLabel={t('copied')} />
+        <CopyTextButton text={tip.hint} copyLabel={t('copy')} copiedLabel={t('copied')} failedLabel={t('copyFailed')} />
         {typeof anchor === 'number' ? (
           <Button
             size="compact-xs"
@@ -105,12 +152,13 @@ export interface DockProps extends TipAreaProps {
   onDraftChange: (text: string) => void;
   onSend: (text: string) => void;
   sending: boolean;
+  onRetry: (turn: CoachingTurn) => void;
   boxRef: Ref<HTMLTextAreaElement>;
 }
 
 /** The panel floating over the end of the transcript: questions and answers, the current tip, the question box. */
 export const Dock = forwardRef<HTMLDivElement, DockProps>(function Dock(
-  { thread, threadOpen, onToggleThread, draft, onDraftChange, onSend, sending, boxRef, ...tipArea },
+  { thread, threadOpen, onToggleThread, draft, onDraftChange, onSend, sending, onRetry, boxRef, ...tipArea },
   ref,
 ) {
   const boxTexts = useDockBoxTexts();
@@ -118,7 +166,7 @@ export const Dock = forwardRef<HTMLDivElement, DockProps>(function Dock(
     <div className={classes.dock} ref={ref}>
       <Paper className={classes.dockInner} withBorder radius="lg" shadow="lg" p="md">
         <Stack gap="sm">
-          <QuestionThread turns={thread} open={threadOpen} />
+          <QuestionThread turns={thread} open={threadOpen} onRetry={onRetry} retryHeld={sending} />
           <TipArea {...tipArea} />
           {threadOpen ? null : <SuggestedQuestions onPick={onDraftChange} />}
           <Group justify="flex-end" gap={0} mb={-6}>
@@ -129,7 +177,7 @@ export const Dock = forwardRef<HTMLDivElement, DockProps>(function Dock(
             value={draft}
             onChange={onDraftChange}
             onSend={onSend}
-            disabled={sending}
+            sendHeld={sending}
             {...boxTexts}
           />
         </Stack>

@@ -18,7 +18,8 @@ import { hostConfig } from '../../host';
 import { NO_SUMMARY, PENDING_SUMMARY, useSessionReview, type SessionReview, type Summary } from '../../review';
 import { refreshAccessToken, useAuthStore } from '../../session';
 import type { SharingContext } from '../../summary';
-import { mergeTurns, PENDING_ANSWER, questionThread } from '../ask/logic/ask-turns';
+import { PENDING_ANSWER, questionThread } from '../ask/logic/ask-turns';
+import { mergeTurns } from '../logic/coaching-history';
 import { PostCallAsk } from '../ask/post-call-ask';
 import { useAskWithPlaceholder } from '../ask/use-ask-with-placeholder';
 import { coachingTurnId } from '../logic/coaching-state';
@@ -44,6 +45,7 @@ import {
   type Tab,
 } from './logic/session-state';
 import {
+  dockTip,
   FOLLOW_LATEST,
   focusTip,
   liveTips,
@@ -64,7 +66,7 @@ const SummaryView = lazy(() => import('../../summary').then((m) => ({ default: m
 type MeetingAction =
   | { type: 'context'; context: SessionContext; nowMs: number }
   | { type: 'ended'; nowMs: number }
-  | { type: 'poll'; calendarEventId: string; response: ActiveSessionResponse; nowMs: number };
+  | { type: 'poll'; calendarEventId: string; response: ActiveSessionResponse; nowMs: number; answeredAtMs: number };
 
 function meetingReducer(state: MeetingState, action: MeetingAction): MeetingState {
   switch (action.type) {
@@ -73,7 +75,7 @@ function meetingReducer(state: MeetingState, action: MeetingAction): MeetingStat
     case 'ended':
       return applySessionEnded(state, action.nowMs);
     case 'poll':
-      return applyActivePoll(state, action.calendarEventId, action.response, action.nowMs);
+      return applyActivePoll(state, action.calendarEventId, action.response, action.nowMs, action.answeredAtMs);
     default:
       return state;
   }
@@ -153,7 +155,7 @@ function RunningPage({ calendarEventId, organizationId }: { calendarEventId: str
   const [searchParams, setSearchParams] = useSearchParams();
 
   const [meeting, dispatch] = useReducer(meetingReducer, location.state, (state: unknown) =>
-    initialMeetingState(readRouteState(state)),
+    initialMeetingState(readRouteState(state), Date.now()),
   );
 
   useEffect(() => {
@@ -165,6 +167,11 @@ function RunningPage({ calendarEventId, organizationId }: { calendarEventId: str
   const onSessionEnded = useCallback(() => dispatch({ type: 'ended', nowMs: Date.now() }), []);
   const coaching = useLiveCoaching(calendarEventId, { onReconnect: history.refetch, onSessionEnded });
   const transcript = useLiveTranscript(calendarEventId);
+  // The post-call transcript places every line on the recording's clock; a line without a start sits at its start.
+  const timedChunks = useMemo(
+    () => transcript.chunks.map((chunk) => ({ ...chunk, startMs: chunk.startMs ?? 0 })),
+    [transcript.chunks],
+  );
 
   const context = useQuery({ ...sessionContextOptions(calendarEventId, organizationId), enabled: organizationId !== null });
   useEffect(() => {
@@ -174,7 +181,7 @@ function RunningPage({ calendarEventId, organizationId }: { calendarEventId: str
   const active = useQuery({ ...activeSessionOptions(organizationId), enabled: organizationId !== null });
   useEffect(() => {
     if (active.status === 'success' && active.data) {
-      dispatch({ type: 'poll', calendarEventId, response: active.data, nowMs: Date.now() });
+      dispatch({ type: 'poll', calendarEventId, response: active.data, nowMs: Date.now(), answeredAtMs: active.dataUpdatedAt });
     }
     // One step per poll result, also when the answer is the same as the last one.
   }, [active.dataUpdatedAt, active.status, active.data, calendarEventId]);
@@ -208,12 +215,13 @@ function RunningPage({ calendarEventId, organizationId }: { calendarEventId: str
   const tips = useMemo(() => liveTips(coaching.turns, history.turns), [coaching.turns, history.turns]);
   const byAnchor = useMemo(() => tipsByAnchor(tips), [tips]);
   const position = tipPosition(cursor, tips.length);
-  const currentTip = position.index >= 0 ? tips[position.index] : null;
-  // The dock shows the tip being written while there is one; once finished it is that tip's card in the list.
   const streaming = coaching.streamingTip;
-  const shownTipId = streaming
+  const streamingTurnId = streaming
     ? coachingTurnId({ source: 'auto', generationId: streaming.generationId, transcriptAnchorSeq: streaming.transcriptAnchorSeq })
-    : currentTip?.id ?? null;
+    : null;
+  const shownTip = dockTip(cursor, tips, streaming && streamingTurnId ? { tip: streaming, turnId: streamingTurnId } : null);
+  // The highlighted card follows the dock: the tip being written becomes that tip's card once finished.
+  const shownTipId = shownTip === streaming ? streamingTurnId : shownTip?.id ?? null;
 
   // --- the session review for the summary tab (the post-call tab reads the same cached query) ---
   const { accessToken } = useAuth();
@@ -269,7 +277,7 @@ function RunningPage({ calendarEventId, organizationId }: { calendarEventId: str
           calendarEventId={calendarEventId}
           organizationId={organizationId}
           meetingTitle={meeting.meetingTitle ?? sessionTitle}
-          chunks={transcript.chunks}
+          chunks={timedChunks}
           chunksLoading={transcript.status === 'connecting' || transcript.status === 'idle'}
           repSpeakerId={meeting.repSpeakerId}
           askPanel={<PostCallAsk calendarEventId={calendarEventId} organizationId={organizationId} />}
@@ -330,8 +338,7 @@ function RunningPage({ calendarEventId, organizationId }: { calendarEventId: str
         />
         <Dock
           ref={dockRef}
-          streamingTip={coaching.streamingTip}
-          current={currentTip}
+          tip={shownTip}
           position={position}
           onPrevious={() => setCursor((c) => previousTip(c, tips.length))}
           onNext={() => setCursor((c) => nextTip(c, tips.length))}
@@ -343,6 +350,7 @@ function RunningPage({ calendarEventId, organizationId }: { calendarEventId: str
           onDraftChange={setDraft}
           onSend={send}
           sending={ask.sending}
+          onRetry={(turn) => void ask.retry(turn)}
           boxRef={boxRef}
         />
       </Box>

@@ -64,7 +64,12 @@ function InlineTip({ tip, highlighted, onFocusTip, onAskAbout }: { tip: Anchored
         <Text fz="micro" fw={700} className={classes.accent} tt="uppercase" lts={0.6}>
           {t('coaching.orinTipLabel')}
         </Text>
-        <CopyTextButton text={tip.hint} copyLabel={t('dock.copy')} copiedLabel={t('dock.copied')} />
+        <CopyTextButton
+          text={tip.hint}
+          copyLabel={t('dock.copy')}
+          copiedLabel={t('dock.copied')}
+          failedLabel={t('dock.copyFailed')}
+        />
       </Group>
       <Text fz="sm" lh={1.55} mt={2} style={{ whiteSpace: 'pre-wrap', overflowWrap: 'anywhere' }}>
         {tip.hint}
@@ -267,9 +272,12 @@ export function TranscriptList({
     return () => window.removeEventListener('resize', onResize);
   }, [live, scrollToEnd]);
 
-  // "Jump to moment" from the dock.
+  // "Jump to moment" from the dock. The request outlives this list (the page keeps it while another tab shows),
+  // so the one already there when the list mounts was handled by an earlier list: coming back must not jump again.
+  const handledJump = useRef(jump?.nonce ?? null);
   useEffect(() => {
-    if (!jump) return;
+    if (!jump || jump.nonce === handledJump.current) return;
+    handledJump.current = jump.nonce;
     const index = chunks.findIndex((c) => c.chunkSeq === jump.chunkSeq);
     if (index !== -1) virtualizer.scrollToIndex(index, { align: 'center', behavior: 'smooth' });
     // Only a new request moves the view, not new lines.

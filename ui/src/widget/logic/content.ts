@@ -1,4 +1,4 @@
-import type { Buyer, CoachingTurn, StreamingTip } from '../../live';
+import { mergeTurns, type Buyer, type CoachingTurn, type StreamingTip } from '../../live';
 
 /** The tip the widget shows. */
 export interface ShownTip {
@@ -25,14 +25,39 @@ export function tipShown(
   if (streamingTip) {
     return { id: streamingTip.id, hint: streamingTip.hint, createdAt: streamingTip.createdAt, streaming: true };
   }
-  const live = liveTurns.filter((t) => t.source === 'auto');
-  const liveIds = new Set(live.map((t) => t.id));
-  const candidates = [...live, ...historyTurns.filter((t) => t.source === 'auto' && !liveIds.has(t.id))];
+  const candidates = mergeTurns(liveTurns, historyTurns).filter((t) => t.source === 'auto');
   let best: CoachingTurn | null = null;
   for (const turn of candidates) {
     if (best === null || createdMs(turn) > createdMs(best)) best = turn;
   }
   return best ? { id: best.id, hint: best.hint, createdAt: best.createdAt ?? null, streaming: false } : null;
+}
+
+/** A question of the widget as far as the widget needs it to find its answer elsewhere. */
+export interface AskedQuestion {
+  hint: string | null;
+  interrupted: boolean;
+  askId?: string;
+}
+
+/**
+ * The widget's questions with the answers the coaching stream or the history gave them, matched by ask id as the
+ * live dock matches them ("ask-" + ask id): a response without text, or one that came back before its answer was
+ * written, must not leave an answered question at "No response".
+ */
+export function withKnownAnswers<Q extends AskedQuestion>(
+  questions: readonly Q[],
+  liveTurns: readonly CoachingTurn[],
+  historyTurns: readonly CoachingTurn[],
+): Q[] {
+  const answers = new Map<string, string>();
+  for (const turn of mergeTurns(liveTurns, historyTurns)) {
+    if (turn.source === 'ask' && turn.hint !== '') answers.set(turn.id, turn.hint);
+  }
+  return questions.map((q) => {
+    const known = q.askId === undefined ? undefined : answers.get(`ask-${q.askId}`);
+    return known === undefined || q.hint !== null ? q : { ...q, hint: known, interrupted: false };
+  });
 }
 
 /** The coach has started on a new tip but no text has arrived yet. */

@@ -1,7 +1,8 @@
 import { describe, expect, it } from 'vitest';
 import type { CoachingTurn } from '../../logic/types';
 import { cleanAnswer } from './answer-text';
-import { answeredTurn, localQuestionTurn, mergeTurns, PENDING_ANSWER, questionThread } from './ask-turns';
+import { mergeTurns } from '../../logic/coaching-history';
+import { answeredTurn, localQuestionTurn, PENDING_ANSWER, questionThread } from './ask-turns';
 
 const T = Date.parse('2026-03-02T10:00:00Z');
 

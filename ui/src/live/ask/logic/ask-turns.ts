@@ -25,6 +25,11 @@ export function answeredTurn(local: CoachingTurn, response: { askId?: unknown; h
   return { ...local, id: askId !== undefined ? `ask-${askId}` : local.id, hint, askId: askId ?? local.askId };
 }
 
+/** The local turn once its request has failed: the question stays, without an answer, to be sent again. */
+export function failedTurn(local: CoachingTurn): CoachingTurn {
+  return { ...local, hint: '', sendFailed: true };
+}
+
 function createdMs(turn: CoachingTurn): number {
   const ms = turn.createdAt ? Date.parse(turn.createdAt) : NaN;
   return Number.isFinite(ms) ? ms : 0;
@@ -45,8 +50,3 @@ export function questionThread(localTurns: readonly CoachingTurn[], coachingTurn
     .map((x) => x.turn);
 }
 
-/** Stream turns (newest first) and history turns, each id once; the stream's copy wins. */
-export function mergeTurns(liveTurns: readonly CoachingTurn[], historyTurns: readonly CoachingTurn[]): CoachingTurn[] {
-  const ids = new Set(liveTurns.map((t) => t.id));
-  return [...liveTurns, ...historyTurns.filter((t) => !ids.has(t.id))];
-}

@@ -37,14 +37,17 @@ const noneActive: ActiveSessionResponse = { active: null };
 type Step =
   | ['context', Partial<SessionContext>]
   | ['poll', ActiveSessionResponse]
+  | ['cached poll', ActiveSessionResponse]
   | ['ended'];
 
 function run(route: unknown, steps: Step[], contextSettled = steps.some((s) => s[0] === 'context')): MeetingState & ReturnType<typeof deriveMeeting> {
-  let state = initialMeetingState(readRouteState(route));
+  let state = initialMeetingState(readRouteState(route), T0 - 1);
   steps.forEach((step, i) => {
     const now = T0 + i * 1000;
     if (step[0] === 'context') state = applySessionContext(state, context(step[1]), now);
     else if (step[0] === 'poll') state = applyActivePoll(state, ID, step[1], now);
+    // An answer the cache kept from before the page was entered.
+    else if (step[0] === 'cached poll') state = applyActivePoll(state, ID, step[1], now, T0 - 60_000);
     else state = applySessionEnded(state, now);
   });
   return { ...state, ...deriveMeeting(state, contextSettled) };
@@ -62,6 +65,20 @@ describe('the meeting state from route state, session context, active poll and s
       [['poll', noneActive]],
       false,
       { endedAtMs: T0, botStatus: 'ended', sessionOver: false, confirmedActive: false },
+    ],
+    [
+      'route "recording", then a cached "none active" from before the page: still live',
+      { botStatus: 'recording' },
+      [['cached poll', noneActive]],
+      false,
+      { endedAtMs: null, botStatus: 'recording', live: true },
+    ],
+    [
+      'a cached "none active", then the fresh poll confirms: live',
+      { botStatus: 'recording' },
+      [['cached poll', noneActive], ['poll', activeThis]],
+      false,
+      { endedAtMs: null, confirmedActive: true, live: true },
     ],
     [
       'confirmed by a poll, then gone: over',

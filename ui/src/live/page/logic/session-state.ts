@@ -23,6 +23,8 @@ export interface MeetingState {
   confirmedActive: boolean;
   /** The route state gave a status, or the session context answered (or failed): the live tab may be drawn. */
   routeHadStatus: boolean;
+  /** When the page was entered: poll answers from before then are about an earlier visit. */
+  enteredAtMs: number;
 }
 
 const TERMINAL: ReadonlySet<string> = new Set<BotStatus>(['ended', 'failed', 'cancelled']);
@@ -47,7 +49,7 @@ export function readRouteState(raw: unknown): RouteState {
   return { botStatus: text(r.botStatus), startAt: text(r.startAt), title: text(r.title) };
 }
 
-export function initialMeetingState(route: RouteState): MeetingState {
+export function initialMeetingState(route: RouteState, enteredAtMs = 0): MeetingState {
   const botStatus = route.botStatus ?? null;
   return {
     botStatus,
@@ -61,6 +63,7 @@ export function initialMeetingState(route: RouteState): MeetingState {
     seenActive: isLiveStatus(botStatus),
     confirmedActive: false,
     routeHadStatus: botStatus !== null,
+    enteredAtMs,
   };
 }
 
@@ -99,15 +102,17 @@ export function applySessionEnded(state: MeetingState, nowMs: number): MeetingSt
 /**
  * One result of the active-session poll. The meeting named active is confirmed live; a meeting that was seen
  * active and is no longer named has ended. A meeting never seen active is not ended by its absence: the poll
- * cannot tell "not started yet" from "over".
+ * cannot tell "not started yet" from "over". An answer older than the page (the cache's, say "no meeting is
+ * active" from before this call began) is left out: it must not end a call the seller just entered.
  */
 export function applyActivePoll(
   state: MeetingState,
   calendarEventId: string,
   response: ActiveSessionResponse | null | undefined,
   nowMs: number,
+  answeredAtMs = nowMs,
 ): MeetingState {
-  if (state.endedAtMs !== null) return state;
+  if (state.endedAtMs !== null || answeredAtMs < state.enteredAtMs) return state;
   const active = response?.active ?? null;
   if (active && active.calendarEventId === calendarEventId) {
     const botStatus = text(active.botStatus) ?? state.botStatus;

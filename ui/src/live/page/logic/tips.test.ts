@@ -1,6 +1,6 @@
 import { describe, expect, it } from 'vitest';
 import type { CoachingTurn } from '../../logic/types';
-import { FOLLOW_LATEST, focusTip, liveTips, nextTip, previousTip, tipPosition, tipsByAnchor, type TipCursor } from './tips';
+import { dockTip, FOLLOW_LATEST, focusTip, liveTips, nextTip, previousTip, tipPosition, tipsByAnchor, type TipCursor } from './tips';
 
 const tip = (id: string, at: string, anchor?: number, over: Partial<CoachingTurn> = {}): CoachingTurn => ({
   id,
@@ -66,5 +66,33 @@ describe('the tip navigator', () => {
     expect(focusTip({ mode: 'chosen', index: 0 }, tips, 'c')).toEqual(FOLLOW_LATEST);
     const cursor: TipCursor = { mode: 'chosen', index: 1 };
     expect(focusTip(cursor, tips, 'zzz')).toBe(cursor);
+  });
+});
+
+describe('the tip the dock shows', () => {
+  const tips = [tip('auto-g1-2', '10', 2), tip('auto-g2-5', '20', 5)].map((t) => t as typeof t & { transcriptAnchorSeq: number });
+  const streamed = (turnId: string) => ({ tip: { id: `streaming-${turnId}` }, turnId });
+  const shown = (cursor: TipCursor, streaming: ReturnType<typeof streamed> | null) => dockTip(cursor, tips, streaming)?.id;
+
+  it.each<[string, TipCursor, ReturnType<typeof streamed> | null, string | undefined]>([
+    ['following, nothing being written: the latest', FOLLOW_LATEST, null, 'auto-g2-5'],
+    ['following, a new tip being written: that one', FOLLOW_LATEST, streamed('auto-g3-9'), 'streaming-auto-g3-9'],
+    // The finished tip's streamed form outlives its turn: the list's copy is the one to show.
+    ['following, the written tip finished: its finished turn', FOLLOW_LATEST, streamed('auto-g2-5'), 'auto-g2-5'],
+    ['an earlier tip chosen after the written one finished', { mode: 'chosen', index: 0 }, streamed('auto-g2-5'), 'auto-g1-2'],
+    ['an earlier tip chosen while one is being written', { mode: 'chosen', index: 0 }, streamed('auto-g3-9'), 'auto-g1-2'],
+  ])('%s', (_why, cursor, streaming, id) => {
+    expect(shown(cursor, streaming)).toBe(id);
+  });
+
+  it('changes the tip on every Previous and Next, also with a finished streamed tip kept', () => {
+    const streaming = streamed('auto-g2-5');
+    let cursor: TipCursor = FOLLOW_LATEST;
+    const seen = [shown(cursor, streaming)];
+    cursor = previousTip(cursor, tips.length);
+    seen.push(shown(cursor, streaming));
+    cursor = nextTip(cursor, tips.length);
+    seen.push(shown(cursor, streaming));
+    expect(seen).toEqual(['auto-g2-5', 'auto-g1-2', 'auto-g2-5']);
   });
 });

@@ -1,3 +1,4 @@
+import { mergeTurns } from '../../logic/coaching-history';
 import type { CoachingTurn } from '../../logic/types';
 
 /** A tip placed in the transcript: a volunteered tip with an anchor utterance and some text. */
@@ -19,10 +20,8 @@ function createdMs(turn: CoachingTurn): number {
  * Both lists name a tip the same way, so a tip the history and the stream both hold is shown once.
  */
 export function liveTips(liveTurns: readonly CoachingTurn[], historyTurns: readonly CoachingTurn[]): AnchoredTip[] {
-  const live = liveTurns.filter(isAnchoredTip);
-  const liveIds = new Set(live.map((t) => t.id));
-  const earlier = historyTurns.filter((t) => isAnchoredTip(t) && !liveIds.has(t.id)) as AnchoredTip[];
-  return [...live, ...earlier]
+  return mergeTurns(liveTurns, historyTurns)
+    .filter(isAnchoredTip)
     .map((tip, order) => ({ tip, order, at: createdMs(tip) }))
     // Tips written within the same moment (the service's times may be whole seconds) follow their utterances.
     .sort((a, b) => a.at - b.at || a.tip.transcriptAnchorSeq - b.tip.transcriptAnchorSeq || b.order - a.order)
@@ -79,4 +78,20 @@ export function focusTip(cursor: TipCursor, tips: readonly { id: string }[], id:
   const index = tips.findIndex((t) => t.id === id);
   if (index === -1) return cursor;
   return index === tips.length - 1 ? FOLLOW_LATEST : { mode: 'chosen', index };
+}
+
+/**
+ * The tip the dock shows: the one being written while the seller follows the latest tip, else the navigator's.
+ * The streamed form of a tip is kept after its finished turn arrives, so once that turn is in the list the list's
+ * copy is shown instead: a kept streamed tip must not hide the tip Previous and Next chose, nor a newer one.
+ */
+export function dockTip<S>(
+  cursor: TipCursor,
+  tips: readonly AnchoredTip[],
+  streaming: { tip: S; turnId: string } | null,
+): S | AnchoredTip | null {
+  const { index } = tipPosition(cursor, tips.length);
+  const current = index >= 0 ? tips[index] : null;
+  if (!streaming || cursor.mode !== 'latest') return current;
+  return tips.some((t) => t.id === streaming.turnId) ? current : streaming.tip;
 }
