@@ -28,7 +28,8 @@ export class Keyring {
         probe.stdin!.end('probe');
         const code = await new Promise<number | null>((resolve) => probe.on('exit', resolve));
         return code === 0 ? true : undefined;
-      }, 15_000);
+        // A busy machine (two cores, several engines starting) has taken longer than 15 s here.
+      }, 45_000);
     } catch (e) {
       // Nobody else holds these yet: a keyring that never came up must not outlive the test.
       await k.stop();
