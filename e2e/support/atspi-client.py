@@ -31,6 +31,19 @@ def node(acc, depth):
     return out
 
 
+def names(acc, depth=0):
+    try:
+        own = [acc.name] if acc.name else []
+        if depth < 6:
+            for i in range(min(acc.childCount, 50)):
+                child = acc.getChildAtIndex(i)
+                if child is not None:
+                    own.append(names(child, depth + 1))
+        return " ".join(t for t in own if t)
+    except GLib.Error:
+        return ""
+
+
 def application(name):
     desktop = pyatspi.Registry.getDesktop(0)
     for i in range(desktop.childCount):
@@ -51,7 +64,9 @@ def listen(name):
             source = event.source
             if source is None or source.getApplication().name != name:
                 return
-            text = event.any_data if isinstance(event.any_data, str) else ""
+            data = event.any_data
+            # Inserted text and announcements carry a string; a child added carries the child, read by its names.
+            text = data if isinstance(data, str) else names(data) if isinstance(data, pyatspi.Accessibility.Accessible) else ""
             print(json.dumps({"type": event.type, "role": source.getRoleName(), "name": source.name or "",
                               "text": text}), flush=True)
         except GLib.Error:

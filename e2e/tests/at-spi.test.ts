@@ -1,6 +1,7 @@
-import { expect as baseExpect } from '@playwright/test';
+import type { Page } from '@playwright/test';
 import { findAll, outline, textOf, type AtspiClient, type AxEvent, type AxNode } from '../support/atspi';
 import { expect, test } from '../support/fixtures';
+import type { Halvern } from '../support/halvern';
 import { serviceStream } from '../support/service-stream';
 import { signIn } from '../support/sign-in';
 
@@ -26,7 +27,7 @@ const matches = (n: AxNode, [role, name]: Control) =>
 async function documentWith(atspi: AtspiClient, anchor: Control): Promise<AxNode> {
   let last: AxNode | undefined;
   let doc: AxNode | undefined;
-  await baseExpect
+  await expect
     .poll(
       async () => {
         last = await atspi.tree();
@@ -40,6 +41,28 @@ async function documentWith(atspi: AtspiClient, anchor: Control): Promise<AxNode
       throw new Error(`${error.message}\n${outline(last)}`);
     });
   return doc!;
+}
+
+/** Opens the live call's widget from the main window, as the live page does. */
+async function openWidget(main: Page) {
+  await main.getByRole('button', { name: /^Live / }).click({ timeout: 40_000 });
+  await main.evaluate(async (calendarEventId) => {
+    await window.halvernHost.invoke('open_widget_window', { calendarEventId, width: 460, height: 240 });
+  }, MEETING);
+}
+
+/** Opens the tray menu with the mouse, clicking again until it shows (the icon may not be in the tray yet). */
+async function openTrayMenu(halvern: Halvern) {
+  await expect
+    .poll(
+      async () => {
+        if (await halvern.display.trayMenuOpen()) return true;
+        await halvern.display.clickTrayIcon(3);
+        return false;
+      },
+      { timeout: 30_000 },
+    )
+    .toBe(true);
 }
 
 /** Every control is in the tree with its role and name, each named in the failure with the tree it was not in. */
@@ -83,10 +106,7 @@ test('every screen reaches the accessibility bus with its controls’ roles and 
 
   await test.step('the widget', async () => {
     await halvern.service.control('call/start', { paused: true });
-    await main.getByRole('button', { name: /^Live / }).click({ timeout: 40_000 });
-    await main.evaluate(async (calendarEventId) => {
-      await window.halvernHost.invoke('open_widget_window', { calendarEventId, width: 460, height: 240 });
-    }, MEETING);
+    await openWidget(main);
     const doc = await documentWith(atspi, ['panel', 'Orin live coaching']);
     expectControls(doc, [
       ['push button', 'Close'],
@@ -106,11 +126,9 @@ test('every screen reaches the accessibility bus with its controls’ roles and 
     // menu opening and each item as the keyboard reaches it.
     const listener = await atspi.listen();
     try {
-      await baseExpect
-        .poll(async () => (await halvern.display.trayMenuOpen()) || (await halvern.display.clickTrayIcon(3), false), { timeout: 30_000 })
-        .toBe(true);
+      await openTrayMenu(halvern);
       await halvern.display.xdotool('key', 'Down');
-      await baseExpect
+      await expect
         .poll(() => listener.events().map((e) => `${e.type} [${e.role}] ${e.name}`), { timeout: 15_000 })
         .toEqual(expect.arrayContaining(['object:state-changed:showing [popup menu] ', 'focus: [menu item] Show Halvern']));
     } finally {
@@ -131,10 +149,7 @@ test.skip('a finished tip reaches the accessibility bus as an announcement', asy
   const main = await signIn(halvern);
   await halvern.service.control('call/start', { paused: true });
   const coaching = await serviceStream(halvern.service, COACHING_PATH);
-  await main.getByRole('button', { name: /^Live / }).click({ timeout: 40_000 });
-  await main.evaluate(async (calendarEventId) => {
-    await window.halvernHost.invoke('open_widget_window', { calendarEventId, width: 460, height: 240 });
-  }, MEETING);
+  await openWidget(main);
   const atspi = halvern.atspi();
   await documentWith(atspi, ['panel', 'Orin live coaching']);
   const listener = await atspi.listen();
