@@ -45,7 +45,7 @@ async function documentWith(atspi: AtspiClient, anchor: Control): Promise<AxNode
 
 /** Opens the live call's widget from the main window, as the live page does. */
 async function openWidget(main: Page) {
-  await main.getByRole('button', { name: /^Live / }).click({ timeout: 40_000 });
+  if (!/\/live\//.test(main.url())) await main.getByRole('button', { name: /^Live / }).click({ timeout: 40_000 });
   await main.evaluate(async (calendarEventId) => {
     await window.halvernHost.invoke('open_widget_window', { calendarEventId, width: 460, height: 240 });
   }, MEETING);
@@ -104,8 +104,23 @@ test('every screen reaches the accessibility bus with its controls’ roles and 
     expect(textOf(table)).toContain('Discovery call — Acme Freight');
   });
 
-  await test.step('the widget', async () => {
+  await test.step('the live page', async () => {
     await halvern.service.control('call/start', { paused: true });
+    await main.getByRole('button', { name: /^Live / }).click({ timeout: 40_000 });
+    const doc = await documentWith(atspi, ['panel', 'Session view']);
+    expectControls(doc, [
+      ['push button', 'Back to sessions'],
+      ['radio button', 'Live'],
+      ['radio button', 'Summary'],
+      ['label', 'LIVE TRANSCRIPT'],
+      ['panel', 'Suggested questions'],
+      ['push button', 'What should I ask next?'],
+      ['text', 'Ask Orin'],
+      ['push button', 'Send message'],
+    ]);
+  });
+
+  await test.step('the widget', async () => {
     await openWidget(main);
     const doc = await documentWith(atspi, ['panel', 'Orin live coaching']);
     expectControls(doc, [
