@@ -1,6 +1,7 @@
 #include "app/AppSchemeHandler.h"
 #include "app/HostApplication.h"
 #include "app/LaunchArguments.h"
+#include "app/ScreenReaderSupport.h"
 #include "app/SoftwareRendering.h"
 #include "config/BuildConfig.h"
 
@@ -30,6 +31,8 @@ int main(int argc, char* argv[])
 #endif
     // The engine must know the app:// scheme before the application object exists.
     AppSchemeHandler::registerScheme();
+    // Before the engine starts: without it a screen reader hears each window's page as an empty document.
+    ScreenReaderSupport::allowWebContentTree();
     QApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     int status = 0;
     std::optional<Relaunch> relaunch;

@@ -17,13 +17,16 @@ import { cpuPercent, sampleTimes } from './cpu';
  * Each drawing path is a program start of its own: "default" leaves it to the program (which draws in software
  * when OpenGL is only a software rasteriser), "opengl" keeps OpenGL whatever it is (HALVERN_RENDERING=opengl),
  * "software" forces only the engine's software compositing (--disable-gpu), "software-quick" also draws the
- * window's scene with Qt Quick's software renderer.
+ * window's scene with Qt Quick's software renderer. "screen-reader" and "session-bus" are the default path with a
+ * session bus whose accessibility bus is on, and off.
  */
 
 const ROUNDS = Number(process.env.BENCH_ROUNDS ?? 3);
 const SECONDS = Number(process.env.IDLE_SECONDS ?? 10);
 const SETTLE_MS = 5000;
-const PATHS = (process.env.IDLE_PATHS ?? 'default,opengl').split(',') as Array<'default' | 'opengl' | 'software' | 'software-quick'>;
+const PATHS = (process.env.IDLE_PATHS ?? 'default,opengl').split(',') as Array<
+  'default' | 'opengl' | 'software' | 'software-quick' | 'session-bus' | 'screen-reader'
+>;
 const MEETING = 'evt_discovery_acme';
 const QUIET = '--disable-background-networking --disable-component-update';
 
@@ -81,6 +84,10 @@ test('CPU with a live call on screen, against the same screens standing still', 
     halvern.extraEnv.QTWEBENGINE_CHROMIUM_FLAGS = forceSoftware ? `--disable-gpu ${QUIET}` : QUIET;
     if (enginePath === 'opengl') halvern.extraEnv.HALVERN_RENDERING = 'opengl';
     if (enginePath === 'software-quick') halvern.extraEnv.QT_QUICK_BACKEND = 'software';
+    // The desktop's accessibility bus: "screen-reader" says an assistive technology is on (the engine then builds
+    // the pages' accessible tree), "session-bus" is the same session bus with it off, the baseline for that cost.
+    if (enginePath === 'session-bus') halvern.withKeyring = true;
+    if (enginePath === 'screen-reader') halvern.withScreenReader = true;
     const rounds: Round[] = [];
     try {
       await halvern.start();

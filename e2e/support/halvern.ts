@@ -2,6 +2,7 @@ import fs from 'node:fs';
 import os from 'node:os';
 import path from 'node:path';
 import { chromium, expect, type Browser, type Page } from '@playwright/test';
+import { AtspiClient, switchOnAccessibilityBus } from './atspi';
 import { startCdpProxy } from './cdp-proxy';
 import { DemoService } from './demo-service';
 import { Display } from './display';
@@ -36,6 +37,11 @@ export class Halvern {
   private keyring?: Keyring;
   /** Whether the program finds a credential store (a Secret Service on its session bus). */
   withKeyring = false;
+  /**
+   * Whether the desktop says a screen reader is on: the program's session bus (the keyring's) has its accessibility
+   * bus switched on before the program starts. Read the program there with atspi().
+   */
+  withScreenReader = false;
   /** A copy of the program that an update may replace (see installCopy); the build's own file otherwise. */
   private installed?: string;
   /** A program started by the program itself (a restart after an update): not our child, found by its file. */
@@ -128,7 +134,8 @@ export class Halvern {
 
   /** Starts the program and connects to its engine. */
   async start(args: string[] = []): Promise<void> {
-    if (this.withKeyring && !this.keyring) this.keyring = await Keyring.start(this.home);
+    if ((this.withKeyring || this.withScreenReader) && !this.keyring) this.keyring = await Keyring.start(this.home);
+    if (this.withScreenReader) await switchOnAccessibilityBus(this.keyring!.address);
     this.cdpPort = await freePort();
     this.proc = new Proc(this.binary(), args, this.env());
     const port = this.cdpPort;
@@ -144,6 +151,12 @@ export class Halvern {
     const proxy = await startCdpProxy(port);
     this.closeProxy = proxy.close;
     this.browser = await chromium.connectOverCDP(`http://127.0.0.1:${proxy.port}`);
+  }
+
+  /** An AT-SPI client on the program's accessibility bus (needs withScreenReader). */
+  atspi(): AtspiClient {
+    if (!this.withScreenReader || !this.keyring) throw new Error('start the program withScreenReader first');
+    return new AtspiClient(this.keyring.address, this.display.name);
   }
 
   /** Runs the program a second time with the same user environment and waits for that process to end. */

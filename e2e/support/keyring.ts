@@ -22,12 +22,19 @@ export class Keyring {
     // The password on standard input creates and unlocks the login keyring.
     keyring.stdin!.end('halvern-e2e');
     const k = new Keyring(bus, keyring, address);
-    await waitFor('the Secret Service', async () => {
-      const probe = spawn('secret-tool', ['store', '--label=probe', 'halvern-e2e', 'probe'], { env, stdio: ['pipe', 'ignore', 'ignore'] });
-      probe.stdin!.end('probe');
-      const code = await new Promise<number | null>((resolve) => probe.on('exit', resolve));
-      return code === 0 ? true : undefined;
-    }, 15_000);
+    try {
+      await waitFor('the Secret Service', async () => {
+        const probe = spawn('secret-tool', ['store', '--label=probe', 'halvern-e2e', 'probe'], { env, stdio: ['pipe', 'ignore', 'ignore'] });
+        probe.stdin!.end('probe');
+        const code = await new Promise<number | null>((resolve) => probe.on('exit', resolve));
+        return code === 0 ? true : undefined;
+        // A busy machine (two cores, several engines starting) has taken longer than 15 s here.
+      }, 45_000);
+    } catch (e) {
+      // Nobody else holds these yet: a keyring that never came up must not outlive the test.
+      await k.stop();
+      throw e;
+    }
     return k;
   }
 
