@@ -310,7 +310,8 @@ std::optional<QString> HostApplication::setup()
     UpdaterFacility::registerCommands(m_registry, *m_updater, *m_events);
     // Recordings the user downloads land where the system keeps downloads.
     m_downloader =
-        std::make_unique<RecordingDownloader>(QDir(QStandardPaths::writableLocation(QStandardPaths::DownloadLocation)));
+        std::make_unique<RecordingDownloader>(QDir(QStandardPaths::writableLocation(QStandardPaths::DownloadLocation)),
+                                              m_context.config.recordingOrigins());
     DownloadCommands::registerCommands(m_registry, *m_downloader, *m_events);
     // 2. Restart and exit for the page.
     ProcessFacility::registerCommands(
