@@ -17,6 +17,30 @@
 
 using Commands = QList<QStringList>;
 
+namespace {
+
+// Records what reached the desktop instead of starting a file manager.
+class RecordingPlatform : public PlatformIntegration
+{
+public:
+    QStringList revealed;
+    QString osName() const override { return QStringLiteral("linux"); }
+    std::optional<QString> registerLoginItem(const QString&, const QStringList&) override { return std::nullopt; }
+    bool captureProtectionSupported() const override { return false; }
+    std::optional<QString> setCaptureProtected(QWidget*, bool) override { return std::nullopt; }
+    bool isCaptureProtected(const QWidget*) const override { return false; }
+    std::optional<QString> openUrl(const QUrl&) override { return std::nullopt; }
+    std::optional<QString> revealItemInDir(const QString& path) override
+    {
+        revealed.append(path);
+        return std::nullopt;
+    }
+    std::optional<QString> showNotification(const QString&, const QString&) override { return std::nullopt; }
+    void showToast(const Toast&, std::function<void(const QString&)>) override {}
+};
+
+} // namespace
+
 class TestOpener : public QObject
 {
     Q_OBJECT
@@ -25,6 +49,7 @@ private slots:
     void browserVariable_data();
     void browserVariable();
     void openUrl_triesTheNextBrowserWhenOneCannotStart();
+    void reveal_onlyWhatADownloadSaved();
     void startedPrograms_inheritNoDescriptors_data();
     void startedPrograms_inheritNoDescriptors();
 };
@@ -80,6 +105,32 @@ void TestOpener::openUrl_triesTheNextBrowserWhenOneCannotStart()
     QFile file(out);
     QVERIFY(file.open(QIODevice::ReadOnly));
     QCOMPARE(file.readAll(), QByteArray("--new-window\nhttps://example.com/a?b=c\n"));
+}
+
+void TestOpener::reveal_onlyWhatADownloadSaved()
+{
+    QTemporaryDir dir;
+    const QString saved = dir.filePath(QStringLiteral("Acme call.wav"));
+    QVERIFY(QFile(saved).open(QIODevice::WriteOnly));
+    RecordingPlatform platform;
+    SystemOpener opener(platform);
+
+    // Existing files the page names are not shown until a download saved them.
+    for (const QString& path : {saved, QStringLiteral("/etc/passwd"), QDir::homePath()}) {
+        const auto error = opener.revealItemInDir(path);
+        QVERIFY(error && error->startsWith(QStringLiteral("only a file this program saved can be shown")));
+    }
+    QVERIFY(platform.revealed.isEmpty());
+
+    opener.allowReveal(saved);
+    QCOMPARE(opener.revealItemInDir(dir.path() + QStringLiteral("/./Acme call.wav")), std::nullopt);
+    QCOMPARE(platform.revealed.size(), 1);
+    QVERIFY(opener.revealItemInDir(dir.path()));
+
+    // Only the most recent ones are remembered.
+    for (int i = 0; i < SystemOpener::kMaxRevealable; ++i)
+        opener.allowReveal(dir.filePath(QStringLiteral("other %1.wav").arg(i)));
+    QVERIFY(opener.revealItemInDir(saved));
 }
 
 void TestOpener::startedPrograms_inheritNoDescriptors_data()

@@ -299,7 +299,13 @@ void TestUpdater::install_replacesAtomicallyAndConfirmsOnFirstStart()
     const QString staged = UpdateInstaller::stagingPath(exe, 1);
     QVERIFY(writeFile(staged, newProgram));
 
+    // An installed program's folder is readable by everyone who may run the program.
+    const auto folder = QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner | QFile::ReadGroup | QFile::ExeGroup |
+                        QFile::ReadOther | QFile::ExeOther;
+    QVERIFY(QFile::setPermissions(dir.path(), folder));
+
     QCOMPARE(UpdateInstaller::install(staged, exe, QStringLiteral("1.1.0")), std::nullopt);
+    QCOMPARE(QFile::permissions(dir.path()) & ~(QFile::ReadUser | QFile::WriteUser | QFile::ExeUser), folder);
     QCOMPARE(readAll(exe), newProgram);
     QVERIFY(QFileInfo(exe).isExecutable());
     QVERIFY(QFile::permissions(exe) & QFile::ExeGroup);
@@ -308,6 +314,7 @@ void TestUpdater::install_replacesAtomicallyAndConfirmsOnFirstStart()
 
     // The first start of the new version keeps the previous program until it confirms; then it goes.
     QCOMPARE(UpdateInstaller::atStart(exe, QStringLiteral("1.1.0")), UpdateInstaller::StartOutcome::FirstStartOfUpdate);
+    UpdateInstaller::countStart(exe);
     QVERIFY(QFile::exists(UpdateInstaller::previousPath(exe)));
     UpdateInstaller::confirmStarted(exe);
     QVERIFY(!QFile::exists(UpdateInstaller::previousPath(exe)));
@@ -322,11 +329,17 @@ void TestUpdater::install_rollsBackWhenTheUpdateNeverConfirmed()
     const QByteArray oldProgram = program("old");
     QVERIFY(writeFile(exe, oldProgram));
     const QString staged = UpdateInstaller::stagingPath(exe, 1);
-    QVERIFY(writeFile(staged, program("broken")));
+    const QByteArray update = program("broken");
+    QVERIFY(writeFile(staged, update));
     QCOMPARE(UpdateInstaller::install(staged, exe, QStringLiteral("1.1.0")), std::nullopt);
 
-    // Started once, crashed before it confirmed; the next start finds the marker still counting.
+    // Killed twice while still starting (a logout at login): not counted, the update is tried again.
     QCOMPARE(UpdateInstaller::atStart(exe, QStringLiteral("1.1.0")), UpdateInstaller::StartOutcome::FirstStartOfUpdate);
+    QCOMPARE(UpdateInstaller::atStart(exe, QStringLiteral("1.1.0")), UpdateInstaller::StartOutcome::FirstStartOfUpdate);
+    QVERIFY(QFile::exists(UpdateInstaller::previousPath(exe)));
+    QCOMPARE(readAll(exe), update);
+    // Then one got past set-up and died before it confirmed: the next start takes the update back.
+    UpdateInstaller::countStart(exe);
     QCOMPARE(UpdateInstaller::atStart(exe, QStringLiteral("1.1.0")), UpdateInstaller::StartOutcome::RolledBack);
     QCOMPARE(readAll(exe), oldProgram);
     QVERIFY(!QFile::exists(UpdateInstaller::previousPath(exe)));

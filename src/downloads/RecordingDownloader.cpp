@@ -244,6 +244,7 @@ void RecordingDownloader::finish(const std::shared_ptr<Job>& job)
             job->ended = true;
             m_jobs.removeOne(job);
             job->progress(job->received, job->total);
+            Q_EMIT saved(m_directory.filePath(candidate));
             job->done(std::nullopt, {m_directory.filePath(candidate), candidate});
             return;
         case FileSystem::RenameResult::TargetExists:

@@ -54,6 +54,10 @@ public:
     /// https, or http to this computer only, and from one of the allowed origins.
     bool isAllowedUrl(const QUrl& url) const;
 
+Q_SIGNALS:
+    /// A recording was saved at `path` (just before the download's Done).
+    void saved(const QString& path);
+
 private:
     struct Job;
     void fail(const std::shared_ptr<Job>& job, const QString& error);

@@ -29,11 +29,21 @@ QString KeyValueStore::invalidNameError(const QString& path)
     return QStringLiteral("invalid store path `%1`: a store is a file name in the app data directory").arg(path);
 }
 
+void KeyValueStore::reserve(const QStringList& names)
+{
+    m_reserved.append(names);
+}
+
 StoreFile* KeyValueStore::file(const QString& path, QString* error)
 {
     if (!isValidName(path)) {
         if (error)
             *error = invalidNameError(path);
+        return nullptr;
+    }
+    if (m_reserved.contains(path, Qt::CaseInsensitive)) {
+        if (error)
+            *error = QStringLiteral("invalid store path `%1`: the file belongs to the host").arg(path);
         return nullptr;
     }
     if (StoreFile* existing = m_files.value(path))

@@ -33,6 +33,14 @@ RenameResult renameNoReplace(const QString& from, const QString& to, QString* er
     return RenameResult::Failed;
 }
 
+std::optional<QString> replaceExecutable(const QString& replacement, const QString& executable, const QString& aside)
+{
+    Q_UNUSED(aside) // a running program's file can be renamed over here
+    if (::rename(QFile::encodeName(replacement).constData(), QFile::encodeName(executable).constData()) == 0)
+        return std::nullopt;
+    return QString::fromLocal8Bit(std::strerror(errno));
+}
+
 qsizetype fileNameLength(const QString& name)
 {
     return QFile::encodeName(name).size();
