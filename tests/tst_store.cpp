@@ -52,6 +52,7 @@ private Q_SLOTS:
     void storeNames_data();
     void storeNames();
     void pendingChanges_areWrittenWhenTheStoreGoes();
+    void manyStoreNames_keepFewOpen();
     void interruptedSaves_areRemovedAtStart();
     void reload_discardsUnsavedChanges();
     void facility_operations();
@@ -180,6 +181,21 @@ void TestStore::storeNames()
                             [&](const CommandReply& r) { reply = r; });
         QVERIFY(!reply.ok);
     }
+}
+
+void TestStore::manyStoreNames_keepFewOpen()
+{
+    QTemporaryDir dir;
+    KeyValueStore store(dir.path(), 0);
+    for (int i = 0; i < 200; ++i) {
+        StoreFile* file = store.file(QStringLiteral("page-%1.json").arg(i));
+        QVERIFY(file);
+        file->set(QStringLiteral("n"), i);
+        file->save();
+    }
+    QVERIFY2(store.openFiles() <= KeyValueStore::kMaxOpenFiles, qPrintable(QString::number(store.openFiles())));
+    // A store let go is read again from its file.
+    QCOMPARE(store.file(QStringLiteral("page-3.json"))->get(QStringLiteral("n")).toInt(), 3);
 }
 
 void TestStore::pendingChanges_areWrittenWhenTheStoreGoes()

@@ -48,9 +48,26 @@ StoreFile* KeyValueStore::file(const QString& path, QString* error)
     }
     if (StoreFile* existing = m_files.value(path))
         return existing;
+    closeSavedFiles();
     auto* created = new StoreFile(QDir(m_directory).filePath(path), m_saveDelayMs, this);
     m_files.insert(path, created);
     return created;
+}
+
+void KeyValueStore::closeSavedFiles()
+{
+    // The page names its stores, so it could open any number of them: past the limit, those with nothing left to
+    // save are let go (their contents are on disk and read again on the next use).
+    if (m_files.size() < kMaxOpenFiles)
+        return;
+    for (auto it = m_files.begin(); it != m_files.end();) {
+        if (it.value()->hasUnsavedChanges()) {
+            ++it;
+            continue;
+        }
+        delete it.value();
+        it = m_files.erase(it);
+    }
 }
 
 void KeyValueStore::flush()

@@ -33,10 +33,16 @@ public:
     /// Writes every store that has unsaved changes.
     void flush();
 
+    /// Stores kept in memory at most, unless more have unsaved changes.
+    static constexpr int kMaxOpenFiles = 32;
+    int openFiles() const { return int(m_files.size()); }
+
     static bool isValidName(const QString& path);
     static QString invalidNameError(const QString& path);
 
 private:
+    void closeSavedFiles();
+
     QString m_directory;
     int m_saveDelayMs;
     QHash<QString, StoreFile*> m_files;
