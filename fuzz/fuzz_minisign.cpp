@@ -1,5 +1,6 @@
 // The text of a minisign public key and signature, in every form the settings and the manifest hand over. Reading
-// never crashes, and whatever is accepted has the exact sizes the check needs and a one-line trusted comment.
+// never crashes, whatever is accepted has the exact sizes the check needs and a one-line trusted comment, and a
+// release comment passes only when it names exactly the expected version and platform.
 
 #include "FuzzCheck.h"
 
@@ -22,6 +23,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     if (const auto* parsed = std::get_if<Minisign::Signature>(&signature)) {
         FUZZ_CHECK(!parsed->trustedComment.contains('\n'));
         FUZZ_CHECK(parsed->trustedComment.size() < text.toUtf8().size());
+        // A release comment is accepted only when it names exactly this version and platform.
+        const QString version = QStringLiteral("1.2.3");
+        const QString platform = QStringLiteral("linux-x86_64");
+        const bool accepted = !Minisign::checkReleaseComment(parsed->trustedComment, version, platform);
+        FUZZ_CHECK(accepted == (parsed->trustedComment == Minisign::releaseComment(version, platform)));
     } else {
         FUZZ_CHECK(!std::get<QString>(signature).isEmpty());
     }

@@ -287,6 +287,8 @@ void TestAuthBridge::successPage_bytes()
         QStringLiteral("You're signed in to Halvern Desktop.<br>You can close this tab and return to the app.")));
     QVERIFY(text.contains(QStringLiteral(">AI Sales Coach Platform<")));
     QVERIFY(text.contains(QStringLiteral("setTimeout(function(){window.close();},12000);")));
+    // The address with the device token in its query leaves the browser's history: the entry becomes the bare path.
+    QVERIFY(text.contains(QStringLiteral("<script>history.replaceState(null,'',location.pathname);")));
     QVERIFY(text.contains(QStringLiteral("linear-gradient(135deg,#0f172a 0%,#1e293b 50%,#0f172a 100%)")));
     QVERIFY(text.contains(QStringLiteral("stroke=\"#22c55e\" stroke-width=\"2.5\"")));
 }

@@ -69,6 +69,7 @@ private Q_SLOTS:
     void pageEmit_refusesHostOwnedNames_data();
     void pageEmit_refusesHostOwnedNames();
     void bridgeObject_documentOutsideTheApp_getsNoAnswerAndNoEvents();
+    void bridgeObject_answerAfterLeavingTheApp_isDropped();
 };
 
 void TestBridge::unknownCommand_isNotFound()
@@ -464,6 +465,8 @@ void TestBridge::pageEmit_refusesHostOwnedNames_data()
     QTest::newRow("a relayed stream's message") << "sse:0b1c:message" << true;
     QTest::newRow("a notification") << "notification:intent-available" << true;
     QTest::newRow("a window's own size") << "window:resized" << true;
+    QTest::newRow("an update's download progress") << "updater:download" << true;
+    QTest::newRow("a recording's download progress") << "download:progress" << true;
     QTest::newRow("the widget announcing itself") << "widget:ready" << false;
     QTest::newRow("a page's own name") << "settings:changed" << false;
     QTest::newRow("look-alike, not a host prefix") << "my-sse:x" << false;
@@ -521,6 +524,26 @@ void TestBridge::bridgeObject_documentOutsideTheApp_getsNoAnswerAndNoEvents()
     hub.emitEvent(QStringLiteral("widget:ready"), QJsonValue::Null);
     QCOMPARE(replies.count(), 1);
     QCOMPARE(events.count(), 1);
+}
+
+void TestBridge::bridgeObject_answerAfterLeavingTheApp_isDropped()
+{
+    // A slow command: it answers when the test says so.
+    CommandRegistry registry;
+    Responder pending;
+    registry.add(QStringLiteral("app|version"), [&pending](const CommandCall&, const Responder& respond) { pending = respond; });
+    const Dispatcher dispatcher(registry, CapabilityTable::defaultTable());
+    EventHub hub;
+    BridgeObject bridge(QStringLiteral("main"), dispatcher, hub);
+    bool showsApp = true;
+    bridge.setCallerCheck([&showsApp] { return showsApp; });
+    QSignalSpy replies(&bridge, &BridgeObject::reply);
+
+    bridge.invoke(QStringLiteral("1"), QStringLiteral("app|version"), QStringLiteral("{}"));
+    QVERIFY(pending);
+    showsApp = false; // the page went elsewhere before the answer came
+    pending(CommandReply::success(QStringLiteral("0.8.3")));
+    QCOMPARE(replies.count(), 0);
 }
 
 QTEST_MAIN(TestBridge)

@@ -1,5 +1,6 @@
 // Recording downloads: the names a file gets in the Downloads folder (untrusted names from the server and the
-// page), and saving over real loopback HTTP, where a broken or refused download leaves nothing behind.
+// page), and saving over real loopback HTTP, where a broken or refused download leaves nothing behind, nothing
+// already in the folder is replaced or written through, and only media from the allowed origins is saved.
 
 #include "RawHttpServer.h"
 #include "downloads/DownloadName.h"
@@ -26,6 +27,21 @@ QByteArray noise(int size)
     for (char& c : b)
         c = char(QRandomGenerator::global()->bounded(256));
     return b;
+}
+
+QString origin(const RawHttpServer& server)
+{
+    return QStringLiteral("http://127.0.0.1:%1").arg(server.port());
+}
+
+RawResponse media(const QByteArray& body, const QByteArray& name = "Acme call.wav", int pauseMs = 0)
+{
+    return RawResponse()
+        .send(RawResponse::head(200, "OK",
+                                {"Content-Type: audio/wav", "Content-Disposition: attachment; filename=\"" + name + "\"",
+                                 "Content-Length: " + QByteArray::number(body.size())}))
+        .sendPieces({body.left(body.size() / 2), body.mid(body.size() / 2)}, pauseMs)
+        .close();
 }
 
 struct Outcome
@@ -75,6 +91,13 @@ private Q_SLOTS:
         QTest::newRow("nothing usable") << " / .. \\ " << "";
         QTest::newRow("a long title is cut, the extension kept") << QString(300, QLatin1Char('x')) + ".wav"
                                                                  << QString(120, QLatin1Char('x')) + ".wav";
+        // The file system counts bytes: 120 Greek letters are 240 of them, 120 CJK characters 360 (over 255).
+        QTest::newRow("a long Greek title is cut by its bytes") << QString(150, QChar(0x039A)) + ".wav"
+                                                                << QString(98, QChar(0x039A)) + ".wav";
+        QTest::newRow("a long CJK title is cut by its bytes") << QString(150, QChar(0x4F1A)) + ".wav"
+                                                              << QString(65, QChar(0x4F1A)) + ".wav";
+        QTest::newRow("a surrogate pair is never split") << QString::fromUtf8("\xF0\x9F\x98\x80").repeated(100) + ".wav"
+                                                         << QString::fromUtf8("\xF0\x9F\x98\x80").repeated(49) + ".wav";
     }
 
     void sanitise()
@@ -133,7 +156,7 @@ private Q_SLOTS:
                                .sendPieces({body.left(100'000), body.mid(100'000)}, 250)
                                .close());
         QVERIFY(QFile(dir.filePath("Acme call.wav")).open(QIODevice::WriteOnly)); // an earlier download
-        RecordingDownloader downloader{QDir(dir.path())};
+        RecordingDownloader downloader{QDir(dir.path()), {origin(server)}};
 
         const Outcome first = run(downloader, server.url("/media/a.wav"));
         QVERIFY2(!first.error, qPrintable(first.error.value_or(QString())));
@@ -161,6 +184,35 @@ private Q_SLOTS:
                                                 .send("expired")
                                                 .close()
                                          << "the service answered HTTP 404";
+        QTest::newRow("a page instead of a recording")
+            << RawResponse()
+                   .send(RawResponse::head(200, "OK", {"Content-Type: text/html", "Content-Length: 6"}) + "<html>")
+                   .close()
+            << "the recording is not audio or video (text/html)";
+        QTest::newRow("a program named like a recording")
+            << RawResponse()
+                   .send(RawResponse::head(200, "OK",
+                                           {"Content-Type: application/octet-stream",
+                                            "Content-Disposition: attachment; filename=\"call.wav\"", "Content-Length: 4"}) +
+                         "\x7f" "ELF")
+                   .close()
+            << "the recording is not audio or video";
+        QTest::newRow("no type at all") << RawResponse().send(RawResponse::head(200, "OK", {"Content-Length: 3"}) + "abc").close()
+                                        << "the recording is not audio or video (no type)";
+        QTest::newRow("announced larger than the limit")
+            << RawResponse().send(RawResponse::head(200, "OK", {"Content-Type: audio/wav", "Content-Length: 5000"})).close()
+            << "the recording is larger than 2000 bytes";
+        QTest::newRow("larger than the limit without a length")
+            << RawResponse()
+                   .send(RawResponse::head(200, "OK", {"Content-Type: audio/wav", "Connection: close"}))
+                   .sendPieces({QByteArray(1500, 'x'), QByteArray(1500, 'x')}, 50)
+                   .close()
+            << "the recording is larger than 2000 bytes";
+        QTest::newRow("a redirect to another origin")
+            << RawResponse()
+                   .send(RawResponse::head(302, "Found", {"Location: http://127.0.0.1:9/elsewhere.wav", "Content-Length: 0"}))
+                   .close()
+            << "the recording address is not allowed: http://127.0.0.1:9/elsewhere.wav";
     }
 
     void brokenOrRefusedDownloadsLeaveNoFile()
@@ -171,7 +223,8 @@ private Q_SLOTS:
         RawHttpServer server;
         QVERIFY(server.listen());
         server.respondWith(response);
-        RecordingDownloader downloader{QDir(dir.path())};
+        RecordingDownloader downloader{QDir(dir.path()), {origin(server)}};
+        downloader.setMaxBytes(2000);
         const Outcome outcome = run(downloader, server.url("/media/cut.wav"));
         QVERIFY(outcome.finished);
         QVERIFY(outcome.error);
@@ -179,23 +232,84 @@ private Q_SLOTS:
         QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot), QStringList());
     }
 
-    void refusesAddressesOutsideHttpsAndThisComputer_data()
+    void refusesAddressesOutsideTheAllowedOrigins_data()
     {
         QTest::addColumn<QString>("url");
         QTest::addColumn<bool>("allowed");
-        QTest::newRow("https anywhere") << "https://cdn.example.com/r.wav" << true;
-        QTest::newRow("http to this computer") << "http://127.0.0.1:4010/media/a.wav" << true;
-        QTest::newRow("http to localhost") << "http://localhost/a.wav" << true;
-        QTest::newRow("plain http elsewhere") << "http://cdn.example.com/r.wav" << false;
+        QTest::newRow("the service over http on this computer") << "http://127.0.0.1:4010/media/a.wav" << true;
+        QTest::newRow("the storage origin the service names") << "https://storage.example.com/r/a.wav?sig=1" << true;
+        QTest::newRow("https anywhere else") << "https://cdn.example.com/r.wav" << false;
+        QTest::newRow("this computer on another port") << "http://127.0.0.1:4011/media/a.wav" << false;
+        QTest::newRow("localhost is another origin") << "http://localhost:4010/media/a.wav" << false;
+        QTest::newRow("the storage host over plain http") << "http://storage.example.com/r/a.wav" << false;
         QTest::newRow("a local file") << "file:///etc/passwd" << false;
         QTest::newRow("no host") << "https:///r.wav" << false;
     }
 
-    void refusesAddressesOutsideHttpsAndThisComputer()
+    void refusesAddressesOutsideTheAllowedOrigins()
     {
         QFETCH(QString, url);
         QFETCH(bool, allowed);
-        QCOMPARE(RecordingDownloader::isAllowedUrl(QUrl(url)), allowed);
+        const RecordingDownloader downloader{QDir(QDir::tempPath()),
+                                             {QStringLiteral("http://127.0.0.1:4010"),
+                                              QStringLiteral("https://storage.example.com"),
+                                              QStringLiteral("http://storage.example.com")}};
+        QCOMPARE(downloader.isAllowedUrl(QUrl(url)), allowed);
+    }
+
+    void twoDownloadsOfTheSameTitleKeepBothFiles()
+    {
+        QTemporaryDir dir;
+        const QByteArray first = noise(200'000);
+        const QByteArray second = noise(200'000);
+        RawHttpServer server;
+        QVERIFY(server.listen());
+        // Both start before either ends, so neither name exists yet when the other picks its own.
+        server.setHandler([&](const QByteArray& head) {
+            return media(head.startsWith("GET /a") ? first : second, "Acme call.wav", head.startsWith("GET /a") ? 400 : 100);
+        });
+        RecordingDownloader downloader{QDir(dir.path()), {origin(server)}};
+        auto outcomes = std::make_shared<QList<std::pair<QString, RecordingDownloader::Saved>>>();
+        for (const char* path : {"/a.wav", "/b.wav"})
+            downloader.download(server.url(QString::fromLatin1(path)), QStringLiteral("Call"),
+                                [](qint64, std::optional<qint64>) {},
+                                [outcomes, path](const std::optional<QString>& error, const RecordingDownloader::Saved& saved) {
+                                    QVERIFY2(!error, qPrintable(error.value_or(QString())));
+                                    outcomes->append({QString::fromLatin1(path), saved});
+                                });
+        QTRY_COMPARE_WITH_TIMEOUT(outcomes->size(), 2, 10'000);
+        QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden, QDir::Name),
+                 (QStringList{QStringLiteral("Acme call (1).wav"), QStringLiteral("Acme call.wav")}));
+        for (const auto& [path, saved] : std::as_const(*outcomes))
+            QCOMPARE(readAll(saved.path), path == QLatin1String("/a.wav") ? first : second);
+    }
+
+    void nothingInTheFolderIsWrittenThrough_data()
+    {
+        QTest::addColumn<QString>("linkName");
+        QTest::newRow("a dangling link under the final name") << "Acme call.wav";
+        QTest::newRow("a dangling link under the partial name") << "Acme call.wav.part";
+    }
+
+    void nothingInTheFolderIsWrittenThrough()
+    {
+        QFETCH(QString, linkName);
+        QTemporaryDir dir;
+        QTemporaryDir outside;
+        const QString target = outside.filePath(QStringLiteral("planted"));
+        QVERIFY(QFile::link(target, dir.filePath(linkName)));
+        const QByteArray body = noise(50'000);
+        RawHttpServer server;
+        QVERIFY(server.listen());
+        server.respondWith(media(body));
+        RecordingDownloader downloader{QDir(dir.path()), {origin(server)}};
+
+        const Outcome outcome = run(downloader, server.url("/a.wav"));
+        QVERIFY2(!outcome.error, qPrintable(outcome.error.value_or(QString())));
+        QCOMPARE(outcome.saved.fileName, QStringLiteral("Acme call (1).wav"));
+        QCOMPARE(readAll(outcome.saved.path), body);
+        QVERIFY(!QFile::exists(target));
+        QCOMPARE(QFileInfo(dir.filePath(linkName)).symLinkTarget(), target);
     }
 };
 

@@ -34,6 +34,19 @@ void TestNotification::startService(const QString& baseUrl, const QString& token
     m_service->start(baseUrl, token);
 }
 
+void TestNotification::seenInMemory_staysBounded()
+{
+    // A stream of ever new ids of a type this program does not know: none is kept in the file, and memory keeps
+    // only the most recent ones.
+    for (int i = 0; i < NotificationService::seenCapacity + 500; ++i)
+        m_service->handle({QStringLiteral("flood-%1").arg(i), QStringLiteral("unknown-kind"), QString(), QString()});
+    QCOMPARE(m_service->seenInMemory(), NotificationService::seenCapacity);
+    // The most recent are still known: a repeat is dropped.
+    m_service->handle({QStringLiteral("flood-%1").arg(NotificationService::seenCapacity + 499),
+                       QStringLiteral("unknown-kind"), QString(), QString()});
+    QCOMPARE(m_service->seenInMemory(), NotificationService::seenCapacity);
+}
+
 // --- blocks, data lines, the event record ----------------------------------------------------------------------
 
 void TestNotification::streamUrl_data()

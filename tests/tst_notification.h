@@ -180,6 +180,7 @@ private Q_SLOTS:
     // The seen store and the intent queue.
     void seenStore_recordKeepsOneCompactRecordAndPrunes();
     void seenStore_capsAt200();
+    void seenInMemory_staysBounded();
     void seenStore_ageBoundary_data();
     void seenStore_ageBoundary();
     void notificationFiles_invalidContentReadsAsEmpty_data();

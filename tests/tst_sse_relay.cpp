@@ -13,6 +13,7 @@
 #include "sse_relay/SseMessage.h"
 #include "sse_relay/SseRelay.h"
 #include "sse_relay/SseStream.h"
+#include "sse_relay/StreamManagers.h"
 
 #include <QTcpServer>
 #include <QtTest>
@@ -44,6 +45,7 @@ class TestSseRelay : public QObject
     Q_OBJECT
 
 private Q_SLOTS:
+    void managers_ofABurstGoWhenItEnds();
     void init();
     void cleanup();
 
@@ -641,6 +643,27 @@ void TestSseRelay::lineWithoutEnd_failsTheStreamAtTheBound()
                           QStringLiteral("error \"SSE line longer than 1048576 bytes\""), QStringLiteral("close null"),
                           QStringLiteral("reply null")}));
     QTRY_COMPARE_WITH_TIMEOUT(gone.size(), 1, kWaitMs);
+}
+
+void TestSseRelay::managers_ofABurstGoWhenItEnds()
+{
+    QObject parent;
+    StreamManagers managers(&parent);
+    const QUrl a(QStringLiteral("https://api.example.com/a"));
+    const QUrl b(QStringLiteral("https://other.example.com/b"));
+    QList<std::pair<QNetworkAccessManager*, QUrl>> streams;
+    // Thirteen streams to one origin need three managers (six each); one to another origin fits the first.
+    for (int i = 0; i < 13; ++i)
+        streams.append({managers.acquire(a), a});
+    streams.append({managers.acquire(b), b});
+    QCOMPARE(managers.managerCount(), 3);
+    QCOMPARE(streams.last().first, streams.first().first);
+
+    for (const auto& [manager, url] : std::as_const(streams))
+        managers.release(manager, url);
+    QCOMPARE(managers.managerCount(), 1);
+    // The one kept serves the next stream.
+    QCOMPARE(managers.acquire(a), streams.first().first);
 }
 
 QTEST_MAIN(TestSseRelay)

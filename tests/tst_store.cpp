@@ -52,6 +52,7 @@ private Q_SLOTS:
     void storeNames_data();
     void storeNames();
     void pendingChanges_areWrittenWhenTheStoreGoes();
+    void manyStoreNames_keepFewOpen();
     void interruptedSaves_areRemovedAtStart();
     void reload_discardsUnsavedChanges();
     void facility_operations();
@@ -144,6 +145,8 @@ void TestStore::storeNames_data()
     QTest::newRow("subdirectory") << "sub/settings.json" << false;
     QTest::newRow("absolute") << "/etc/passwd" << false;
     QTest::newRow("backslash") << "..\\escape.json" << false;
+    QTest::newRow("the host's seen notifications") << "seen_notifications.json" << false;
+    QTest::newRow("the host's pending clicks, another case") << "Pending_Intents.JSON" << false;
 }
 
 void TestStore::storeNames()
@@ -152,6 +155,13 @@ void TestStore::storeNames()
     QFETCH(bool, accepted);
     QTemporaryDir dir;
     KeyValueStore store(dir.path() + "/data");
+    store.reserve({QStringLiteral("seen_notifications.json"), QStringLiteral("pending_intents.json")});
+    const QByteArray hostFile = R"({"ids":["n1"]})";
+    QVERIFY(QDir().mkpath(dir.path() + "/data"));
+    for (const char* own : {"/data/seen_notifications.json", "/data/pending_intents.json"}) {
+        QFile file(dir.path() + QLatin1String(own));
+        QVERIFY(file.open(QIODevice::WriteOnly) && file.write(hostFile) == hostFile.size());
+    }
     CommandRegistry registry;
     StoreFacility::registerCommands(registry, store);
     const Dispatcher dispatcher(registry, CapabilityTable::defaultTable());
@@ -161,10 +171,31 @@ void TestStore::storeNames()
         [&](const CommandReply& r) { reply = r; });
     QCOMPARE(reply.ok, accepted);
     if (!accepted) {
-        QCOMPARE(reply.error, KeyValueStore::invalidNameError(name));
+        QVERIFY2(reply.error.startsWith(QStringLiteral("invalid store path `%1`: ").arg(name)), qPrintable(reply.error));
         store.flush();
         QVERIFY(!QFile::exists(dir.filePath("escape.json")));
+        // The host's own files are neither read nor written.
+        for (const char* own : {"/data/seen_notifications.json", "/data/pending_intents.json"})
+            QCOMPARE(readAll(dir.path() + QLatin1String(own)), hostFile);
+        dispatcher.dispatch({QStringLiteral("store|entries"), QStringLiteral("main"), {{"path", name}}},
+                            [&](const CommandReply& r) { reply = r; });
+        QVERIFY(!reply.ok);
     }
+}
+
+void TestStore::manyStoreNames_keepFewOpen()
+{
+    QTemporaryDir dir;
+    KeyValueStore store(dir.path(), 0);
+    for (int i = 0; i < 200; ++i) {
+        StoreFile* file = store.file(QStringLiteral("page-%1.json").arg(i));
+        QVERIFY(file);
+        file->set(QStringLiteral("n"), i);
+        file->save();
+    }
+    QVERIFY2(store.openFiles() <= KeyValueStore::kMaxOpenFiles, qPrintable(QString::number(store.openFiles())));
+    // A store let go is read again from its file.
+    QCOMPARE(store.file(QStringLiteral("page-3.json"))->get(QStringLiteral("n")).toInt(), 3);
 }
 
 void TestStore::pendingChanges_areWrittenWhenTheStoreGoes()

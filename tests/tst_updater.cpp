@@ -18,6 +18,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <map>
 #include <memory>
 
 namespace {
@@ -65,6 +66,24 @@ QString signFile(const MinisignWriter::KeyPair& key, const QByteArray& data, con
     return QString::fromStdString(MinisignWriter::signatureFile(key, str(data), comment));
 }
 
+// A release's signature as the manifest carries it: the .minisig text in base64, its trusted comment naming the
+// version and platform it was signed for.
+QString releaseSignature(const MinisignWriter::KeyPair& key, const QByteArray& data,
+                         const std::string& comment = "halvern 1.1.0 linux-x86_64")
+{
+    return QString::fromLatin1(signFile(key, data, comment).toUtf8().toBase64());
+}
+
+// Runs the stock minisign tool; true when it succeeded.
+bool runMinisign(const QString& minisign, const QStringList& args)
+{
+    QProcess p;
+    p.start(minisign, args);
+    p.closeWriteChannel();
+    p.waitForFinished(20000);
+    return p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
+}
+
 std::optional<QString> verify(const QString& keyText, const QString& signatureText, const QByteArray& data)
 {
     const auto key = Minisign::parsePublicKey(keyText);
@@ -110,8 +129,11 @@ private Q_SLOTS:
     void check_offersOnlyNewerVersions_data();
     void check_offersOnlyNewerVersions();
     void download_reportsProgressThenInstalls();
+    void check_failsClosedWithoutARunningVersion_data();
+    void check_failsClosedWithoutARunningVersion();
     void download_refusesBadPayloads_data();
     void download_refusesBadPayloads();
+    void download_acceptsAReleaseSignedWithStockMinisign();
     void quittingMidDownload_leavesNothingBehind();
 
 private:
@@ -123,7 +145,8 @@ private:
         QByteArray installed = program("old");
         std::unique_ptr<Updater> updater;
     };
-    std::unique_ptr<Fixture> fixture(const QString& currentVersion = QStringLiteral("1.0.0"));
+    std::unique_ptr<Fixture> fixture(const QString& currentVersion = QStringLiteral("1.0.0"),
+                                     const QString& publicKey = QString());
     static QByteArray manifestJson(const QString& version, const QString& url, const QString& sig);
     static RawResponse ok(const QByteArray& body, const QByteArray& type = "application/octet-stream");
     std::optional<UpdateOffer> checkNow(Updater& updater, QString* error = nullptr);
@@ -236,13 +259,7 @@ void TestUpdater::agreesWithStockMinisign()
     const QString payload = dir.filePath(QStringLiteral("halvern"));
     const QByteArray data = program("release");
     QVERIFY(writeFile(payload, data));
-    const auto run = [&](const QStringList& args) {
-        QProcess p;
-        p.start(minisign, args);
-        p.closeWriteChannel();
-        p.waitForFinished(20000);
-        return p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
-    };
+    const auto run = [&](const QStringList& args) { return runMinisign(minisign, args); };
 
     // A release signed with the stock tool passes our check.
     const QString pub = dir.filePath(QStringLiteral("release.pub"));
@@ -282,7 +299,13 @@ void TestUpdater::install_replacesAtomicallyAndConfirmsOnFirstStart()
     const QString staged = UpdateInstaller::stagingPath(exe, 1);
     QVERIFY(writeFile(staged, newProgram));
 
+    // An installed program's folder is readable by everyone who may run the program.
+    const auto folder = QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner | QFile::ReadGroup | QFile::ExeGroup |
+                        QFile::ReadOther | QFile::ExeOther;
+    QVERIFY(QFile::setPermissions(dir.path(), folder));
+
     QCOMPARE(UpdateInstaller::install(staged, exe, QStringLiteral("1.1.0")), std::nullopt);
+    QCOMPARE(QFile::permissions(dir.path()) & ~(QFile::ReadUser | QFile::WriteUser | QFile::ExeUser), folder);
     QCOMPARE(readAll(exe), newProgram);
     QVERIFY(QFileInfo(exe).isExecutable());
     QVERIFY(QFile::permissions(exe) & QFile::ExeGroup);
@@ -291,6 +314,7 @@ void TestUpdater::install_replacesAtomicallyAndConfirmsOnFirstStart()
 
     // The first start of the new version keeps the previous program until it confirms; then it goes.
     QCOMPARE(UpdateInstaller::atStart(exe, QStringLiteral("1.1.0")), UpdateInstaller::StartOutcome::FirstStartOfUpdate);
+    UpdateInstaller::countStart(exe);
     QVERIFY(QFile::exists(UpdateInstaller::previousPath(exe)));
     UpdateInstaller::confirmStarted(exe);
     QVERIFY(!QFile::exists(UpdateInstaller::previousPath(exe)));
@@ -305,11 +329,17 @@ void TestUpdater::install_rollsBackWhenTheUpdateNeverConfirmed()
     const QByteArray oldProgram = program("old");
     QVERIFY(writeFile(exe, oldProgram));
     const QString staged = UpdateInstaller::stagingPath(exe, 1);
-    QVERIFY(writeFile(staged, program("broken")));
+    const QByteArray update = program("broken");
+    QVERIFY(writeFile(staged, update));
     QCOMPARE(UpdateInstaller::install(staged, exe, QStringLiteral("1.1.0")), std::nullopt);
 
-    // Started once, crashed before it confirmed; the next start finds the marker still counting.
+    // Killed twice while still starting (a logout at login): not counted, the update is tried again.
     QCOMPARE(UpdateInstaller::atStart(exe, QStringLiteral("1.1.0")), UpdateInstaller::StartOutcome::FirstStartOfUpdate);
+    QCOMPARE(UpdateInstaller::atStart(exe, QStringLiteral("1.1.0")), UpdateInstaller::StartOutcome::FirstStartOfUpdate);
+    QVERIFY(QFile::exists(UpdateInstaller::previousPath(exe)));
+    QCOMPARE(readAll(exe), update);
+    // Then one got past set-up and died before it confirmed: the next start takes the update back.
+    UpdateInstaller::countStart(exe);
     QCOMPARE(UpdateInstaller::atStart(exe, QStringLiteral("1.1.0")), UpdateInstaller::StartOutcome::RolledBack);
     QCOMPARE(readAll(exe), oldProgram);
     QVERIFY(!QFile::exists(UpdateInstaller::previousPath(exe)));
@@ -335,7 +365,7 @@ void TestUpdater::install_refusesWhatIsNotAProgram()
 
 // ---- the updater over HTTP --------------------------------------------------------------------------------------
 
-std::unique_ptr<TestUpdater::Fixture> TestUpdater::fixture(const QString& currentVersion)
+std::unique_ptr<TestUpdater::Fixture> TestUpdater::fixture(const QString& currentVersion, const QString& publicKey)
 {
     auto f = std::make_unique<Fixture>();
     f->server.listen();
@@ -344,7 +374,7 @@ std::unique_ptr<TestUpdater::Fixture> TestUpdater::fixture(const QString& curren
     QFile::setPermissions(f->executable, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
     UpdaterSettings settings;
     settings.manifestUrl = f->server.url(QStringLiteral("/manifest.json")).toString();
-    settings.publicKey = setting(m_key);
+    settings.publicKey = publicKey.isEmpty() ? setting(m_key) : publicKey;
     settings.currentVersion = currentVersion;
     settings.executable = f->executable;
     settings.platform = QStringLiteral("linux-x86_64");
@@ -413,11 +443,32 @@ void TestUpdater::check_offersOnlyNewerVersions()
     }
 }
 
+void TestUpdater::check_failsClosedWithoutARunningVersion_data()
+{
+    QTest::addColumn<QString>("running");
+    QTest::newRow("empty") << "";
+    QTest::newRow("not a version") << "dev";
+    QTest::newRow("two numbers") << "1.0";
+}
+
+void TestUpdater::check_failsClosedWithoutARunningVersion()
+{
+    QFETCH(QString, running);
+    auto f = fixture(running);
+    f->server.respondWith(ok(manifestJson(QStringLiteral("99.0.0"), f->server.url(QStringLiteral("/p")).toString(),
+                                          QStringLiteral("x")),
+                             "application/json"));
+    QString error;
+    const auto offer = checkNow(*f->updater, &error);
+    QVERIFY(!offer);
+    QVERIFY2(error.contains(QLatin1String("is not a semantic version")), qPrintable(error));
+}
+
 void TestUpdater::download_reportsProgressThenInstalls()
 {
     auto f = fixture();
     const QByteArray payload = program("new", 300000);
-    const QString sig = QString::fromLatin1(signFile(m_key, payload).toUtf8().toBase64());
+    const QString sig = releaseSignature(m_key, payload);
     f->server.setHandler([&](const QByteArray& head) {
         if (head.startsWith("GET /manifest.json"))
             return ok(manifestJson(QStringLiteral("1.1.0"), f->server.url(QStringLiteral("/payload")).toString(), sig));
@@ -470,6 +521,12 @@ void TestUpdater::download_refusesBadPayloads_data()
     QTest::newRow("stops half-way") << "half" << "the download failed";
     QTest::newRow("signed, but not a program") << "text" << "not a program";
     QTest::newRow("server error") << "500" << "HTTP 500";
+    // Good signatures by the release key, but of another release: an old build must never pass as "1.1.0".
+    QTest::newRow("signed for an older version") << "older" << "the update's signature is for another version";
+    QTest::newRow("signed for another platform") << "platform" << "the update's signature is for another platform";
+    QTest::newRow("signed with a comment naming no release") << "no-release"
+                                                             << "the update's signature does not name a version";
+    QTest::newRow("version with a suffix") << "suffix" << "the update's signature is for another version";
 }
 
 void TestUpdater::download_refusesBadPayloads()
@@ -478,8 +535,13 @@ void TestUpdater::download_refusesBadPayloads()
     QFETCH(QString, error);
     auto f = fixture();
     QByteArray payload = kind == QLatin1String("text") ? QByteArray("just some text\n") : program("new", 300000);
-    const QString sig = QString::fromLatin1(
-        signFile(kind == QLatin1String("other-key") ? m_otherKey : m_key, payload).toUtf8().toBase64());
+    const std::map<QString, std::string> comments{{QStringLiteral("older"), "halvern 1.0.0 linux-x86_64"},
+                                                  {QStringLiteral("platform"), "halvern 1.1.0 linux-aarch64"},
+                                                  {QStringLiteral("no-release"), "timestamp:1765900000\tfile:halvern"},
+                                                  {QStringLiteral("suffix"), "halvern 1.1.0-rc.1 linux-x86_64"}};
+    const auto comment = comments.find(kind);
+    const QString sig = releaseSignature(kind == QLatin1String("other-key") ? m_otherKey : m_key, payload,
+                                         comment == comments.end() ? "halvern 1.1.0 linux-x86_64" : comment->second);
     if (kind == QLatin1String("tampered"))
         payload[1000] = char(payload[1000] ^ 0x20);
     f->server.setHandler([&](const QByteArray& head) {
@@ -512,11 +574,49 @@ void TestUpdater::download_refusesBadPayloads()
     QCOMPARE(readAll(f->executable), f->installed);
 }
 
+void TestUpdater::download_acceptsAReleaseSignedWithStockMinisign()
+{
+    // What docs/updates.md tells a release manager to run, end to end through check, download and install.
+    const QString minisign = QStandardPaths::findExecutable(QStringLiteral("minisign"));
+    if (minisign.isEmpty())
+        QSKIP("the minisign tool is not installed");
+    QTemporaryDir keys;
+    const QString pub = keys.filePath(QStringLiteral("halvern-release.pub"));
+    const QString sec = keys.filePath(QStringLiteral("halvern-release.key"));
+    const QString file = keys.filePath(QStringLiteral("halvern"));
+    const QByteArray payload = program("release", 300000);
+    QVERIFY(writeFile(file, payload));
+    QVERIFY(runMinisign(minisign, {QStringLiteral("-G"), QStringLiteral("-W"), QStringLiteral("-p"), pub,
+                                   QStringLiteral("-s"), sec}));
+    QVERIFY(runMinisign(minisign, {QStringLiteral("-S"), QStringLiteral("-s"), sec, QStringLiteral("-m"), file,
+                                   QStringLiteral("-t"), QStringLiteral("halvern 1.1.0 linux-x86_64")}));
+    const QString sig = QString::fromLatin1(readAll(file + QStringLiteral(".minisig")).toBase64());
+
+    auto f = fixture(QStringLiteral("1.0.0"), QString::fromLatin1(readAll(pub).toBase64()));
+    f->server.setHandler([&](const QByteArray& head) {
+        if (head.startsWith("GET /manifest.json"))
+            return ok(manifestJson(QStringLiteral("1.1.0"), f->server.url(QStringLiteral("/payload")).toString(), sig));
+        return ok(payload);
+    });
+    const auto offer = checkNow(*f->updater);
+    QVERIFY(offer);
+    std::optional<std::optional<QString>> result;
+    f->updater->download(offer->rid, [](const QString&, const QJsonValue&) {},
+                         [&](const std::optional<QString>& e) { result = e; });
+    QTRY_VERIFY_WITH_TIMEOUT(result.has_value(), 10000);
+    QCOMPARE(*result, std::nullopt);
+    result.reset();
+    f->updater->install(offer->rid, [&](const std::optional<QString>& e) { result = e; });
+    QTRY_VERIFY_WITH_TIMEOUT(result.has_value(), 10000);
+    QCOMPARE(*result, std::nullopt);
+    QCOMPARE(readAll(f->executable), payload);
+}
+
 void TestUpdater::quittingMidDownload_leavesNothingBehind()
 {
     auto f = fixture();
     const QByteArray payload = program("new", 300000);
-    const QString sig = QString::fromLatin1(signFile(m_key, payload).toUtf8().toBase64());
+    const QString sig = releaseSignature(m_key, payload);
     f->server.setHandler([&](const QByteArray& head) {
         if (head.startsWith("GET /manifest.json"))
             return ok(manifestJson(QStringLiteral("1.1.0"), f->server.url(QStringLiteral("/payload")).toString(), sig));

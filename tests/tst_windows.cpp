@@ -90,6 +90,8 @@ private Q_SLOTS:
     void showWidget_withoutWidget_createsNothing();
     void openLiveSession_emitsThenRevealsMain();
     void openLiveSession_withoutMain_fails();
+    void meetingIds_areCheckedAndEncodedInTheRoute_data();
+    void meetingIds_areCheckedAndEncodedInTheRoute();
     void captureProtection_perWindowAndUnknownLabel();
     void closing_hidesMainButDestroysWidget();
     void windowFacility_actsOnTheCallerOrTheLabel();
@@ -225,6 +227,45 @@ void TestWindows::openLiveSession_withoutMain_fails()
     QVERIFY(host.events.isEmpty());
 }
 
+void TestWindows::meetingIds_areCheckedAndEncodedInTheRoute_data()
+{
+    QTest::addColumn<QString>("id");
+    QTest::addColumn<QString>("url"); // empty: refused
+    QTest::newRow("the service's form") << "evt_discovery_acme" << "app://localhost/widget/evt_discovery_acme";
+    QTest::newRow("dots inside") << "call.2026.12" << "app://localhost/widget/call.2026.12";
+    QTest::newRow("base64-like, encoded") << "AAMk+x=:y@z" << "app://localhost/widget/AAMk%2Bx%3D%3Ay%40z";
+    QTest::newRow("up a level") << "../sessions" << "";
+    QTest::newRow("dots alone") << ".." << "";
+    QTest::newRow("a slash") << "a/b" << "";
+    QTest::newRow("an encoded slash") << "a%2Fb" << "";
+    QTest::newRow("a query") << "a?tab=x" << "";
+    QTest::newRow("white space") << "a b" << "";
+    QTest::newRow("empty") << "" << "";
+    QTest::newRow("too long") << QString(257, QLatin1Char('a')) << "";
+}
+
+void TestWindows::meetingIds_areCheckedAndEncodedInTheRoute()
+{
+    QFETCH(QString, id);
+    QFETCH(QString, url);
+    Host host;
+    host.openMain();
+    const CommandReply widget = host.call("open_widget_window", {{"calendarEventId", id}}, "main");
+    const CommandReply live = host.call("open_live_session_window", {{"calendarEventId", id}}, "main");
+    if (url.isEmpty()) {
+        for (const auto& [reply, command] : {std::pair{widget, "open_widget_window"}, {live, "open_live_session_window"}})
+            QVERIFY2(!reply.ok && reply.error.startsWith(QStringLiteral("invalid args `calendarEventId` for command `%1`: ")
+                                                             .arg(QLatin1String(command))),
+                     qPrintable(reply.error));
+        QVERIFY(!host.windows.find("widget"));
+        QVERIFY(host.events.isEmpty());
+        return;
+    }
+    QVERIFY2(widget.ok, qPrintable(widget.error));
+    QVERIFY2(live.ok, qPrintable(live.error));
+    QCOMPARE(host.windows.find("widget")->page()->requestedUrl().toString(QUrl::FullyEncoded), url);
+}
+
 void TestWindows::captureProtection_perWindowAndUnknownLabel()
 {
     Host host;
@@ -285,6 +326,24 @@ void TestWindows::windowFacility_actsOnTheCallerOrTheLabel()
     QCOMPARE(host.call("window|get_all_windows").value, QJsonValue(QJsonArray{"main", "widget"}));
     QCOMPARE(host.call("window|title").value, QJsonValue("Halvern"));
     QCOMPARE(host.call("window|is_visible", {{"label", "nope"}}).error, QStringLiteral("window not found"));
+
+    // The widget reads main's state but never changes main.
+    WebWindow* main = host.windows.find("main");
+    const QPoint mainAt = main->pos();
+    for (const char* command : {"window|hide", "window|set_size", "window|set_position", "window|close",
+                                "window|toggle_maximize", "window|set_always_on_top"}) {
+        const CommandReply reply = host.call(
+            command, {{"label", "main"}, {"width", 10}, {"height", 10}, {"x", 1}, {"y", 1}, {"value", true}}, "widget");
+        QCOMPARE(reply.error, QStringLiteral("Command %1 not allowed by ACL").arg(QLatin1String(command)));
+    }
+    QVERIFY(main->isVisible());
+    QCOMPARE(main->size(), QSize(1200, 800));
+    QCOMPARE(main->pos(), mainAt);
+    QVERIFY(!main->isMaximized());
+    // Main hides the widget of a workspace it leaves.
+    QVERIFY(host.call("window|hide", {{"label", "widget"}}, "main").ok);
+    QVERIFY(!host.windows.find("widget")->isVisible());
+
     QVERIFY(host.call("window|close", {}, "widget").ok);
     QVERIFY(!host.windows.find("widget"));
 }

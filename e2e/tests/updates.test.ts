@@ -72,8 +72,10 @@ test.describe('updates', () => {
     expect(await halvern.invoke('main', 'app|version')).toEqual({ ok: true, value: version });
     expect(sha256(installed)).toBe(sha256(payload()));
     expect(pendingVersion(halvern)).toBeNull();
-    // Once the new program is up, the previous one is no longer kept.
-    await expect.poll(() => fs.existsSync(path.join(path.dirname(installed), '.halvern.previous'))).toBe(false);
+    // Once the new program has run a few seconds, the previous one is no longer kept.
+    await expect
+      .poll(() => fs.existsSync(path.join(path.dirname(installed), '.halvern.previous')), { timeout: 30_000 })
+      .toBe(false);
   });
 
   test('a tampered update is refused and the installed program stays byte-identical', async ({ halvern }) => {

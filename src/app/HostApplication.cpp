@@ -24,6 +24,7 @@
 #include "core/Clock.h"
 #include "downloads/DownloadCommands.h"
 #include "downloads/RecordingDownloader.h"
+#include "notification/intents/NotificationFiles.h"
 #include "net/NetworkThread.h"
 #include "notification/NotificationCommands.h"
 #include "notification/intents/IntentQueue.h"
@@ -47,10 +48,12 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QFile>
 #include <QIcon>
 #include <QProcess>
 #include <QStandardPaths>
 #include <QSystemTrayIcon>
+#include <QTimer>
 #include <QWebEnginePage>
 #include <QWebEngineProfile>
 
@@ -105,9 +108,14 @@ int HostApplication::run()
 
     if (const auto error = buildApplication())
         return fatal(QStringLiteral("error while running halvern"), *error);
-    // An updated program that got this far works: the previous one is no longer needed.
-    if (m_confirmUpdate)
-        UpdateInstaller::confirmStarted(m_executable);
+    // An updated program's start counts from here on: one that got this far and then never confirms (it died
+    // while running its first seconds) is taken back at the next start. A start killed before this point, as a
+    // logout does to a program still starting, is not held against the update. It confirms once it has run a
+    // while, or when it ends cleanly before that.
+    if (m_confirmUpdate) {
+        UpdateInstaller::countStart(m_executable);
+        QTimer::singleShot(kConfirmUpdateAfterMs, this, [this] { confirmUpdate(); });
+    }
 
     // A termination signal ends the program as "Quit" does, so nothing pending is lost.
     UnixSignals unixSignals;
@@ -149,7 +157,12 @@ std::optional<QString> HostApplication::registerFacilities(Continue& next)
     m_dataDirectory = dataDirectory();
     if (!QDir().mkpath(m_dataDirectory))
         return QStringLiteral("could not create the application data directory %1").arg(m_dataDirectory);
+    // The program's own data (the session without a credential store, the web profile) is the user's alone.
+    QFile::setPermissions(m_dataDirectory, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
     m_store = std::make_unique<KeyValueStore>(m_dataDirectory);
+    m_store->reserve({QString::fromLatin1(NotificationFiles::seenFileName),
+                      QString::fromLatin1(NotificationFiles::intentsFileName), QStringLiteral("webengine"),
+                      QStringLiteral("webengine-cache")});
     StoreFacility::registerCommands(m_registry, *m_store);
 
     // 6. The host's commands, then the window-event handler (the setup step follows once the main window exists).
@@ -313,8 +326,12 @@ std::optional<QString> HostApplication::setup()
     UpdaterFacility::registerCommands(m_registry, *m_updater, *m_events, installKind);
     // Recordings the user downloads land where the system keeps downloads.
     m_downloader =
-        std::make_unique<RecordingDownloader>(QDir(QStandardPaths::writableLocation(QStandardPaths::DownloadLocation)));
+        std::make_unique<RecordingDownloader>(QDir(QStandardPaths::writableLocation(QStandardPaths::DownloadLocation)),
+                                              m_context.config.recordingOrigins());
     DownloadCommands::registerCommands(m_registry, *m_downloader, *m_events);
+    // The page may show a saved recording in its folder, and nothing else.
+    connect(m_downloader.get(), &RecordingDownloader::saved, this,
+            [this](const QString& path) { m_opener->allowReveal(path); });
     // 2. Restart and exit for the page.
     ProcessFacility::registerCommands(
         m_registry, [this] { restart(); }, [this](int status) { quit(status); });
@@ -401,8 +418,18 @@ std::optional<Relaunch> HostApplication::relaunchRequest() const
     return Relaunch{m_executable, m_arguments.mid(1), QDir::currentPath()};
 }
 
+void HostApplication::confirmUpdate()
+{
+    if (!m_confirmUpdate)
+        return;
+    m_confirmUpdate = false;
+    UpdateInstaller::confirmStarted(m_executable);
+}
+
 void HostApplication::shutDown()
 {
+    // Ending cleanly (quit, restart, a logout's termination signal) is a start that worked.
+    confirmUpdate();
     // Pending store changes are written, and the pages go before the profile they belong to.
     if (m_store)
         m_store->flush();

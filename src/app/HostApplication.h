@@ -19,7 +19,7 @@ class Dispatcher;
 class EventHub;
 class KeyValueStore;
 class NetworkThread;
-class Opener;
+class SystemOpener;
 class PageScripts;
 class PlatformIntegration;
 class QWebEngineProfile;
@@ -78,6 +78,7 @@ private:
     void applyHiddenStart();
     void suppressContextMenu();
     bool takeBackFailedUpdate();
+    void confirmUpdate();
 
     // Lifecycle.
     void revealMainWindow();
@@ -94,6 +95,7 @@ private:
     QString m_executable;
     bool m_relaunch = false;
     bool m_confirmUpdate = false;
+    static constexpr int kConfirmUpdateAfterMs = 5000;
     QString m_dataDirectory;
     AppContext m_context;
 
@@ -101,7 +103,7 @@ private:
     std::unique_ptr<PlatformIntegration> m_platform;
     std::unique_ptr<DeepLinkFacility> m_deepLinks;
     std::unique_ptr<SingleInstance> m_singleInstance;
-    std::unique_ptr<Opener> m_opener;
+    std::unique_ptr<SystemOpener> m_opener;
     std::unique_ptr<KeyValueStore> m_store;
     std::unique_ptr<SecretStore> m_secrets;
     std::unique_ptr<NetworkThread> m_network;

@@ -77,7 +77,11 @@ QByteArray body()
                                         "You can close this tab and return to the app.</p>\n"
                                         "<div class=\"footer\">AI Sales Coach Platform</div>\n"
                                         "</main>\n"
-                                        "<script>setTimeout(function(){window.close();},12000);</script>\n"
+                                        // The callback's query holds the device token: the page's own history
+                                        // entry is replaced by the bare path, so the token does not stay in the
+                                        // browser's history (or the address bar) once the page is shown.
+                                        "<script>history.replaceState(null,'',location.pathname);"
+                                        "setTimeout(function(){window.close();},12000);</script>\n"
                                         "</body>\n"
                                         "</html>\n")
                              .arg(QLatin1String(kStyle), QString::fromUtf8(wordmark()), QLatin1String(kCheckMark));

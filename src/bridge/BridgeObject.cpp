@@ -56,6 +56,15 @@ void BridgeObject::deliverBatch(const QString& name, const QStringList& payloads
     Q_EMIT events(name, array);
 }
 
+void BridgeObject::sendReply(const QString& callId, bool ok, const QString& json)
+{
+    // Checked like a call: an answer that arrives after the page went to another site's document (a slow command,
+    // a navigation in between) is not that document's to read.
+    if (m_callerCheck && !m_callerCheck())
+        return;
+    Q_EMIT reply(callId, ok, json);
+}
+
 void BridgeObject::invoke(const QString& callId, const QString& command, const QString& argsJson)
 {
     if (m_callerCheck && !m_callerCheck()) {
@@ -78,14 +87,14 @@ void BridgeObject::invoke(const QString& callId, const QString& command, const Q
         const bool ok = r.ok;
         if (QThread::currentThread() == hub->thread()) {
             if (self)
-                Q_EMIT self->reply(callId, ok, json);
+                self->sendReply(callId, ok, json);
             return;
         }
         QMetaObject::invokeMethod(
             hub,
             [self, callId, ok, json] {
                 if (self)
-                    Q_EMIT self->reply(callId, ok, json);
+                    self->sendReply(callId, ok, json);
             },
             Qt::QueuedConnection);
     };

@@ -45,6 +45,8 @@ Q_SIGNALS:
     void events(const QString& name, const QString& jsonArray);
 
 private:
+    void sendReply(const QString& callId, bool ok, const QString& json);
+
     QString m_label;
     const Dispatcher& m_dispatcher;
     EventHub& m_hub;

@@ -136,6 +136,11 @@ QString CapabilityTable::grantingCapability(const QString& command) const
     return {};
 }
 
+bool CapabilityTable::mayActOn(const QString& caller, const QString& target)
+{
+    return caller == target || (caller == QLatin1String("main") && target == QLatin1String("widget"));
+}
+
 CapabilityTable CapabilityTable::defaultTable()
 {
     const QString main = QStringLiteral("main");

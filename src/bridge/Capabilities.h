@@ -20,6 +20,11 @@ public:
     /// For diagnostics in debug builds: the capability that would have allowed `command`, if any.
     QString grantingCapability(const QString& command) const;
 
+    /// Whether the window labelled `caller` may change the window labelled `target` (hide it, close it, move or
+    /// resize it…): its own, and "main" the widget (it hides the widget of a workspace it leaves). The widget never
+    /// acts on main. Reading another window's state needs no such grant.
+    static bool mayActOn(const QString& caller, const QString& target);
+
     /// The program's table: every host command for both windows, framework facilities per window label.
     static CapabilityTable defaultTable();
 

@@ -40,6 +40,8 @@ bool EventSink::isHostOwnedEventName(const QString& name)
         QStringLiteral("sse:"),
         QStringLiteral("notification:"),
         QStringLiteral("window:"),
+        QStringLiteral("updater:"),
+        QStringLiteral("download:"),
     };
     if (exact.contains(name))
         return true;

@@ -71,6 +71,12 @@ AppConfig AppConfig::fromBuild(const QProcessEnvironment& environment, bool deve
     c.analyticsKey = setting(environment, env, "HALVERN_ANALYTICS_KEY", BuildConfig::analyticsKey);
     if (env)
         c.extraLoopbackOrigins = loopbackOrigins(environment.value(QStringLiteral("HALVERN_EXTRA_LOOPBACK_ORIGINS")));
+    for (const QString& item : QString::fromUtf8(BuildConfig::recordingStorageOrigins)
+                                   .split(QRegularExpression(QStringLiteral("[,\\s]+")), Qt::SkipEmptyParts)) {
+        const QString origin = Origin::ofHttpUrl(item);
+        if (!origin.isEmpty() && origin.startsWith(QLatin1String("https://")))
+            c.recordingStorageOrigins.append(origin);
+    }
     return c;
 }
 
@@ -82,5 +88,14 @@ QStringList AppConfig::serviceOrigins() const
     for (const QString& extra : extraLoopbackOrigins)
         if (!origins.contains(extra))
             origins.append(extra);
+    return origins;
+}
+
+QStringList AppConfig::recordingOrigins() const
+{
+    QStringList origins = serviceOrigins();
+    for (const QString& storage : recordingStorageOrigins)
+        if (!origins.contains(storage))
+            origins.append(storage);
     return origins;
 }

@@ -1,7 +1,7 @@
 #include "downloads/DownloadName.h"
 
-#include <QDir>
-#include <QFileInfo>
+#include "platform/FileSystem.h"
+
 #include <QRegularExpression>
 #include <QSet>
 #include <QUrl>
@@ -29,13 +29,14 @@ bool isReservedDeviceName(const QString& base)
 
 QString splitExtension(const QString& name, QString* extension)
 {
-    static const QRegularExpression tail(QStringLiteral(R"(.\.[A-Za-z0-9]{1,5}$)"));
+    // The dot itself is matched (not the character before it, which may be two UTF-16 units long).
+    static const QRegularExpression tail(QStringLiteral(R"((?<=.)\.[A-Za-z0-9]{1,5}$)"));
     const auto match = tail.match(name);
     if (!match.hasMatch()) {
         extension->clear();
         return name;
     }
-    const int dot = int(match.capturedStart()) + 1;
+    const int dot = int(match.capturedStart());
     *extension = name.mid(dot);
     return name.left(dot);
 }
@@ -69,8 +70,16 @@ QString sanitise(const QString& name)
 
     QString extension;
     QString base = splitExtension(out, &extension);
+    const qsizetype before = base.size();
     if (base.size() > kMaxBaseLength)
-        base = base.left(kMaxBaseLength).trimmed();
+        base = base.left(kMaxBaseLength);
+    if (!base.isEmpty() && base.back().isHighSurrogate())
+        base.chop(1);
+    // The file system counts bytes (Linux): 120 Greek or Chinese characters are 240 or 360 of them.
+    while (!base.isEmpty() && FileSystem::fileNameLength(base + extension) > kMaxNameLength)
+        base.chop(base.size() >= 2 && base.back().isLowSurrogate() ? 2 : 1);
+    if (base.size() != before)
+        base = base.trimmed();
     if (base.isEmpty())
         return {};
     if (isReservedDeviceName(base))
@@ -118,6 +127,8 @@ QString extensionFor(const QByteArray& contentType)
         return QStringLiteral(".m4a");
     if (type == "audio/mpeg")
         return QStringLiteral(".mp3");
+    if (type == "audio/flac" || type == "audio/x-flac")
+        return QStringLiteral(".flac");
     return {};
 }
 
@@ -137,17 +148,13 @@ QString choose(const QByteArray& contentDisposition, const QString& suggested, c
     return name;
 }
 
-QString unusedIn(const QDir& dir, const QString& name)
+QString numbered(const QString& name, int n)
 {
-    if (!QFileInfo::exists(dir.filePath(name)))
+    if (n == 0)
         return name;
     QString extension;
     const QString base = splitExtension(name, &extension);
-    for (int n = 1;; ++n) {
-        const QString candidate = QStringLiteral("%1 (%2)%3").arg(base).arg(n).arg(extension);
-        if (!QFileInfo::exists(dir.filePath(candidate)))
-            return candidate;
-    }
+    return QStringLiteral("%1 (%2)%3").arg(base).arg(n).arg(extension);
 }
 
 } // namespace DownloadName

@@ -19,9 +19,9 @@ QNetworkAccessManager* StreamManagers::acquire(const QUrl& url)
 {
     const QString key = origin(url);
     for (Slot& slot : m_slots) {
-        int& running = slot.running[key];
+        const int running = slot.running.value(key, 0); // no entry is made for an origin the slot does not serve
         if (running < streamsPerOrigin) {
-            ++running;
+            slot.running.insert(key, running + 1);
             return slot.manager;
         }
     }
@@ -41,6 +41,18 @@ void StreamManagers::release(QNetworkAccessManager* manager, const QUrl& url)
         auto it = slot.running.find(key);
         if (it != slot.running.end() && --it.value() <= 0)
             slot.running.erase(it);
-        return;
+        break;
     }
+    // A manager made for a burst of streams goes once it runs none; the first stays for the next stream.
+    for (qsizetype i = m_slots.size() - 1; i >= 1; --i) {
+        if (m_slots[i].running.isEmpty()) {
+            m_slots[i].manager->deleteLater();
+            m_slots.removeAt(i);
+        }
+    }
+}
+
+int StreamManagers::managerCount() const
+{
+    return int(m_slots.size());
 }

@@ -21,7 +21,11 @@ public:
 
     /// A manager with room for one more stream to `url`'s origin; counts that stream until release().
     QNetworkAccessManager* acquire(const QUrl& url);
+    /// Managers other than the first go once they run no stream.
     void release(QNetworkAccessManager* manager, const QUrl& url);
+
+    /// Managers that exist now: those with running streams, and the first one.
+    int managerCount() const;
 
     static constexpr int streamsPerOrigin = 6;
 

@@ -22,9 +22,13 @@ QJsonObject readObject(const QString& path)
 std::optional<QString> writeObject(const QString& path, const QJsonObject& object, bool pretty)
 {
     const QString dir = QFileInfo(path).absolutePath();
-    if (!QDir().mkpath(dir))
-        return QStringLiteral("could not create the directory %1").arg(dir);
-    QFile::setPermissions(dir, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    if (!QFileInfo::exists(dir)) {
+        if (!QDir().mkpath(dir))
+            return QStringLiteral("could not create the directory %1").arg(dir);
+        // A folder made for private files is private too. One that was there already (the program's own, for the
+        // update marker) keeps the permissions it has: it is not ours to narrow.
+        QFile::setPermissions(dir, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    }
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly))
         return file.errorString();

@@ -13,7 +13,8 @@ namespace JsonFile {
 /// an empty object.
 QJsonObject readObject(const QString& path);
 
-/// Writes `object` to `path` atomically, creating the directory when needed. Answers the error text on failure.
+/// Writes `object` to `path` atomically, creating the directory (owner only) when needed; an existing directory's
+/// permissions are left alone. The file is owner only. Answers the error text on failure.
 std::optional<QString> writeObject(const QString& path, const QJsonObject& object, bool pretty = true);
 
 /// Removes the temporary files that writes to "*.json" files in `directory` left behind when the program was

@@ -57,6 +57,25 @@ QString keyIdText(const std::array<unsigned char, 8>& keyId)
     return text;
 }
 
+QByteArray releaseComment(const QString& version, const QString& platform)
+{
+    return "halvern " + version.toUtf8() + ' ' + platform.toUtf8();
+}
+
+std::optional<QString> checkReleaseComment(const QByteArray& trustedComment, const QString& version,
+                                           const QString& platform)
+{
+    if (trustedComment == releaseComment(version, platform))
+        return std::nullopt;
+    // Exactly three words separated by single spaces; anything else names no release at all.
+    const QList<QByteArray> words = trustedComment.split(' ');
+    if (words.size() != 3 || words[0] != "halvern" || words[1].isEmpty() || words[2].isEmpty())
+        return QStringLiteral("the update's signature does not name a version and platform");
+    if (words[1] != version.toUtf8())
+        return QStringLiteral("the update's signature is for another version");
+    return QStringLiteral("the update's signature is for another platform");
+}
+
 Parsed<PublicKey> parsePublicKey(const QString& text)
 {
     const QList<QByteArray> fileLines = lines(fileText(text));

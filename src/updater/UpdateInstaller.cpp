@@ -1,5 +1,6 @@
 #include "updater/UpdateInstaller.h"
 
+#include "platform/FileSystem.h"
 #include "store/JsonFile.h"
 
 #include <QDir>
@@ -47,6 +48,11 @@ QString markerPath(const QString& executable)
     return besideExecutable(executable, QStringLiteral(".update.json"));
 }
 
+QString asidePath(const QString& executable)
+{
+    return besideExecutable(executable, QStringLiteral(".replaced"));
+}
+
 void removeStaleStaging(const QString& executable)
 {
     const QFileInfo info(executable);
@@ -54,6 +60,8 @@ void removeStaleStaging(const QString& executable)
     QDir dir = info.dir();
     for (const QString& name : dir.entryList({pattern}, QDir::Files | QDir::Hidden))
         dir.remove(name);
+    // Where Windows parks the program an update replaced; it could not go while that program ran.
+    QFile::remove(asidePath(executable));
 }
 
 std::optional<QString> checkExecutableImage(const QString& path)
@@ -100,11 +108,10 @@ std::optional<QString> install(const QString& staged, const QString& executable,
         return QStringLiteral("could not record the update: %1").arg(*writeError);
     }
 
-    std::filesystem::rename(fsPath(staged), fsPath(executable), error);
-    if (error) {
+    if (const auto replaceError = FileSystem::replaceExecutable(staged, executable, asidePath(executable))) {
         QFile::remove(markerPath(executable));
         QFile::remove(previous);
-        return QStringLiteral("could not replace the program: %1").arg(errorText(error));
+        return QStringLiteral("could not replace the program: %1").arg(*replaceError);
     }
     return std::nullopt;
 }
@@ -115,9 +122,8 @@ bool rollBack(const QString& executable)
     QFile::remove(markerPath(executable));
     if (!QFileInfo::exists(previous))
         return false;
-    std::error_code error;
-    std::filesystem::rename(fsPath(previous), fsPath(executable), error);
-    return !error;
+    // The program taken back may be the one running (a start that found its update failed).
+    return !FileSystem::replaceExecutable(previous, executable, asidePath(executable));
 }
 
 StartOutcome atStart(const QString& executable, const QString& runningVersion)
@@ -131,15 +137,22 @@ StartOutcome atStart(const QString& executable, const QString& runningVersion)
         confirmStarted(executable);
         return StartOutcome::Normal;
     }
-    const int starts = record.value(QStringLiteral("starts")).toInt();
-    if (starts == 0) {
-        QJsonObject next = record;
-        next.insert(QStringLiteral("starts"), 1);
-        JsonFile::writeObject(marker, next);
+    // Not counted yet: every start so far ended before set-up, which a logout or a kill does to a working program
+    // too. Try it again.
+    if (record.value(QStringLiteral("starts")).toInt() == 0)
         return StartOutcome::FirstStartOfUpdate;
-    }
-    // The update started before and never got as far as confirming: it does not work here.
+    // The update got past set-up before and never got as far as confirming: it does not work here.
     return rollBack(executable) ? StartOutcome::RolledBack : StartOutcome::Normal;
+}
+
+void countStart(const QString& executable)
+{
+    const QString marker = markerPath(executable);
+    QJsonObject record = JsonFile::readObject(marker);
+    if (record.isEmpty())
+        return;
+    record.insert(QStringLiteral("starts"), record.value(QStringLiteral("starts")).toInt() + 1);
+    JsonFile::writeObject(marker, record);
 }
 
 void confirmStarted(const QString& executable)

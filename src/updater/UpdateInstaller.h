@@ -8,8 +8,9 @@
 ///
 /// The new executable is written beside the current one (same directory, so the same file system) and renamed
 /// over it: the rename is atomic, so the path always holds a whole program, the old one or the new one. The old
-/// program is kept as ".<name>.previous" with a marker ".<name>.update.json" until the new one has started once;
-/// a new program that started but never got that far is replaced by the previous one at the next start.
+/// program is kept as ".<name>.previous" with a marker ".<name>.update.json" until the new one has proved itself;
+/// a new program that got past set-up but never proved itself is replaced by the previous one at the next start.
+/// A start that ended before set-up (a logout or a kill while the program was still starting) is not counted.
 namespace UpdateInstaller {
 
 /// Where a download for the executable is staged: ".<name>-update-<id>.part" beside it.
@@ -18,6 +19,8 @@ QString stagingPath(const QString& executable, int id);
 void removeStaleStaging(const QString& executable);
 QString previousPath(const QString& executable);
 QString markerPath(const QString& executable);
+/// Where Windows parks the replaced program during an install (".<name>.replaced"); removed at the next start.
+QString asidePath(const QString& executable);
 
 /// Whether the file is a program this system can run (an ELF image here); the error text says why not.
 std::optional<QString> checkExecutableImage(const QString& path);
@@ -30,13 +33,16 @@ std::optional<QString> install(const QString& staged, const QString& executable,
 enum class StartOutcome
 {
     Normal,
-    FirstStartOfUpdate, // confirmStarted() once the program is up
+    FirstStartOfUpdate, // countStart() once past set-up, confirmStarted() once it has run
     RolledBack,         // the previous program is back in place: start it and end
 };
 
 /// Called once per start by the instance that owns the single-instance lock.
 StartOutcome atStart(const QString& executable, const QString& runningVersion);
-/// The updated program has started: the previous one and the marker go.
+/// The updated program got past set-up (windows and tray up): from now on, a start that never confirms counts as
+/// a failed one.
+void countStart(const QString& executable);
+/// The updated program has run: the previous one and the marker go.
 void confirmStarted(const QString& executable);
 /// Puts the previous program back now (the new one could not even be started). False when there is none.
 bool rollBack(const QString& executable);

@@ -40,6 +40,7 @@ struct Updater::Download
     std::unique_ptr<Minisign::Verifier> verifier;
     Minisign::PublicKey key;
     Minisign::Signature signature;
+    QString version; // the manifest's, which the signature's trusted comment must name
     ProgressEvent progress;
     Done done;
     qint64 received = 0;
@@ -100,8 +101,14 @@ void Updater::check(CheckDone done)
             return done({*error, {}});
         const UpdateManifest& manifest = std::get<UpdateManifest>(parsed);
         const auto current = SemVer::parse(m_settings.currentVersion);
+        // Without a running version to compare with, nothing can be shown to be newer: accept no update at all
+        // rather than anything the manifest offers.
+        if (!current)
+            return done({QStringLiteral("the running version \"%1\" is not a semantic version")
+                             .arg(m_settings.currentVersion),
+                         {}});
         // An older or equal version is no update: a manifest can never take the program back.
-        if (current && SemVer::compare(manifest.semVer, *current) <= 0)
+        if (SemVer::compare(manifest.semVer, *current) <= 0)
             return done({{}, std::nullopt});
 
         const int rid = m_nextRid++;
@@ -140,6 +147,7 @@ void Updater::download(int rid, ProgressEvent progress, Done done)
     auto d = std::make_shared<Download>();
     d->key = std::get<Minisign::PublicKey>(key);
     d->signature = std::get<Minisign::Signature>(signature);
+    d->version = handle->manifest.version;
     d->verifier = std::make_unique<Minisign::Verifier>();
     d->progress = std::move(progress);
     d->done = std::move(done);
@@ -213,6 +221,8 @@ void Updater::finishDownload(int rid, const std::shared_ptr<Download>& d)
         return failDownload(rid, d, QStringLiteral("could not write the update: %1").arg(d->file->errorString()));
     if (const auto error = d->verifier->finish(d->key, d->signature))
         return failDownload(rid, d, *error);
+    if (const auto error = Minisign::checkReleaseComment(d->signature.trustedComment, d->version, m_settings.platform))
+        return failDownload(rid, d, *error);
     if (const auto error = UpdateInstaller::checkExecutableImage(d->file->fileName()))
         return failDownload(rid, d, *error);
     d->ended = true;
@@ -245,11 +255,14 @@ void Updater::install(int rid, Done done)
     const QString staged = handle->staged;
     const QString executable = m_settings.executable;
     const QString version = handle->manifest.version;
+    const QString platform = m_settings.platform;
     // The file sat on disk since the download; check it once more, then swap it in. Hashing a whole program is
     // work for a worker thread, not for the one that paints the windows.
-    m_workers.start([this, rid, staged, executable, version, key = std::get<Minisign::PublicKey>(key),
+    m_workers.start([this, rid, staged, executable, version, platform, key = std::get<Minisign::PublicKey>(key),
                      signature = std::get<Minisign::Signature>(signature), done = std::move(done)]() mutable {
         std::optional<QString> error = Minisign::verifyFile(staged, key, signature);
+        if (!error)
+            error = Minisign::checkReleaseComment(signature.trustedComment, version, platform);
         if (error)
             QFile::remove(staged);
         else

@@ -11,6 +11,8 @@
 #include "windows/WindowRegistry.h"
 
 #include <QJsonObject>
+#include <QRegularExpression>
+#include <QUrl>
 
 #include <cmath>
 
@@ -21,11 +23,18 @@ QString mainWindowNotFound()
     return QStringLiteral("main window not found");
 }
 
+bool isMeetingId(const QString& id)
+{
+    static const QRegularExpression form(QStringLiteral(R"(^(?!\.+$)[A-Za-z0-9._~:@+=-]{1,256}$)"));
+    return form.match(id).hasMatch();
+}
+
 WindowOptions widgetWindowOptions(const QString& calendarEventId, int width, int height)
 {
     WindowOptions o;
     o.label = QStringLiteral("widget");
-    o.route = QStringLiteral("widget/") + calendarEventId; // unchanged: the page's router reads the id back
+    // Encoded as one path segment; the page's router decodes it back.
+    o.route = QStringLiteral("widget/") + QString::fromLatin1(QUrl::toPercentEncoding(calendarEventId));
     o.title = QString();
     o.size = QSize(width, height);
     o.position = QPoint(40, 40);
@@ -42,6 +51,22 @@ namespace {
 QJsonObject eventPayload(const QString& calendarEventId)
 {
     return {{QStringLiteral("calendarEventId"), calendarEventId}};
+}
+
+// Reads the meeting id every window command takes.
+bool readMeetingId(ArgReader& args, const CommandCall& call, QString& id, CommandReply* failure)
+{
+    if (!args.requireString(QStringLiteral("calendarEventId"), id)) {
+        *failure = args.failure();
+        return false;
+    }
+    if (!isMeetingId(id)) {
+        *failure = CommandReply::failure(ArgReader::invalidArgs(
+            call.command, QStringLiteral("calendarEventId"),
+            QStringLiteral("not a meeting id (1 to 256 of A-Z a-z 0-9 . _ ~ : @ + = -, not dots alone)")));
+        return false;
+    }
+    return true;
 }
 
 int sizeOr(const std::optional<double>& value, int fallback)
@@ -63,8 +88,10 @@ CommandReply openWidgetWindow(const CommandCall& call, WindowRegistry& windows, 
     QString calendarEventId;
     std::optional<double> width;
     std::optional<double> height;
-    if (!(args.requireString(QStringLiteral("calendarEventId"), calendarEventId) &&
-          args.optionalNumber(QStringLiteral("width"), width) && args.optionalNumber(QStringLiteral("height"), height)))
+    CommandReply failure;
+    if (!readMeetingId(args, call, calendarEventId, &failure))
+        return failure;
+    if (!(args.optionalNumber(QStringLiteral("width"), width) && args.optionalNumber(QStringLiteral("height"), height)))
         return args.failure();
 
     if (WebWindow* widget = windows.find(QStringLiteral("widget"))) {
@@ -104,8 +131,9 @@ CommandReply openLiveSessionWindow(const CommandCall& call, WindowRegistry& wind
 {
     ArgReader args(call);
     QString calendarEventId;
-    if (!args.requireString(QStringLiteral("calendarEventId"), calendarEventId))
-        return args.failure();
+    CommandReply failure;
+    if (!readMeetingId(args, call, calendarEventId, &failure))
+        return failure;
     WebWindow* main = windows.find(QStringLiteral("main"));
     if (!main)
         return CommandReply::failure(mainWindowNotFound());

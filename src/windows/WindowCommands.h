@@ -16,7 +16,13 @@ namespace WindowCommands {
 void registerCommands(CommandRegistry& registry, WindowRegistry& windows, EventSink& events, KeyValueStore& store,
                       PlatformIntegration& platform);
 
-/// The widget window for a meeting: route "widget/<calendarEventId>", frameless, transparent, always on top,
+/// Whether `id` has the form of a meeting id: 1 to 256 characters from A-Z, a-z, 0-9 and . _ ~ : @ + = -, and
+/// not dots alone. It becomes one segment of a route and of the service's paths, so "/", "\\", "?", "#", "%",
+/// white space and ".." never get that far.
+bool isMeetingId(const QString& id);
+
+/// The widget window for a meeting (`calendarEventId` checked with isMeetingId): route
+/// "widget/<calendarEventId, percent-encoded>", frameless, transparent, always on top,
 /// resizable, `width` × `height` (460 × 240 when absent) at (40, 40), no taskbar entry.
 WindowOptions widgetWindowOptions(const QString& calendarEventId, int width, int height);
 

@@ -2,7 +2,9 @@
 
 #include "bridge/ArgReader.h"
 #include "bridge/BridgeObject.h"
+#include "bridge/Capabilities.h"
 #include "bridge/CommandRegistry.h"
+#include "bridge/Dispatcher.h"
 #include "bridge/Json.h"
 #include "bridge/facilities/SyncHandler.h"
 #include "platform/PlatformIntegration.h"
@@ -30,14 +32,23 @@ namespace {
 
 using Operation = std::function<CommandReply(WebWindow& window, ArgReader& args)>;
 
-CommandHandler onWindow(WindowRegistry& windows, Operation operation)
+enum class Access
 {
-    return syncHandler([&windows, operation = std::move(operation)](const CommandCall& call) {
+    Read,   // any window's state
+    Change, // only windows the caller may act on (CapabilityTable::mayActOn)
+};
+
+CommandHandler onWindow(WindowRegistry& windows, Access access, Operation operation)
+{
+    return syncHandler([&windows, access, operation = std::move(operation)](const CommandCall& call) {
         ArgReader args(call);
         std::optional<QString> label;
         if (!args.optionalString(QStringLiteral("label"), label))
             return args.failure();
-        WebWindow* window = windows.find(label.value_or(call.windowLabel));
+        const QString target = label.value_or(call.windowLabel);
+        if (access == Access::Change && !CapabilityTable::mayActOn(call.windowLabel, target))
+            return CommandReply::failure(Dispatcher::notAllowed(call.command));
+        WebWindow* window = windows.find(target);
         if (!window)
             return CommandReply::failure(windowNotFound());
         return operation(*window, args);
@@ -198,10 +209,14 @@ void registerCommands(CommandRegistry& registry, WindowRegistry& windows, Platfo
         watchWindow(window);
 
     const auto add = [&](const char* operation, Operation op) {
-        registry.add(QStringLiteral("window|") + QLatin1String(operation), onWindow(windows, std::move(op)));
+        registry.add(QStringLiteral("window|") + QLatin1String(operation),
+                     onWindow(windows, Access::Change, std::move(op)));
     };
     const auto query = [&](const char* operation, std::function<QJsonValue(WebWindow&)> read) {
-        add(operation, [read = std::move(read)](WebWindow& w, ArgReader&) { return CommandReply::success(read(w)); });
+        registry.add(QStringLiteral("window|") + QLatin1String(operation),
+                     onWindow(windows, Access::Read, [read = std::move(read)](WebWindow& w, ArgReader&) {
+                         return CommandReply::success(read(w));
+                     }));
     };
     const auto action = [&](const char* operation, std::function<void(WebWindow&)> act) {
         add(operation, [act = std::move(act)](WebWindow& w, ArgReader&) {

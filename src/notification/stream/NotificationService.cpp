@@ -31,7 +31,7 @@ void NotificationService::start(const QString& baseUrl, const QString& token)
         // Held for the load and the inserts only; the task takes the lock for one insert at a time.
         QMutexLocker locker(&m_seenMutex);
         for (const QString& id : m_services.seenStore.loadSeenIds(seenMaxAgeMs))
-            m_seen.insert(id);
+            rememberLocked(id);
     }
     m_services.network.run([this, baseUrl, token, generation] {
         recheckCurrent();
@@ -64,8 +64,24 @@ bool NotificationService::markSeen(const QString& id)
     QMutexLocker locker(&m_seenMutex);
     if (m_seen.contains(id))
         return false;
-    m_seen.insert(id);
+    rememberLocked(id);
     return true;
+}
+
+void NotificationService::rememberLocked(const QString& id)
+{
+    if (m_seen.contains(id))
+        return;
+    m_seen.insert(id);
+    m_seenOrder.append(id);
+    while (m_seenOrder.size() > seenCapacity)
+        m_seen.remove(m_seenOrder.takeFirst());
+}
+
+int NotificationService::seenInMemory()
+{
+    QMutexLocker locker(&m_seenMutex);
+    return int(m_seen.size());
 }
 
 void NotificationService::handle(const NotificationEvent& event)

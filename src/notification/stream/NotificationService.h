@@ -34,6 +34,9 @@ public:
     };
 
     static constexpr quint64 seenMaxAgeMs = 86'400'000; // notifications handled in the last 24 hours stay quiet
+    /// Ids remembered in memory, the most recent kept: a stream that sends ever new ids (of unknown types, which
+    /// the file does not keep) cannot grow the set without end.
+    static constexpr int seenCapacity = 1000;
 
     explicit NotificationService(Services services);
 
@@ -50,6 +53,9 @@ public:
     /// records it as seen, emits "notification:meeting-starting" for a meeting, and shows it.
     void handle(const NotificationEvent& event);
 
+    /// How many handled ids are remembered in memory now.
+    int seenInMemory();
+
     /// The base URL without trailing "/", followed by "/notifications/stream".
     static QString streamUrl(const QString& baseUrl);
 
@@ -58,6 +64,7 @@ public:
 private:
     /// True when `id` was not in the seen set (it is now).
     bool markSeen(const QString& id);
+    void rememberLocked(const QString& id); // with m_seenMutex held
     /// On the network thread: the current task looks at the counter now rather than at its next step, so a
     /// superseded connection is given back at once.
     void recheckCurrent();
@@ -67,5 +74,6 @@ private:
     std::atomic<bool> m_running{false};
     QMutex m_seenMutex;
     QSet<QString> m_seen;
+    QList<QString> m_seenOrder; // the ids of m_seen, oldest first
     QPointer<NotificationTask> m_current; // network thread only
 };

@@ -68,7 +68,10 @@ void FreedesktopNotifications::show(const PlatformIntegration::Toast& toast,
         if (!self)
             return;
         QDBusMessage call = QDBusMessage::createMethodCall(kService, kPath, kInterface, QStringLiteral("Notify"));
-        const QStringList actions{kBodyAction, toast.buttonLabel, kButtonAction, toast.buttonLabel};
+        // A plain notification (no button, nothing to call back) has no actions.
+        const QStringList actions = toast.buttonLabel.isEmpty()
+                                        ? QStringList()
+                                        : QStringList{kBodyAction, toast.buttonLabel, kButtonAction, toast.buttonLabel};
         QVariantMap hints;
         hints.insert(QStringLiteral("desktop-entry"), self->m_desktopEntry);
         call << self->m_appName << quint32(0) << QString() << toast.title << bodyText(toast.body, bodyMarkup) << actions
@@ -82,7 +85,8 @@ void FreedesktopNotifications::show(const PlatformIntegration::Toast& toast,
                                  self->m_bodyMarkup.reset(); // the next daemon may be another one
                                  return failed(reply.error().message());
                              }
-                             self->m_shown.insert(reply.value(), toast);
+                             if (toast.activated || toast.dismissed)
+                                 self->m_shown.insert(reply.value(), toast);
                          });
     };
 

@@ -1,5 +1,6 @@
 #include "platform/linux/LinuxPlatform.h"
 
+#include "platform/DetachedProcess.h"
 #include "platform/linux/BrowserCommand.h"
 
 #include <QDBusConnection>
@@ -8,8 +9,19 @@
 #include <QDebug>
 #include <QDesktopServices>
 #include <QFileInfo>
-#include <QProcess>
 #include <QProcessEnvironment>
+
+namespace {
+
+// The desktop's own way to open a URL or folder. QDesktopServices would run the same xdg-open, but through a plain
+// QProcess start that hands it every descriptor we hold; it stays only for machines without xdg-utils.
+bool openWithDesktop(const QUrl& url)
+{
+    return DetachedProcess::start(QStringLiteral("xdg-open"), {url.toString(QUrl::FullyEncoded)}) ||
+           QDesktopServices::openUrl(url);
+}
+
+} // namespace
 
 std::optional<QString> LinuxPlatform::openUrl(const QUrl& url)
 {
@@ -17,11 +29,11 @@ std::optional<QString> LinuxPlatform::openUrl(const QUrl& url)
     // after them. No shell ever sees the URL: the words of each entry become the program's arguments.
     const QString browser = QProcessEnvironment::systemEnvironment().value(QStringLiteral("BROWSER"));
     for (const QStringList& command : BrowserCommand::commandsFor(browser, url.toString(QUrl::FullyEncoded))) {
-        if (QProcess::startDetached(command.first(), command.mid(1)))
+        if (DetachedProcess::start(command.first(), command.mid(1)))
             return std::nullopt;
         qWarning().noquote() << "[opener] could not start the browser" << command.first() << "- trying the next";
     }
-    if (!QDesktopServices::openUrl(url))
+    if (!openWithDesktop(url))
         return QStringLiteral("could not open %1 in the default browser").arg(url.toString());
     return std::nullopt;
 }
@@ -41,7 +53,7 @@ std::optional<QString> LinuxPlatform::revealItemInDir(const QString& path)
         bus.asyncCall(call);
         return std::nullopt;
     }
-    if (!QDesktopServices::openUrl(QUrl::fromLocalFile(info.absolutePath())))
+    if (!openWithDesktop(QUrl::fromLocalFile(info.absolutePath())))
         return QStringLiteral("could not open the folder of %1").arg(path);
     return std::nullopt;
 }

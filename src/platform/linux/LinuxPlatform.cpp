@@ -2,6 +2,8 @@
 
 #include "config/BuildConfig.h"
 #include "platform/linux/FreedesktopNotifications.h"
+
+#include <cstdio>
 #include "platform/linux/XdgAutostart.h"
 
 #include <QDBusConnection>
@@ -38,6 +40,18 @@ void LinuxPlatform::showToast(const Toast& toast, std::function<void(const QStri
                                                                      QString::fromLatin1(BuildConfig::identifier));
     }
     m_notifications->show(toast, std::move(failed));
+}
+
+void LinuxPlatform::showPlainNotification(const QString& title, const QString& body)
+{
+    // Through the same daemon client as the toasts, so the body is escaped for a daemon that reads markup: a page's
+    // "<a href=…>" or "<img src=…>" is shown as text, never as a link or a remote image.
+    Toast plain;
+    plain.title = title;
+    plain.body = body;
+    showToast(plain, [](const QString& error) {
+        std::fprintf(stderr, "[notification] could not show a notification: %s\n", qPrintable(error));
+    });
 }
 
 std::optional<QString> LinuxPlatform::registerLoginItem(const QString& programPath, const QStringList& arguments)
@@ -119,11 +133,7 @@ std::optional<QString> LinuxPlatform::showNotification(const QString& title, con
         return QStringLiteral("desktop notifications are not available: no session bus");
     if (!bus.interface()->isServiceRegistered(service))
         return QStringLiteral("desktop notifications are not available: no notification service is running");
-    QDBusMessage call = QDBusMessage::createMethodCall(service, QStringLiteral("/org/freedesktop/Notifications"),
-                                                       service, QStringLiteral("Notify"));
-    call << QStringLiteral("Halvern") << quint32(0) << QString() << title << body << QStringList() << QVariantMap()
-         << qint32(-1);
     // Fire and forget: the main thread never waits on the notification daemon.
-    bus.asyncCall(call);
+    showPlainNotification(title, body);
     return std::nullopt;
 }

@@ -32,5 +32,7 @@ public:
     ~LinuxPlatform() override;
 
 private:
+    void showPlainNotification(const QString& title, const QString& body);
+
     std::unique_ptr<FreedesktopNotifications> m_notifications;
 };

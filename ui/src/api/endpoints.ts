@@ -1,6 +1,7 @@
 import { queryOptions } from '@tanstack/react-query';
 import { authStore } from '../session';
 import { apiJson } from './api-request';
+import { liveSessionPath } from './meeting-id';
 import type {
   ActiveSessionResponse,
   AskResponse,
@@ -19,8 +20,9 @@ import type {
 /**
  * The service reads and writes the screens use, as query options. Keys hold every identifier the fetcher reads.
  * The access token is not part of a key: it says who asks, not what is read, and it is taken from `AuthStore`
- * when the request leaves, so a refreshed token is used at once. Identifiers go into main-form paths as they
- * are; the review-form reads (session review, share options) live with their screens (see review-request.ts).
+ * when the request leaves, so a refreshed token is used at once. A meeting id is checked and percent-encoded into
+ * every path (liveSessionPath); the review-form reads (session review, share options) live with their screens (see
+ * review-request.ts).
  */
 
 function token(): string | null {
@@ -98,7 +100,7 @@ export function sessionContextOptions(calendarEventId: string, orgId: string | n
   return queryOptions({
     queryKey: ['live-session', calendarEventId, 'session-context', orgId],
     queryFn: () =>
-      get<SessionContext>(`/live-session/${calendarEventId}/session-context?organizationId=${orgId}`),
+      get<SessionContext>(`${liveSessionPath(calendarEventId)}/session-context?organizationId=${orgId}`),
     enabled: orgId !== null,
     staleTime: 60 * SECOND,
   });
@@ -109,7 +111,7 @@ export function coachingHistoryOptions(calendarEventId: string, orgId: string | 
   return queryOptions({
     queryKey: ['live-session', calendarEventId, 'coaching-history', orgId],
     queryFn: () =>
-      get<CoachingHistoryResponse>(`/live-session/${calendarEventId}/coaching/history?organizationId=${orgId}`),
+      get<CoachingHistoryResponse>(`${liveSessionPath(calendarEventId)}/coaching/history?organizationId=${orgId}`),
     enabled: orgId !== null,
     staleTime: Infinity,
     refetchOnWindowFocus: false,
@@ -121,7 +123,7 @@ export function coachingHistoryOptions(calendarEventId: string, orgId: string | 
 export function recordingOptions(calendarEventId: string, orgId: string | null) {
   return queryOptions({
     queryKey: ['live-session', calendarEventId, 'recording', orgId],
-    queryFn: () => get<Recording>(`/live-session/${calendarEventId}/recording?organizationId=${orgId}`),
+    queryFn: () => get<Recording>(`${liveSessionPath(calendarEventId)}/recording?organizationId=${orgId}`),
     enabled: orgId !== null,
     staleTime: 30 * SECOND,
     refetchInterval: (query) => (query.state.data?.verdict === 'processing' ? 15 * SECOND : false),
@@ -133,7 +135,7 @@ export function recordingStreamUrlOptions(calendarEventId: string, orgId: string
   return queryOptions({
     queryKey: ['live-session', calendarEventId, 'recording-stream-url', orgId],
     queryFn: () =>
-      get<MediaAddress>(`/live-session/${calendarEventId}/recording/stream-url?organizationId=${orgId}`),
+      get<MediaAddress>(`${liveSessionPath(calendarEventId)}/recording/stream-url?organizationId=${orgId}`),
     enabled: enabled && orgId !== null,
     staleTime: 45 * MINUTE,
     gcTime: 45 * MINUTE,
@@ -145,7 +147,7 @@ export function recordingStreamUrlOptions(calendarEventId: string, orgId: string
 // --- on demand and writes (never retried) ---
 
 export function fetchRecordingDownloadUrl(calendarEventId: string, orgId: string): Promise<MediaAddress> {
-  return get<MediaAddress>(`/live-session/${calendarEventId}/recording/download-url?organizationId=${orgId}`);
+  return get<MediaAddress>(`${liveSessionPath(calendarEventId)}/recording/download-url?organizationId=${orgId}`);
 }
 
 /** Invalidate `historyOptions(orgId).queryKey` after it. */
@@ -154,5 +156,5 @@ export function deleteHistoryEntries(orgId: string, botIds: string[]): Promise<D
 }
 
 export function askCoach(calendarEventId: string, orgId: string, message: string): Promise<AskResponse> {
-  return post<AskResponse>(`/live-session/${calendarEventId}/coaching/ask`, { message, organizationId: orgId });
+  return post<AskResponse>(`${liveSessionPath(calendarEventId)}/coaching/ask`, { message, organizationId: orgId });
 }

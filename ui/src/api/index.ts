@@ -4,6 +4,7 @@
  */
 export * from './api-request';
 export * from './endpoints';
+export * from './meeting-id';
 export * from './query-client';
 export * from './review-request';
 export type * from './types';

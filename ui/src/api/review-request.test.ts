@@ -6,9 +6,10 @@ afterEach(() => vi.unstubAllGlobals());
 
 describe('review form', () => {
   it('percent-encodes both identifiers', () => {
-    expect(reviewUrl('https://api.x', 'cal/1 ?', '/session-review', 'org&2')).toBe(
-      'https://api.x/live-session/cal%2F1%20%3F/session-review?organizationId=org%262',
+    expect(reviewUrl('https://api.x', 'cal:1@x', '/session-review', 'org&2')).toBe(
+      'https://api.x/live-session/cal%3A1%40x/session-review?organizationId=org%262',
     );
+    expect(() => reviewUrl('https://api.x', 'cal/1 ?', '/session-review')).toThrow('Not a meeting id');
     expect(reviewUrl('https://api.x', 'c1', '/summary/share')).toBe('https://api.x/live-session/c1/summary/share');
   });
 

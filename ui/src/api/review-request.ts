@@ -1,3 +1,5 @@
+import { liveSessionPath } from './meeting-id';
+
 /**
  * The lean request form used by the session-review read and the two summary-sharing calls: identifiers are
  * percent-encoded here, only the bearer header is sent (plus Content-Type on writes), a 401 gets one retry with
@@ -16,7 +18,7 @@ export function reviewUrl(
   organizationId?: string | null,
 ): string {
   const query = organizationId != null ? `?organizationId=${encodeURIComponent(organizationId)}` : '';
-  return `${apiBaseUrl}/live-session/${encodeURIComponent(calendarEventId)}${endpoint}${query}`;
+  return `${apiBaseUrl}${liveSessionPath(calendarEventId)}${endpoint}${query}`;
 }
 
 export async function reviewRequest(

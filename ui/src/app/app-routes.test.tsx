@@ -40,6 +40,23 @@ describe('route guard', () => {
     expect(screen.getByRole('navigation')).toBeInTheDocument();
   });
 
+  it.each([
+    ['an encoded way up a level', '/live/..%2F..%2Fauth%2Fme'],
+    ['dots alone', '/live/..%2E'],
+    ['an encoded slash', '/live/a%2Fb'],
+  ])('sends a signed-in user from a live route with %s to the meetings list, reading nothing of it', async (_why, route) => {
+    const calls = stubFetch(() => text('offline', 503));
+    renderApp(route, { isLoggedIn: true, accessToken: 'token' });
+    await waitFor(() => expect(location()).toBe('/sessions'));
+    expect(calls.filter((call) => call.url.includes('/live-session/') && !/live-session\/(active|history|credits)/.test(call.url))).toEqual([]);
+  });
+
+  it('draws no widget for a route whose id is not a meeting id', async () => {
+    renderApp('/widget/..%2Fauth', { isLoggedIn: false });
+    await waitFor(() => expect(location()).toBe('/widget/..%2Fauth'));
+    expect(screen.queryByRole('main', { name: 'Orin live coaching' })).not.toBeInTheDocument();
+  });
+
   it('shows only a spinner while the sign-in state is still loading', () => {
     renderApp('/sessions', { loading: true });
     expect(location()).toBe('/sessions');

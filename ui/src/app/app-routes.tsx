@@ -1,5 +1,6 @@
 import { Fragment, lazy, Suspense, type ComponentType, type ReactNode } from 'react';
 import { Navigate, Route, Routes, useParams } from 'react-router-dom';
+import { isMeetingId } from '../api';
 import { ProtectedShell } from './protected-shell';
 
 /**
@@ -33,9 +34,14 @@ export async function loadAllScreens(): Promise<void> {
   await Promise.all(screenLoaders.map((load) => load()));
 }
 
-/** Starts its screen afresh whenever the meeting id in the route changes, as if it had been closed and reopened. */
-function RebuildOnIdChange({ children }: { children: ReactNode }) {
+/**
+ * Starts its screen afresh whenever the meeting id in the route changes, as if it had been closed and reopened. A
+ * route whose id is not of a meeting id's form (see isMeetingId) shows `invalid` instead: nothing built from it
+ * ever reaches a service path.
+ */
+function RebuildOnIdChange({ children, invalid }: { children: ReactNode; invalid: ReactNode }) {
   const { calendarEventId } = useParams();
+  if (!isMeetingId(calendarEventId)) return <>{invalid}</>;
   return <Fragment key={calendarEventId}>{children}</Fragment>;
 }
 
@@ -51,7 +57,7 @@ export function AppRoutes() {
       <Route
         path="/widget/:calendarEventId"
         element={
-          <RebuildOnIdChange>
+          <RebuildOnIdChange invalid={null}>
             <WidgetPage />
           </RebuildOnIdChange>
         }
@@ -63,7 +69,7 @@ export function AppRoutes() {
           <Route
             path="/live/:calendarEventId"
             element={
-              <RebuildOnIdChange>
+              <RebuildOnIdChange invalid={<Navigate to="/" replace />}>
                 <LiveSessionPage />
               </RebuildOnIdChange>
             }

@@ -1,4 +1,5 @@
 import { useEffect, useRef, useState } from 'react';
+import { isMeetingId } from '../api';
 import type { SseMessage } from '../host';
 import { initialStreamState, type LoopTimers, startConnectionLoop, type StreamState } from './connection-loop';
 import { type LiveStreamKind, liveStreamUrl, streamLogTag } from './logic/stream-url';
@@ -48,7 +49,8 @@ export function useConnectionLoop(kind: LiveStreamKind, options: StreamSubscript
   latest.current = { options, hooks };
 
   useEffect(() => {
-    if (!enabled || !hasToken || !calendarEventId || !organizationId) {
+    // An id that is not a meeting id's form never becomes a stream address (see isMeetingId).
+    if (!enabled || !hasToken || !isMeetingId(calendarEventId) || !organizationId) {
       setState(initialStreamState);
       return;
     }

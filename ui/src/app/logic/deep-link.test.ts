@@ -18,6 +18,12 @@ describe('liveRouteFromDeepLink', () => {
     ['another product', 'zoom://live/abc', null],
     ['scheme only as a prefix', 'xhalvern://live/abc', null],
     ['web URL', 'https://live/abc', null],
+    ['an encoded id is decoded and encoded again', 'halvern://live/a%3Ab', '/live/a%3Ab'],
+    ['reserved characters are encoded', 'halvern://live/a:b@c?tab=summary', '/live/a%3Ab%40c?tab=summary'],
+    ['an encoded way up a level', 'halvern://live/..%2F..%2Fauth%2Fme', null],
+    ['dots alone', 'halvern://live/..', null],
+    ['an encoded slash', 'halvern://live/a%2Fb', null],
+    ['a broken escape', 'halvern://live/a%E0%A4%A', null],
   ])('%s: %s', (_why, url, expected) => {
     expect(liveRouteFromDeepLink(url)).toBe(expected);
   });

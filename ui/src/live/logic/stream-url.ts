@@ -1,3 +1,5 @@
+import { liveSessionPath } from '../../api';
+
 export type LiveStreamKind = 'coaching' | 'transcript';
 
 /** The address of a meeting's live stream: base URL, path with the encoded meeting id, the workspace. */
@@ -8,7 +10,7 @@ export function liveStreamUrl(
   kind: LiveStreamKind,
 ): string {
   const query = new URLSearchParams({ organizationId }).toString();
-  return `${apiBaseUrl}/live-session/${encodeURIComponent(calendarEventId)}/stream/${kind}?${query}`;
+  return `${apiBaseUrl}${liveSessionPath(calendarEventId)}/stream/${kind}?${query}`;
 }
 
 /** A stream's URL without its query: what error reports name it by. */
