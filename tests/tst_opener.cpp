@@ -131,6 +131,8 @@ void TestOpener::checkOpenable()
     QCOMPARE(!refused.has_value(), openable);
     if (refused)
         QVERIFY(refused->startsWith(QStringLiteral("not allowed to open url ")));
+}
+
 void TestOpener::reveal_onlyWhatADownloadSaved()
 {
     QTemporaryDir dir;
