@@ -38,7 +38,7 @@ const OPTIONS = {
 };
 
 const sharing = (refresh = vi.fn(async () => 'fresh-token')): SharingContext => ({
-  calendarEventId: 'evt 1',
+  calendarEventId: 'evt:1',
   organizationId: 'org-1',
   accessToken: 'token',
   apiBaseUrl: 'http://api.test',
@@ -160,7 +160,7 @@ describe('share dialog', () => {
     expect(calls).toHaveLength(0);
     await openDialog();
     expect(await screen.findByText('You no longer have access to this call.')).toBeInTheDocument();
-    expect(calls[0].url).toBe('http://api.test/live-session/evt%201/summary/share-options?organizationId=org-1');
+    expect(calls[0].url).toBe('http://api.test/live-session/evt%3A1/summary/share-options?organizationId=org-1');
   });
 
   it('sends to a teammate, an attendee and typed addresses, and names who could not be reached', async () => {
@@ -194,7 +194,7 @@ describe('share dialog', () => {
       await within(dialog).findByText("Some recipients couldn't be reached: unreachable@acme.example"),
     ).toHaveAttribute('role', 'alert');
     const post = calls.find((c) => c.method === 'POST')!;
-    expect(post.url).toBe('http://api.test/live-session/evt%201/summary/share');
+    expect(post.url).toBe('http://api.test/live-session/evt%3A1/summary/share');
     expect(JSON.parse(post.body!)).toEqual({
       organizationId: 'org-1',
       sectionKeys: ['overview', 'risks'],
