@@ -156,6 +156,43 @@ test('a finished call reviewed end to end: tabs, seeking, timeline, download and
   }
 });
 
+/** Opens the finished call's analysis and waits until its recording can play. */
+async function openPlayableReview(page: Page) {
+  await page.setViewportSize({ width: 1440, height: 900 });
+  await openAnalysis(page, COMPLETED);
+  await expect(page.locator('[data-post-call-view="full"]')).toBeVisible({ timeout: 60_000 });
+  await expect.poll(() => audio(page).evaluate((el: HTMLAudioElement) => el.readyState), { timeout: 30_000 }).toBeGreaterThanOrEqual(1);
+  await dismissUpdateBanner(page);
+}
+
+const audioPaused = (page: Page) => audio(page).evaluate((el: HTMLAudioElement) => el.paused);
+
+test('the recording plays on while its column is hidden and picks up the same place when shown', async ({ halvern }) => {
+  await halvern.start();
+  const page = await signIn(halvern);
+  await openPlayableReview(page);
+
+  await page.getByRole('button', { name: 'Play', exact: true }).click();
+  await expect.poll(() => audioTime(page), { timeout: 30_000 }).toBeGreaterThan(0.5);
+
+  await page.getByRole('button', { name: 'Hide recording' }).click();
+  await expect(page.getByRole('button', { name: 'Show recording' })).toBeVisible();
+  await expect(page.getByRole('region', { name: 'Recording' })).toBeHidden();
+  const hiddenAt = await audioTime(page);
+  // Still the same element, still playing: its clock runs on and the timeline's playhead follows it.
+  await expect.poll(() => audioTime(page), { timeout: 30_000 }).toBeGreaterThan(hiddenAt + 1);
+  expect(await audioPaused(page)).toBe(false);
+  await expect(page.getByRole('button', { name: 'Pause', exact: true })).toBeVisible();
+  await expect.poll(async () => Number(await slider(page).getAttribute('aria-valuenow'))).toBeGreaterThan(hiddenAt * 1000);
+
+  await page.getByRole('button', { name: 'Show recording' }).click();
+  await expect(page.getByRole('region', { name: 'Recording' })).toBeVisible();
+  expect(await audioTime(page)).toBeGreaterThan(hiddenAt + 1);
+  expect(await audioPaused(page)).toBe(false);
+  await page.getByRole('button', { name: 'Pause', exact: true }).click();
+  await expect.poll(() => audioPaused(page)).toBe(true);
+});
+
 test('a pending analysis shows its line and fills in by itself once the service finishes', async ({ halvern }) => {
   await halvern.start();
   const page = await signIn(halvern);

@@ -84,6 +84,30 @@ describe('PostCallView', () => {
     expect(screen.getByText(/Biggest gap in the call/)).toBeInTheDocument();
   });
 
+  it('hiding the recording collapses its column but keeps the media element playing into the same player', () => {
+    // A window wide enough for the rail to be a column the user can collapse.
+    const wide = vi.spyOn(window, 'matchMedia').mockImplementation(
+      (query) =>
+        ({ matches: query.includes('min-width'), media: query, addEventListener() {}, removeEventListener() {} }) as never,
+    );
+    const { player } = renderView();
+    const media = document.querySelector('audio[data-recording-media]');
+    expect(media).not.toBeNull();
+    expect(player.getState().ready).toBe(true);
+
+    fireEvent.click(screen.getByRole('button', { name: 'Hide recording' }));
+    expect(media!.isConnected).toBe(true);
+    expect(player.getState().ready).toBe(true);
+    // Out of sight and out of reach: the collapsed column's controls are neither read out nor focusable.
+    expect(screen.getByText('Recording', { selector: 'p' }).closest('aside')).toHaveAttribute('inert');
+    expect(screen.queryByRole('textbox', { name: 'Search transcript…' })).toBeNull();
+
+    fireEvent.click(screen.getByRole('button', { name: 'Show recording' }));
+    expect(document.querySelector('audio[data-recording-media]')).toBe(media);
+    expect(screen.getByRole('textbox', { name: 'Search transcript…' })).toBeInTheDocument();
+    wide.mockRestore();
+  });
+
   it('searches the rail, says when nothing matches, and clears the search with the mode', () => {
     renderView();
     fireEvent.change(screen.getByRole('textbox', { name: 'Search transcript…' }), { target: { value: 'nothing like it' } });

@@ -1,5 +1,5 @@
 import { ActionIcon, Box, Button, Center, Loader, Paper, Stack, Tabs, Text } from '@mantine/core';
-import { useLocalStorage } from '@mantine/hooks';
+import { useLocalStorage, useMediaQuery } from '@mantine/hooks';
 import { IconChartBar, IconLayoutSidebarLeftCollapse, IconLayoutSidebarLeftExpand } from '@tabler/icons-react';
 import { useCallback, useMemo, useState, type ReactNode } from 'react';
 import { useTranslations } from 'use-intl';
@@ -21,6 +21,12 @@ export const GAP_OPEN_KEY = 'halvern.review.biggest-gap.open';
 type Tab = 'overview' | MomentKind | 'ask';
 
 const NO_CHAPTERS: never[] = [];
+
+/** From the lg breakpoint the rail is a column beside the main area that the user can collapse. */
+const RAIL_COLUMN_QUERY = '(min-width: 75em)';
+
+// A collapsed rail must not take focus or clicks; React 18 does not know the attribute, so it goes in as text.
+const INERT = { inert: '' } as Record<string, string>;
 
 export interface PostCallViewProps {
   /** The normalised session review, absent until the first read has answered. */
@@ -65,6 +71,11 @@ export function PostCallView({
   const [selectedId, setSelectedId] = useState<string | null>(null);
   const [widthStep, setWidthStep] = useState(0);
   const [railOpen, setRailOpen] = useState(true);
+  // Below the breakpoint the rail is stacked above the main area with no way to hide it, so it always shows.
+  const railColumn =
+    useMediaQuery(RAIL_COLUMN_QUERY, window.matchMedia(RAIL_COLUMN_QUERY).matches, { getInitialValueInEffect: false }) ??
+    true;
+  const railHidden = railColumn && !railOpen;
   const [gapOpen, setGapOpen] = useLocalStorage<boolean>({ key: GAP_OPEN_KEY, defaultValue: true });
 
   const moments = useMemo(() => buildMoments(analysis, scored), [analysis, scored]);
@@ -161,25 +172,27 @@ export function PostCallView({
           component="aside"
           aria-label={t('rail.label')}
           className={classes.rail}
-          data-hidden={!railOpen || undefined}
-          style={{ width: railOpen ? RAIL_WIDTHS[widthStep] : 0 }}
+          data-hidden={railHidden || undefined}
+          style={{ width: railHidden ? 0 : RAIL_WIDTHS[widthStep] }}
+          aria-hidden={railHidden || undefined}
+          {...(railHidden ? INERT : {})}
         >
-          {railOpen ? (
-            <RailContent
-              recordingCard={card}
-              downloadButton={download}
-              widthStep={widthStep}
-              onWider={() => setWidthStep((s) => (s + 1) % RAIL_WIDTHS.length)}
-              blocks={blocks}
-              blocksLoading={chunksLoading}
-              moments={moments}
-              repSpeakerId={repSpeakerId}
-              player={player}
-              canSeek={canSeek}
-              selectedId={selectedId}
-              onSelectMoment={(moment) => selectMoment(moment.id, moment.atMs)}
-            />
-          ) : null}
+          {/* The column only collapses: the media element inside it (and the player's hold on it) lives as long as
+              the view, so hiding the recording neither stops it nor loses its place. */}
+          <RailContent
+            recordingCard={card}
+            downloadButton={download}
+            widthStep={widthStep}
+            onWider={() => setWidthStep((s) => (s + 1) % RAIL_WIDTHS.length)}
+            blocks={blocks}
+            blocksLoading={chunksLoading}
+            moments={moments}
+            repSpeakerId={repSpeakerId}
+            player={player}
+            canSeek={canSeek}
+            selectedId={selectedId}
+            onSelectMoment={(moment) => selectMoment(moment.id, moment.atMs)}
+          />
         </Box>
         <Box className={classes.main} component="main" aria-label={t('tabs.label')} style={{ position: 'relative' }}>
           <DeferredTooltip label={railOpen ? t('rail.hideRecording') : t('rail.showRecording')}>
