@@ -1,5 +1,7 @@
+import { execFile } from 'node:child_process';
 import fs from 'node:fs';
 import path from 'node:path';
+import { promisify } from 'node:util';
 import type { Page } from '@playwright/test';
 import { expectAccessible, setColorScheme } from '../support/axe';
 import { expect, test } from '../support/fixtures';
@@ -11,6 +13,7 @@ import { signIn } from '../support/sign-in';
 
 test.describe.configure({ timeout: 420_000 });
 
+const run = promisify(execFile);
 const COMPLETED = 'evt_globex_demo';
 const PENDING = 'evt_massive_onboarding';
 
@@ -167,30 +170,47 @@ async function openPlayableReview(page: Page) {
 
 const audioPaused = (page: Page) => audio(page).evaluate((el: HTMLAudioElement) => el.paused);
 
-test('the recording plays on while its column is hidden and picks up the same place when shown', async ({ halvern }) => {
+test('the review plays on while the recording is hidden, and copies the transcript onto the X clipboard', async ({ halvern }) => {
   await halvern.start();
   const page = await signIn(halvern);
   await openPlayableReview(page);
 
-  await page.getByRole('button', { name: 'Play', exact: true }).click();
-  await expect.poll(() => audioTime(page), { timeout: 30_000 }).toBeGreaterThan(0.5);
+  await test.step('"Copy transcript" puts one line per block on the desktop clipboard', async () => {
+    const first = page.locator('[data-block-id]').first();
+    const [time, speaker, words] = await first
+      .locator('.mantine-Text-root')
+      .evaluateAll((texts) => texts.map((el) => (el.textContent ?? '').replace(/ \(You\)$/, '')));
+    await page.getByRole('button', { name: 'Copy transcript' }).click();
+    await expect(page.getByRole('button', { name: 'Copied' })).toBeVisible();
+    const { stdout } = await run('xclip', ['-selection', 'clipboard', '-o'], { env: { ...process.env, DISPLAY: halvern.display.name } });
+    const lines = stdout.split('\n');
+    expect(lines.length).toBeGreaterThan(3);
+    expect(lines[0]).toBe(`[${time}] ${speaker}: ${words}`);
+    for (const line of lines) expect(line).toMatch(/^\[\d+:\d\d\] [^:]+: \S/);
+    await expect(page.getByRole('button', { name: 'Copy transcript' })).toBeVisible({ timeout: 5_000 });
+  });
 
-  await page.getByRole('button', { name: 'Hide recording' }).click();
-  await expect(page.getByRole('button', { name: 'Show recording' })).toBeVisible();
-  await expect(page.getByRole('region', { name: 'Recording' })).toBeHidden();
-  const hiddenAt = await audioTime(page);
-  // Still the same element, still playing: its clock runs on and the timeline's playhead follows it.
-  await expect.poll(() => audioTime(page), { timeout: 30_000 }).toBeGreaterThan(hiddenAt + 1);
-  expect(await audioPaused(page)).toBe(false);
-  await expect(page.getByRole('button', { name: 'Pause', exact: true })).toBeVisible();
-  await expect.poll(async () => Number(await slider(page).getAttribute('aria-valuenow'))).toBeGreaterThan(hiddenAt * 1000);
+  await test.step('hiding the recording collapses its column; the audio plays on from the same place', async () => {
+    await page.getByRole('button', { name: 'Play', exact: true }).click();
+    await expect.poll(() => audioTime(page), { timeout: 30_000 }).toBeGreaterThan(0.5);
 
-  await page.getByRole('button', { name: 'Show recording' }).click();
-  await expect(page.getByRole('region', { name: 'Recording' })).toBeVisible();
-  expect(await audioTime(page)).toBeGreaterThan(hiddenAt + 1);
-  expect(await audioPaused(page)).toBe(false);
-  await page.getByRole('button', { name: 'Pause', exact: true }).click();
-  await expect.poll(() => audioPaused(page)).toBe(true);
+    await page.getByRole('button', { name: 'Hide recording' }).click();
+    await expect(page.getByRole('button', { name: 'Show recording' })).toBeVisible();
+    await expect(page.getByRole('region', { name: 'Recording' })).toBeHidden();
+    const hiddenAt = await audioTime(page);
+    // Still the same element, still playing: its clock runs on and the timeline's playhead follows it.
+    await expect.poll(() => audioTime(page), { timeout: 30_000 }).toBeGreaterThan(hiddenAt + 1);
+    expect(await audioPaused(page)).toBe(false);
+    await expect(page.getByRole('button', { name: 'Pause', exact: true })).toBeVisible();
+    await expect.poll(async () => Number(await slider(page).getAttribute('aria-valuenow'))).toBeGreaterThan(hiddenAt * 1000);
+
+    await page.getByRole('button', { name: 'Show recording' }).click();
+    await expect(page.getByRole('region', { name: 'Recording' })).toBeVisible();
+    expect(await audioTime(page)).toBeGreaterThan(hiddenAt + 1);
+    expect(await audioPaused(page)).toBe(false);
+    await page.getByRole('button', { name: 'Pause', exact: true }).click();
+    await expect.poll(() => audioPaused(page)).toBe(true);
+  });
 });
 
 test('a pending analysis shows its line and fills in by itself once the service finishes', async ({ halvern }) => {

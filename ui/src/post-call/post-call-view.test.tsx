@@ -2,6 +2,7 @@ import { MantineProvider } from '@mantine/core';
 import { fireEvent, render, screen, within } from '@testing-library/react';
 import { afterEach, describe, expect, it, vi } from 'vitest';
 import type { Recording } from '../api';
+import { installFakeHost, uninstallFakeHost } from '../host/testing';
 import { I18nProvider } from '../i18n';
 import { Player } from '../recording';
 import { normaliseSessionReview } from '../review';
@@ -106,6 +107,34 @@ describe('PostCallView', () => {
     expect(document.querySelector('audio[data-recording-media]')).toBe(media);
     expect(screen.getByRole('textbox', { name: 'Search transcript…' })).toBeInTheDocument();
     wide.mockRestore();
+  });
+
+  describe('"Copy transcript" goes through the page clipboard, then the host', () => {
+    const denied = () => Promise.reject(new Error('denied'));
+    afterEach(() => {
+      uninstallFakeHost();
+      vi.unstubAllGlobals();
+    });
+
+    it.each<[string, () => Promise<void>, boolean, string]>([
+      ['the page writes it', () => Promise.resolve(), true, 'Copied'],
+      ['the engine refuses the page, the host writes it', denied, true, 'Copied'],
+      ['neither could', denied, false, "Couldn't copy"],
+    ])('%s', async (_why, pageWrite, hostWrites, label) => {
+      const writeText = vi.fn((_text: string) => pageWrite());
+      vi.stubGlobal('navigator', { ...navigator, clipboard: { writeText } });
+      const host = installFakeHost();
+      host.handle('clipboard|write_text', () => {
+        if (!hostWrites) throw new Error('no clipboard');
+        return null;
+      });
+      renderView();
+      fireEvent.click(screen.getByRole('button', { name: 'Copy transcript' }));
+      expect(await screen.findByRole('button', { name: label })).toBeInTheDocument();
+      expect(screen.getByRole('status')).toHaveTextContent(label);
+      const written = [...writeText.mock.calls.map(([text]) => text), ...host.callsTo('clipboard|write_text').map((a) => a.text)];
+      expect(written[written.length - 1]).toBe('[0:01] Dana: Thanks for joining\n[0:03] Priya: Happy to be here');
+    });
   });
 
   it('searches the rail, says when nothing matches, and clears the search with the mode', () => {

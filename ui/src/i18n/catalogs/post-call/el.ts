@@ -117,6 +117,7 @@ export const postCallEl: PostCall = {
     narrower: 'Στενό',
     copyTranscript: 'Αντιγραφή απομαγνητοφώνησης',
     copied: 'Αντιγράφηκε',
+    copyFailed: 'Δεν ήταν δυνατή η αντιγραφή',
     downloadRecording: 'Λήψη ηχογράφησης',
     downloadFailed: 'Η λήψη απέτυχε — δοκιμάστε ξανά',
     downloading: 'Λήψη… {percent, number}%',

@@ -127,6 +127,8 @@ export const postCallEn = {
     narrower: 'Narrow',
     copyTranscript: 'Copy transcript',
     copied: 'Copied',
+    /** The copy button's text for 2 s after the clipboard refused the transcript. */
+    copyFailed: "Couldn't copy",
     downloadRecording: 'Download recording',
     downloadFailed: 'Download failed — try again',
     /** While a large recording downloads; {percent} is 0 to 100. */

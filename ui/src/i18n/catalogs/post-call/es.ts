@@ -117,6 +117,7 @@ export const postCallEs: PostCall = {
     narrower: 'Estrecho',
     copyTranscript: 'Copiar transcripción',
     copied: 'Copiado',
+    copyFailed: 'No se pudo copiar',
     downloadRecording: 'Descargar grabación',
     downloadFailed: 'La descarga falló: inténtalo de nuevo',
     downloading: 'Descargando… {percent, number} %',

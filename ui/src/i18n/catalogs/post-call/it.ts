@@ -117,6 +117,7 @@ export const postCallIt: PostCall = {
     narrower: 'Stretto',
     copyTranscript: 'Copia trascrizione',
     copied: 'Copiato',
+    copyFailed: 'Impossibile copiare',
     downloadRecording: 'Scarica registrazione',
     downloadFailed: 'Download non riuscito: riprova',
     downloading: 'Download in corso… {percent, number}%',

@@ -117,6 +117,7 @@ export const postCallPt: PostCall = {
     narrower: 'Estreito',
     copyTranscript: 'Copiar transcrição',
     copied: 'Copiado',
+    copyFailed: 'Não foi possível copiar',
     downloadRecording: 'Baixar gravação',
     downloadFailed: 'Falha no download — tente de novo',
     downloading: 'Baixando… {percent, number}%',
