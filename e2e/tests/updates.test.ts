@@ -45,6 +45,17 @@ test.describe('updates', () => {
     await picture(page, 'update-deferred.png');
     expect((await halvern.service.control<{ downloads: number }>('update')).downloads).toBe(0);
 
+    // A failed active-session read (with the cache's retries) does not end the call: nothing downloads, and the
+    // banner still waits. By the next read that answers, a download the failure had started would have begun.
+    const reads = () => halvern.service.control<{ seq: number; status: number }[]>('requests?path=/live-session/active');
+    const before = (await reads()).at(-1)?.seq ?? 0;
+    await halvern.service.control('fail', { path: '/live-session/active', status: 503, count: 4 });
+    await expect
+      .poll(async () => (await reads()).filter((r) => r.seq > before).map((r) => r.status), { timeout: 90_000 })
+      .toEqual([503, 503, 503, 503, 200]);
+    expect((await halvern.service.control<{ downloads: number }>('update')).downloads).toBe(0);
+    await expect(deferred).toBeVisible();
+
     // When the active-session poll no longer names a meeting, the download runs by itself, with no banner until
     // the update is ready.
     await halvern.service.control('call/end', {});

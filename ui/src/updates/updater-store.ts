@@ -50,7 +50,8 @@ export interface UpdaterStore extends Pick<SmallStore<UpdaterState>, 'get' | 'su
   installAndRelaunch(): Promise<void>;
   defer(): Promise<void>;
   dismissBanner(): void;
-  setLiveSessionActive(active: boolean): void;
+  /** Whether a live session runs: true or false once the active-session read has answered, null before. */
+  setLiveSessionActive(active: boolean | null): void;
 }
 
 function report(deps: UpdaterDeps, error: unknown, properties: Record<string, unknown>): void {
@@ -66,9 +67,9 @@ export function createUpdaterStore(deps: UpdaterDeps = hostUpdaterDeps): Updater
   async function download(manual: boolean): Promise<void> {
     const { update, liveSessionActive } = store.get();
     if (!update) return;
-    // Never in the background during a call; the user may still ask for it.
-    if (liveSessionActive && !manual) {
-      patch({ phase: 'deferred' });
+    // Never in the background during a call, nor before it is known whether one runs; the user may still ask.
+    if (liveSessionActive !== false && !manual) {
+      if (liveSessionActive) patch({ phase: 'deferred' });
       return;
     }
     patch({ phase: 'downloading', progress: 0, error: null, downloadRequested: manual });
@@ -90,6 +91,17 @@ export function createUpdaterStore(deps: UpdaterDeps = hostUpdaterDeps): Updater
     }
   }
 
+  async function downloadIfAutomatic(): Promise<void> {
+    let automatic: boolean;
+    try {
+      automatic = await deps.autoDownload();
+    } catch (error) {
+      console.warn('[updater] could not read the download setting:', errorText(error));
+      return;
+    }
+    if (automatic && store.get().phase === 'available') await download(false);
+  }
+
   async function check(manual: boolean): Promise<void> {
     if (isBusy(store.get().phase)) return;
     patch({ phase: 'checking', error: null, ...(manual ? { bannerDismissed: false } : {}) });
@@ -107,7 +119,10 @@ export function createUpdaterStore(deps: UpdaterDeps = hostUpdaterDeps): Updater
         version: found.version,
         checkedAt: deps.now(),
       });
-      if (store.get().liveSessionActive) {
+      const live = store.get().liveSessionActive;
+      // Not known yet: it stays "available" until the first answer about live sessions decides.
+      if (live === null) return;
+      if (live) {
         patch({ phase: 'deferred' });
         return;
       }
@@ -151,9 +166,17 @@ export function createUpdaterStore(deps: UpdaterDeps = hostUpdaterDeps): Updater
     },
     dismissBanner: () => patch({ bannerDismissed: true }),
     setLiveSessionActive(active) {
-      if (store.get().liveSessionActive === active) return;
+      const before = store.get();
+      if (before.liveSessionActive === active) return;
       patch({ liveSessionActive: active });
-      if (!active && store.get().phase === 'deferred') void download(false);
+      if (active === null) return;
+      if (before.liveSessionActive === null && before.phase === 'available') {
+        // An update found before the first answer waited for it.
+        if (active) patch({ phase: 'deferred' });
+        else void downloadIfAutomatic();
+        return;
+      }
+      if (!active && before.phase === 'deferred') void download(false);
     },
   };
 }
