@@ -3,6 +3,7 @@ import fs from 'node:fs';
 import os from 'node:os';
 import path from 'node:path';
 import type { Page } from '@playwright/test';
+import { expectAccessible } from '../support/axe';
 import { expect, test } from '../support/fixtures';
 import type { Halvern } from '../support/halvern';
 import { buildDir, repoDir } from '../support/paths';
@@ -44,6 +45,7 @@ test.describe('updates', () => {
     await checkForUpdates(page);
     const deferred = page.getByText(`Halvern ${version} will download after your live session ends.`);
     await expect(deferred).toBeVisible();
+    await expectAccessible(page);
     await picture(page, 'update-deferred.png');
     expect((await halvern.service.control<{ downloads: number }>('update')).downloads).toBe(0);
 
@@ -65,6 +67,7 @@ test.describe('updates', () => {
     await expect(page.getByText(/Downloading Halvern/)).toHaveCount(0);
     const ready = page.getByText(`Halvern ${version} is ready to install.`);
     await expect(ready).toBeVisible({ timeout: 60_000 });
+    await expectAccessible(page);
     await picture(page, 'update-ready.png');
     expect(sha256(installed)).not.toBe(sha256(payload())); // downloaded, not installed
 
@@ -98,6 +101,8 @@ test.describe('updates', () => {
     await checkForUpdates(page);
     const failed = page.getByRole('alert').filter({ hasText: 'Update failed: the signature does not match the downloaded file' });
     await expect(failed).toBeVisible({ timeout: 60_000 });
+    // "Try again" on the red banner stays readable in both schemes.
+    await expectAccessible(page, { schemes: ['light', 'dark'] });
     await picture(page, 'update-failed.png');
     // The same banner in the light scheme.
     await page.getByRole('button', { name: 'Account and preferences' }).click();

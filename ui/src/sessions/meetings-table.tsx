@@ -169,7 +169,8 @@ const MeetingRowView = memo(function MeetingRowView({
             <Button
               size="compact-sm"
               variant={live ? 'filled' : 'light'}
-              color={live ? 'teal' : 'primary'}
+              // White on the toolkit's filled teal reads at 3.11:1; shade 9 reaches 5:1 in both schemes.
+              color={live ? 'teal.9' : 'primary'}
               onClick={() => onOpen(row, false)}
             >
               {live ? t('actions.openLive') : t('actions.viewSession')}
