@@ -211,6 +211,39 @@ test('the review plays on while the recording is hidden, and copies the transcri
     await page.getByRole('button', { name: 'Pause', exact: true }).click();
     await expect.poll(() => audioPaused(page)).toBe(true);
   });
+
+  await test.step('the player answers its keys, "?" lists them, and the speed chosen is remembered', async () => {
+    // Focus on nothing in particular, as after reading the page.
+    await page.locator('[data-post-call-view="full"]').click({ position: { x: 900, y: 300 } });
+    await page.evaluate(() => (document.activeElement as HTMLElement | null)?.blur());
+    await page.keyboard.press('Space');
+    await expect.poll(() => audioPaused(page)).toBe(false);
+    await page.keyboard.press('Space');
+    await expect.poll(() => audioPaused(page)).toBe(true);
+    const at = await audioTime(page);
+    await page.keyboard.press('ArrowRight');
+    await expect.poll(() => audioTime(page)).toBeCloseTo(at + 5, 0);
+    await page.keyboard.press('Shift+ArrowLeft');
+    await expect.poll(() => audioTime(page)).toBeCloseTo(Math.max(0, at - 10), 0);
+    // In the search field the keys are text.
+    await page.getByRole('textbox', { name: 'Search transcript…' }).press('ArrowLeft');
+    expect(await audioTime(page)).toBeCloseTo(Math.max(0, at - 10), 0);
+    await page.getByRole('textbox', { name: 'Search transcript…' }).blur();
+
+    await page.keyboard.press('Shift+?');
+    const keys = page.getByRole('dialog', { name: 'Player keys' });
+    await expect(keys).toContainText('Forward 15 seconds');
+    await expectAccessible(page);
+    await screenshot(page, 'post-call-player-keys.png');
+    await page.keyboard.press('Escape');
+    await expect(keys).toBeHidden();
+
+    await page.getByRole('radiogroup', { name: 'Playback speed' }).getByText('1.5×').click();
+    await expect.poll(() => audio(page).evaluate((el: HTMLAudioElement) => el.playbackRate)).toBe(1.5);
+    await page.reload();
+    await expect(page.locator('[data-post-call-view="full"]')).toBeVisible({ timeout: 60_000 });
+    await expect.poll(() => audio(page).evaluate((el: HTMLAudioElement) => el.playbackRate)).toBe(1.5);
+  });
 });
 
 test('a pending analysis shows its line and fills in by itself once the service finishes', async ({ halvern }) => {

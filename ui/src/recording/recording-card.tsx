@@ -3,6 +3,7 @@ import { useCallback, useEffect, useRef, useState, type ReactNode } from 'react'
 import { useTranslations } from 'use-intl';
 import type { Recording } from '../api';
 import type { Player } from './player';
+import { PlayerControls } from './player-controls';
 import classes from './recording.module.css';
 
 export interface RecordingCardProps {
@@ -107,14 +108,17 @@ export function RecordingCard({ recording, streamUrl, player, onAddressFailed, c
         {t('title')}
       </Text>
       {playable && streamUrl ? (
-        <Media
-          key={recording.mediaKind === 'audio' ? 'audio' : 'video'}
-          kind={recording.mediaKind === 'audio' ? 'audio' : 'video'}
-          url={streamUrl}
-          player={player}
-          onAddressFailed={onAddressFailed}
-          onUnplayable={() => setUnplayableUrl(streamUrl)}
-        />
+        <>
+          <Media
+            key={recording.mediaKind === 'audio' ? 'audio' : 'video'}
+            kind={recording.mediaKind === 'audio' ? 'audio' : 'video'}
+            url={streamUrl}
+            player={player}
+            onAddressFailed={onAddressFailed}
+            onUnplayable={() => setUnplayableUrl(streamUrl)}
+          />
+          <PlayerControls player={player} />
+        </>
       ) : (
         <Box className={`${classes.frame} ${classes.message}`} data-recording-message={message}>
           <Text fz="sm" c="dimmed">

@@ -167,6 +167,18 @@ export const postCallEn = {
     processing: 'Recording is still processing',
     /** The built-in player cannot decode the file the service sent. */
     unplayable: "This recording's format can't be played here. Download it to play it in another app.",
+    /** The review's speed choice and its list of keys (opened with "?"). */
+    speed: 'Playback speed',
+    keys: 'Player keys',
+    keysNote: 'These keys work anywhere in the review except in a text field.',
+    keySpace: 'Space',
+    keyPlayPause: 'Play or pause',
+    keyBack: 'Back 5 seconds',
+    keyForward: 'Forward 5 seconds',
+    keyBackLong: 'Back 15 seconds',
+    keyForwardLong: 'Forward 15 seconds',
+    keyShowKeys: 'Show this list',
+    closeKeys: 'Close',
   },
   timeline: {
     title: 'Call timeline',
