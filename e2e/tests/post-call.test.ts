@@ -244,6 +244,15 @@ test('the review plays on while the recording is hidden, and copies the transcri
     await expect(page.locator('[data-post-call-view="full"]')).toBeVisible({ timeout: 60_000 });
     await expect.poll(() => audio(page).evaluate((el: HTMLAudioElement) => el.playbackRate)).toBe(1.5);
   });
+
+  await test.step('a failed read of the stream address leaves the download and can be tried again', async () => {
+    await halvern.service.control('fail', { path: `/live-session/${COMPLETED}/recording/stream-url`, status: 500, count: 1 });
+    await page.reload();
+    await expect(page.getByText("Couldn't load the recording")).toBeVisible({ timeout: 60_000 });
+    await expect(page.getByRole('button', { name: 'Download recording' })).toBeVisible();
+    await page.getByRole('region', { name: 'Recording' }).getByRole('button', { name: 'Try again' }).click();
+    await expect.poll(() => audio(page).evaluate((el: HTMLAudioElement) => el.readyState), { timeout: 30_000 }).toBeGreaterThanOrEqual(1);
+  });
 });
 
 test('a pending analysis shows its line and fills in by itself once the service finishes', async ({ halvern }) => {

@@ -137,6 +137,15 @@ describe('PostCallView', () => {
     });
   });
 
+  it('offers the download with only the recording, and reads a failed stream address again on request', () => {
+    const onStreamAddressFailed = vi.fn();
+    renderView({ streamUrl: null, streamAddressFailed: true, onStreamAddressFailed });
+    expect(screen.getByRole('button', { name: 'Download recording' })).toBeInTheDocument();
+    expect(screen.getByText("Couldn't load the recording")).toBeInTheDocument();
+    fireEvent.click(screen.getByRole('button', { name: 'Try again' }));
+    expect(onStreamAddressFailed).toHaveBeenCalledTimes(1);
+  });
+
   it('searches the rail, says when nothing matches, and clears the search with the mode', () => {
     renderView();
     fireEvent.change(screen.getByRole('textbox', { name: 'Search transcript…' }), { target: { value: 'nothing like it' } });

@@ -36,6 +36,8 @@ export interface PostCallViewProps {
   /** The recording, or null when it could not be read (then there is no card). */
   recording: Recording | null;
   streamUrl: string | null;
+  /** The last read of the stream address failed; the card offers to read it again. */
+  streamAddressFailed?: boolean;
   onStreamAddressFailed: () => void;
   /** The download button, offered only for a playable recording. */
   downloadButton: ReactNode | null;
@@ -53,6 +55,7 @@ export function PostCallView({
   reviewLoading,
   recording,
   streamUrl,
+  streamAddressFailed = false,
   onStreamAddressFailed,
   downloadButton,
   chunks,
@@ -135,9 +138,16 @@ export function PostCallView({
 
   const card =
     recording !== null ? (
-      <RecordingCard recording={recording} streamUrl={streamUrl} player={player} onAddressFailed={onStreamAddressFailed} />
+      <RecordingCard
+        recording={recording}
+        streamUrl={streamUrl}
+        addressFailed={streamAddressFailed}
+        player={player}
+        onAddressFailed={onStreamAddressFailed}
+      />
     ) : null;
-  const download = playable ? downloadButton : null;
+  // The download reads its own address: it needs a playable recording, not the stream address.
+  const download = recording?.verdict === 'playable' ? downloadButton : null;
 
   if (state.kind === 'nothingToReview') {
     return (

@@ -162,6 +162,8 @@ export const postCallEl: PostCall = {
     keyForwardLong: 'Μπροστά 15 δευτερόλεπτα',
     keyShowKeys: 'Εμφάνιση αυτής της λίστας',
     closeKeys: 'Κλείσιμο',
+    addressFailed: 'Δεν ήταν δυνατή η φόρτωση της ηχογράφησης',
+    retry: 'Δοκιμάστε ξανά',
   },
   timeline: {
     title: 'Χρονολόγιο κλήσης',

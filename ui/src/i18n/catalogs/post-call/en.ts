@@ -179,6 +179,9 @@ export const postCallEn = {
     keyForwardLong: 'Forward 15 seconds',
     keyShowKeys: 'Show this list',
     closeKeys: 'Close',
+    /** The recording's address could not be read; the button reads it again. */
+    addressFailed: "Couldn't load the recording",
+    retry: 'Try again',
   },
   timeline: {
     title: 'Call timeline',

@@ -162,6 +162,8 @@ export const postCallEs: PostCall = {
     keyForwardLong: 'Avanzar 15 segundos',
     keyShowKeys: 'Mostrar esta lista',
     closeKeys: 'Cerrar',
+    addressFailed: 'No se pudo cargar la grabación',
+    retry: 'Reintentar',
   },
   timeline: {
     title: 'Línea de tiempo de la llamada',

@@ -162,6 +162,8 @@ export const postCallIt: PostCall = {
     keyForwardLong: 'Avanti di 15 secondi',
     keyShowKeys: 'Mostra questo elenco',
     closeKeys: 'Chiudi',
+    addressFailed: 'Impossibile caricare la registrazione',
+    retry: 'Riprova',
   },
   timeline: {
     title: 'Linea temporale della chiamata',

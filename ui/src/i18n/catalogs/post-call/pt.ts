@@ -162,6 +162,8 @@ export const postCallPt: PostCall = {
     keyForwardLong: 'Avançar 15 segundos',
     keyShowKeys: 'Mostrar esta lista',
     closeKeys: 'Fechar',
+    addressFailed: 'Não foi possível carregar a gravação',
+    retry: 'Tentar novamente',
   },
   timeline: {
     title: 'Linha do tempo da chamada',
