@@ -203,6 +203,7 @@ test('the review plays on while the recording is hidden, and copies the transcri
     expect(await audioPaused(page)).toBe(false);
     await expect(page.getByRole('button', { name: 'Pause', exact: true })).toBeVisible();
     await expect.poll(async () => Number(await slider(page).getAttribute('aria-valuenow'))).toBeGreaterThan(hiddenAt * 1000);
+    await screenshot(page, 'post-call-recording-hidden.png');
 
     await page.getByRole('button', { name: 'Show recording' }).click();
     await expect(page.getByRole('region', { name: 'Recording' })).toBeVisible();
@@ -250,6 +251,8 @@ test('the review plays on while the recording is hidden, and copies the transcri
     await page.reload();
     await expect(page.getByText("Couldn't load the recording")).toBeVisible({ timeout: 60_000 });
     await expect(page.getByRole('button', { name: 'Download recording' })).toBeVisible();
+    await expectAccessible(page);
+    await screenshot(page, 'post-call-recording-address-failed.png');
     await page.getByRole('region', { name: 'Recording' }).getByRole('button', { name: 'Try again' }).click();
     await expect.poll(() => audio(page).evaluate((el: HTMLAudioElement) => el.readyState), { timeout: 30_000 }).toBeGreaterThanOrEqual(1);
   });
