@@ -1,5 +1,7 @@
+import { execFile } from 'node:child_process';
 import fs from 'node:fs';
 import path from 'node:path';
+import { promisify } from 'node:util';
 import type { Page } from '@playwright/test';
 import { expectAccessible, setColorScheme } from '../support/axe';
 import { expect, test } from '../support/fixtures';
@@ -11,6 +13,7 @@ import { signIn } from '../support/sign-in';
 
 test.describe.configure({ timeout: 420_000 });
 
+const run = promisify(execFile);
 const COMPLETED = 'evt_globex_demo';
 const PENDING = 'evt_massive_onboarding';
 
@@ -154,6 +157,105 @@ test('a finished call reviewed end to end: tabs, seeking, timeline, download and
       await expect(slider(page)).toHaveAttribute('aria-valuenow', '0');
     });
   }
+});
+
+/** Opens the finished call's analysis and waits until its recording can play. */
+async function openPlayableReview(page: Page) {
+  await page.setViewportSize({ width: 1440, height: 900 });
+  await openAnalysis(page, COMPLETED);
+  await expect(page.locator('[data-post-call-view="full"]')).toBeVisible({ timeout: 60_000 });
+  await expect.poll(() => audio(page).evaluate((el: HTMLAudioElement) => el.readyState), { timeout: 30_000 }).toBeGreaterThanOrEqual(1);
+  await dismissUpdateBanner(page);
+}
+
+const audioPaused = (page: Page) => audio(page).evaluate((el: HTMLAudioElement) => el.paused);
+
+test('the review plays on while the recording is hidden, and copies the transcript onto the X clipboard', async ({ halvern }) => {
+  await halvern.start();
+  const page = await signIn(halvern);
+  await openPlayableReview(page);
+
+  await test.step('"Copy transcript" puts one line per block on the desktop clipboard', async () => {
+    const first = page.locator('[data-block-id]').first();
+    const [time, speaker, words] = await first
+      .locator('.mantine-Text-root')
+      .evaluateAll((texts) => texts.map((el) => (el.textContent ?? '').replace(/ \(You\)$/, '')));
+    await page.getByRole('button', { name: 'Copy transcript' }).click();
+    await expect(page.getByRole('button', { name: 'Copied' })).toBeVisible();
+    const { stdout } = await run('xclip', ['-selection', 'clipboard', '-o'], { env: { ...process.env, DISPLAY: halvern.display.name } });
+    const lines = stdout.split('\n');
+    expect(lines.length).toBeGreaterThan(3);
+    expect(lines[0]).toBe(`[${time}] ${speaker}: ${words}`);
+    for (const line of lines) expect(line).toMatch(/^\[\d+:\d\d\] [^:]+: \S/);
+    await expect(page.getByRole('button', { name: 'Copy transcript' })).toBeVisible({ timeout: 5_000 });
+  });
+
+  await test.step('hiding the recording collapses its column; the audio plays on from the same place', async () => {
+    await page.getByRole('button', { name: 'Play', exact: true }).click();
+    await expect.poll(() => audioTime(page), { timeout: 30_000 }).toBeGreaterThan(0.5);
+
+    await page.getByRole('button', { name: 'Hide recording' }).click();
+    await expect(page.getByRole('button', { name: 'Show recording' })).toBeVisible();
+    await expect(page.getByRole('region', { name: 'Recording' })).toBeHidden();
+    const hiddenAt = await audioTime(page);
+    // Still the same element, still playing: its clock runs on and the timeline's playhead follows it.
+    await expect.poll(() => audioTime(page), { timeout: 30_000 }).toBeGreaterThan(hiddenAt + 1);
+    expect(await audioPaused(page)).toBe(false);
+    await expect(page.getByRole('button', { name: 'Pause', exact: true })).toBeVisible();
+    await expect.poll(async () => Number(await slider(page).getAttribute('aria-valuenow'))).toBeGreaterThan(hiddenAt * 1000);
+    await screenshot(page, 'post-call-recording-hidden.png');
+
+    await page.getByRole('button', { name: 'Show recording' }).click();
+    await expect(page.getByRole('region', { name: 'Recording' })).toBeVisible();
+    expect(await audioTime(page)).toBeGreaterThan(hiddenAt + 1);
+    expect(await audioPaused(page)).toBe(false);
+    await page.getByRole('button', { name: 'Pause', exact: true }).click();
+    await expect.poll(() => audioPaused(page)).toBe(true);
+  });
+
+  await test.step('the player answers its keys, "?" lists them, and the speed chosen is remembered', async () => {
+    // Focus on nothing in particular, as after reading the page.
+    await page.locator('[data-post-call-view="full"]').click({ position: { x: 900, y: 300 } });
+    await page.evaluate(() => (document.activeElement as HTMLElement | null)?.blur());
+    await page.keyboard.press('Space');
+    await expect.poll(() => audioPaused(page)).toBe(false);
+    await page.keyboard.press('Space');
+    await expect.poll(() => audioPaused(page)).toBe(true);
+    const at = await audioTime(page);
+    await page.keyboard.press('ArrowRight');
+    await expect.poll(() => audioTime(page)).toBeCloseTo(at + 5, 0);
+    await page.keyboard.press('Shift+ArrowLeft');
+    await expect.poll(() => audioTime(page)).toBeCloseTo(Math.max(0, at - 10), 0);
+    // In the search field the keys are text.
+    await page.getByRole('textbox', { name: 'Search transcript…' }).press('ArrowLeft');
+    expect(await audioTime(page)).toBeCloseTo(Math.max(0, at - 10), 0);
+    await page.getByRole('textbox', { name: 'Search transcript…' }).blur();
+
+    await page.keyboard.press('Shift+?');
+    const keys = page.getByRole('dialog', { name: 'Player keys' });
+    await expect(keys).toContainText('Forward 15 seconds');
+    await expectAccessible(page);
+    await screenshot(page, 'post-call-player-keys.png');
+    await page.keyboard.press('Escape');
+    await expect(keys).toBeHidden();
+
+    await page.getByRole('radiogroup', { name: 'Playback speed' }).getByText('1.5×').click();
+    await expect.poll(() => audio(page).evaluate((el: HTMLAudioElement) => el.playbackRate)).toBe(1.5);
+    await page.reload();
+    await expect(page.locator('[data-post-call-view="full"]')).toBeVisible({ timeout: 60_000 });
+    await expect.poll(() => audio(page).evaluate((el: HTMLAudioElement) => el.playbackRate)).toBe(1.5);
+  });
+
+  await test.step('a failed read of the stream address leaves the download and can be tried again', async () => {
+    await halvern.service.control('fail', { path: `/live-session/${COMPLETED}/recording/stream-url`, status: 500, count: 1 });
+    await page.reload();
+    await expect(page.getByText("Couldn't load the recording")).toBeVisible({ timeout: 60_000 });
+    await expect(page.getByRole('button', { name: 'Download recording' })).toBeVisible();
+    await expectAccessible(page);
+    await screenshot(page, 'post-call-recording-address-failed.png');
+    await page.getByRole('region', { name: 'Recording' }).getByRole('button', { name: 'Try again' }).click();
+    await expect.poll(() => audio(page).evaluate((el: HTMLAudioElement) => el.readyState), { timeout: 30_000 }).toBeGreaterThanOrEqual(1);
+  });
 });
 
 test('a pending analysis shows its line and fills in by itself once the service finishes', async ({ halvern }) => {

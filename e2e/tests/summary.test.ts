@@ -109,7 +109,8 @@ test('the summary tab: sections, jump to, copy as text, and sharing by e-mail', 
   await page.setViewportSize({ width: 1280, height: 800 });
   await setColorScheme(page, 'light');
 
-  await test.step('sharing two sections to a teammate, an attendee and an unreachable address names who missed it', async () => {
+  const picked = { teammate: /^$/, attendee: /^$/ };
+  await test.step('sharing to a teammate, an attendee and an unreachable address waits out Escape and keeps only who missed it', async () => {
     const optionsResponse = page.waitForResponse((r) => r.url().includes('/summary/share-options'));
     await page.getByRole('button', { name: 'Share' }).click();
     const dialog = page.getByRole('dialog', { name: 'Share summary' });
@@ -120,6 +121,8 @@ test('the summary tab: sections, jump to, copy as text, and sharing by e-mail', 
     await expect(dialog.getByRole('textbox', { name: 'Search teammates' })).toBeFocused();
     const teammate = options.teammates[0];
     const attendee = options.externalAttendees[0];
+    picked.teammate = new RegExp(teammate.name ?? teammate.email);
+    picked.attendee = new RegExp(attendee.name ?? attendee.email);
     await dialog.getByRole('checkbox', { name: new RegExp(teammate.name ?? teammate.email) }).click();
     await dialog.getByRole('checkbox', { name: new RegExp(attendee.name ?? attendee.email) }).first().click();
     const field = dialog.getByRole('textbox', { name: 'External email addresses' });
@@ -137,9 +140,18 @@ test('the summary tab: sections, jump to, copy as text, and sharing by e-mail', 
       /^3 recipients · 2 of \d+ sections · sections come from Admin → Meeting settings$/,
     );
 
+    // The service takes its time: while the send is out, Escape and a click outside leave the dialog where it is.
+    await halvern.service.control('fail', { path: SHARE_PATH, method: 'POST', mode: 'delay', delayMs: 3000, count: 1 });
     await dialog.getByRole('button', { name: 'Send summary' }).click();
-    await expect(dialog.getByText("Some recipients couldn't be reached: unreachable@acme.example")).toBeVisible();
+    await expect(dialog.getByRole('button', { name: 'Cancel' }).last()).toBeDisabled();
+    await page.keyboard.press('Escape');
+    await page.mouse.click(8, 8);
+    await expect(dialog.getByText("Some recipients couldn't be reached: unreachable@acme.example")).toBeVisible({ timeout: 15_000 });
     await expect(dialog).toBeVisible();
+    // Only the address it missed stays picked, so sending again does not mail the others a second time.
+    await expect(dialog.getByRole('checkbox', { name: new RegExp(teammate.name ?? teammate.email) })).not.toBeChecked();
+    await expect(dialog.getByRole('checkbox', { name: new RegExp(attendee.name ?? attendee.email) }).first()).not.toBeChecked();
+    await expect(dialog.getByText('unreachable@acme.example', { exact: true })).toBeVisible();
     const shares = await halvern.service.control<ShareRecord[]>('shares');
     expect(shares).toHaveLength(1);
     expect(shares[0].request).toEqual({
@@ -160,6 +172,9 @@ test('the summary tab: sections, jump to, copy as text, and sharing by e-mail', 
   await test.step('a refused token is renewed once and the send goes through, then the dialog closes', async () => {
     const dialog = page.getByRole('dialog', { name: 'Share summary' });
     await dialog.getByRole('button', { name: 'Remove unreachable@acme.example' }).click();
+    await expect(dialog.getByRole('button', { name: 'Send summary' })).toBeDisabled();
+    await dialog.getByRole('checkbox', { name: picked.teammate }).click();
+    await dialog.getByRole('checkbox', { name: picked.attendee }).first().click();
     await halvern.service.control('fail', { path: SHARE_PATH, method: 'POST', status: 401, count: 1 });
     await dialog.getByRole('button', { name: 'Send summary' }).click();
     await expect(dialog.getByRole('button', { name: 'Sent ✓' })).toBeVisible();
@@ -168,6 +183,7 @@ test('the summary tab: sections, jump to, copy as text, and sharing by e-mail', 
     const shares = await halvern.service.control<ShareRecord[]>('shares');
     expect(shares).toHaveLength(2);
     expect(shares[1].response).toEqual({ sent: 2, failed: [] });
+    expect(shares[1].request.externalEmails).toHaveLength(1);
   });
 
   await test.step('the summary in Greek', async () => {

@@ -1,10 +1,13 @@
 import crypto from 'node:crypto';
 import fs from 'node:fs';
+import os from 'node:os';
 import path from 'node:path';
 import type { Page } from '@playwright/test';
+import { expectAccessible } from '../support/axe';
 import { expect, test } from '../support/fixtures';
 import type { Halvern } from '../support/halvern';
 import { buildDir, repoDir } from '../support/paths';
+import { freePort, Proc, waitFor } from '../support/processes';
 import { signIn } from '../support/sign-in';
 
 const sha256 = (file: string) => crypto.createHash('sha256').update(fs.readFileSync(file)).digest('hex');
@@ -42,8 +45,20 @@ test.describe('updates', () => {
     await checkForUpdates(page);
     const deferred = page.getByText(`Halvern ${version} will download after your live session ends.`);
     await expect(deferred).toBeVisible();
+    await expectAccessible(page);
     await picture(page, 'update-deferred.png');
     expect((await halvern.service.control<{ downloads: number }>('update')).downloads).toBe(0);
+
+    // A failed active-session read (with the cache's retries) does not end the call: nothing downloads, and the
+    // banner still waits. By the next read that answers, a download the failure had started would have begun.
+    const reads = () => halvern.service.control<{ seq: number; status: number }[]>('requests?path=/live-session/active');
+    const before = (await reads()).at(-1)?.seq ?? 0;
+    await halvern.service.control('fail', { path: '/live-session/active', status: 503, count: 4 });
+    await expect
+      .poll(async () => (await reads()).filter((r) => r.seq > before).map((r) => r.status), { timeout: 90_000 })
+      .toEqual([503, 503, 503, 503, 200]);
+    expect((await halvern.service.control<{ downloads: number }>('update')).downloads).toBe(0);
+    await expect(deferred).toBeVisible();
 
     // When the active-session poll no longer names a meeting, the download runs by itself, with no banner until
     // the update is ready.
@@ -52,6 +67,7 @@ test.describe('updates', () => {
     await expect(page.getByText(/Downloading Halvern/)).toHaveCount(0);
     const ready = page.getByText(`Halvern ${version} is ready to install.`);
     await expect(ready).toBeVisible({ timeout: 60_000 });
+    await expectAccessible(page);
     await picture(page, 'update-ready.png');
     expect(sha256(installed)).not.toBe(sha256(payload())); // downloaded, not installed
 
@@ -87,6 +103,8 @@ test.describe('updates', () => {
     await checkForUpdates(page);
     const failed = page.getByRole('alert').filter({ hasText: 'Update failed: the signature does not match the downloaded file' });
     await expect(failed).toBeVisible({ timeout: 60_000 });
+    // "Try again" on the red banner stays readable in both schemes.
+    await expectAccessible(page, { schemes: ['light', 'dark'] });
     await picture(page, 'update-failed.png');
     // The same banner in the light scheme.
     await page.getByRole('button', { name: 'Account and preferences' }).click();
@@ -103,5 +121,39 @@ test.describe('updates', () => {
     await failed.getByRole('button', { name: 'Dismiss' }).click();
     await expect(failed).toBeHidden();
     expect(sha256(installed)).toBe(before);
+  });
+
+  test('"scripts/run --port N" looks for updates at the demo service on that port', async () => {
+    test.setTimeout(240_000);
+    const port = await freePort();
+    const home = fs.mkdtempSync(path.join(os.tmpdir(), 'halvern-run-'));
+    // A newcomer's shell on a machine without a display: the script brings its own.
+    const env: NodeJS.ProcessEnv = { ...process.env, HOME: home, HALVERN_BUILD_DIR: buildDir() };
+    for (const name of ['DISPLAY', 'WAYLAND_DISPLAY', 'DBUS_SESSION_BUS_ADDRESS', 'XDG_RUNTIME_DIR', 'HALVERN_UPDATE_MANIFEST_URL'])
+      delete env[name];
+    for (const [name, dir] of [['XDG_CONFIG_HOME', 'config'], ['XDG_DATA_HOME', 'data'], ['XDG_STATE_HOME', 'state'], ['XDG_CACHE_HOME', 'cache']])
+      env[name] = path.join(home, dir);
+    const script = new Proc(path.join(repoDir, 'scripts', 'run'), ['--port', String(port)], env);
+    try {
+      await script.waitForOutput(/run: Halvern is running against/, 200_000);
+      // The program this run started: the build's own file, with this test's home.
+      const program = await waitFor('the program of this run', async () => {
+        for (const pid of fs.readdirSync('/proc').filter((name) => /^\d+$/.test(name))) {
+          try {
+            if (fs.readlinkSync(`/proc/${pid}/exe`) !== path.join(buildDir(), 'halvern')) continue;
+            const environ = fs.readFileSync(`/proc/${pid}/environ`, 'utf8').split('\0');
+            if (environ.includes(`HOME=${home}`)) return environ;
+          } catch {
+            // gone meanwhile, or not ours
+          }
+        }
+        return undefined;
+      });
+      expect(program).toContain(`HALVERN_API_BASE_URL=http://127.0.0.1:${port}`);
+      expect(program).toContain(`HALVERN_UPDATE_MANIFEST_URL=http://127.0.0.1:${port}/updates/manifest.json`);
+    } finally {
+      await script.stop('SIGINT', 20_000);
+      fs.rmSync(home, { recursive: true, force: true });
+    }
   });
 });

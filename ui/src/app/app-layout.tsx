@@ -8,7 +8,7 @@ import { loadAutoOpenWidget, loadScreenCapture } from '../settings';
 import classes from './app-layout.module.css';
 import { Logo, Navbar } from './navbar';
 import { AnalysisReadyWatcherSlot, UpdateSlot } from './frame-slots';
-import { useActiveSession } from './use-active-session';
+import { useActiveSessionAnswer } from './use-active-session';
 import { useFocusHeadingOnNavigation } from './use-focus-heading';
 import { useDeepLinks, useNavigateToLive } from './use-host-navigation';
 import { useSidebarCollapsed } from './use-sidebar-collapsed';
@@ -44,7 +44,7 @@ export function AppLayout() {
     void loadScreenCapture();
     void loadAutoOpenWidget();
   }, []);
-  const activeSession = useActiveSession();
+  const { active: activeSession, known: activeSessionKnown } = useActiveSessionAnswer();
 
   // The drawer closes on every navigation and whenever the window leaves the narrow layout.
   useEffect(() => setOpened(false), [location]);
@@ -112,7 +112,7 @@ export function AppLayout() {
         {narrow && opened ? <div className={classes.overlay} onClick={() => setOpened(false)} aria-hidden /> : null}
         <main ref={mainRef} className={classes.main}>
           <TokensNotKeptNotice />
-          <UpdateSlot liveSessionActive={activeSession !== null} />
+          <UpdateSlot liveSessionActive={activeSessionKnown ? activeSession !== null : null} />
           <div className={classes.page}>
             <Outlet />
           </div>

@@ -11,7 +11,7 @@ export function AnalysisReadyWatcherSlot({ calendarEventId }: { calendarEventId:
 }
 
 /** The update checks of the main window's frame, and the banner above its page. */
-export function UpdateSlot({ liveSessionActive }: { liveSessionActive: boolean }) {
+export function UpdateSlot({ liveSessionActive }: { liveSessionActive: boolean | null }) {
   useUpdateSchedule(liveSessionActive);
   return <UpdateBanner />;
 }

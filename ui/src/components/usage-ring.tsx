@@ -1,16 +1,36 @@
 import { Avatar, RingProgress, Text } from '@mantine/core';
-import { useQuery } from '@tanstack/react-query';
-import type { ReactNode } from 'react';
+import { useQuery, useQueryClient } from '@tanstack/react-query';
+import { useEffect, useRef, type ReactNode } from 'react';
 import { useTranslations } from 'use-intl';
-import { usageOptions } from '../api';
+import { activeSessionOptions, usageOptions } from '../api';
 import { useAuthStore } from '../session';
 import { usageSummary, type UsageSummary } from './logic/usage';
+
+/** How often the allowance is read again while the window is shown. */
+export const USAGE_REFRESH_MS = 5 * 60 * 1000;
 
 /** The live-minutes allowance of the selected workspace, or null while unknown, failed or without an allowance. */
 export function useUsageSummary(): UsageSummary | null {
   const orgId = useAuthStore((s) => s.orgId);
   const ready = useAuthStore((s) => s.bootstrapped && s.accessToken !== null);
-  const query = useQuery({ ...usageOptions(orgId), enabled: orgId !== null && ready });
+  const client = useQueryClient();
+  // Minutes go down all day: read again every 5 minutes while the window is shown (not while it sits in the tray).
+  const query = useQuery({
+    ...usageOptions(orgId),
+    enabled: orgId !== null && ready,
+    refetchInterval: USAGE_REFRESH_MS,
+    refetchIntervalInBackground: false,
+  });
+  // ...and as soon as a call ends, which is when they go down. The frame polls the active session; this only
+  // watches its answers.
+  const active = useQuery({ ...activeSessionOptions(orgId), enabled: false });
+  const liveId = active.data?.active?.calendarEventId ?? null;
+  const lastLive = useRef<string | null>(null);
+  useEffect(() => {
+    const ended = lastLive.current !== null && liveId !== lastLive.current;
+    lastLive.current = liveId;
+    if (ended) void client.invalidateQueries({ queryKey: usageOptions(orgId).queryKey });
+  }, [liveId, orgId, client]);
   return query.status === 'success' ? usageSummary(query.data) : null;
 }
 

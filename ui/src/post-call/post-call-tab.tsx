@@ -56,6 +56,7 @@ export function PostCallTab({
       reviewLoading={review.isPending && review.fetchStatus !== 'idle'}
       recording={shownRecording}
       streamUrl={playable ? (stream.data?.url ?? null) : null}
+      streamAddressFailed={playable && stream.isError && !stream.isFetching}
       onStreamAddressFailed={() => void stream.refetch()}
       downloadButton={
         <DownloadRecordingButton

@@ -2,6 +2,7 @@ import { MantineProvider } from '@mantine/core';
 import { fireEvent, render, screen, within } from '@testing-library/react';
 import { afterEach, describe, expect, it, vi } from 'vitest';
 import type { Recording } from '../api';
+import { installFakeHost, uninstallFakeHost } from '../host/testing';
 import { I18nProvider } from '../i18n';
 import { Player } from '../recording';
 import { normaliseSessionReview } from '../review';
@@ -82,6 +83,67 @@ describe('PostCallView', () => {
     expect(localStorage.getItem('halvern.review.biggest-gap.open')).toBe('false');
     fireEvent.click(screen.getByRole('button', { name: 'Show call gap' }));
     expect(screen.getByText(/Biggest gap in the call/)).toBeInTheDocument();
+  });
+
+  it('hiding the recording collapses its column but keeps the media element playing into the same player', () => {
+    // A window wide enough for the rail to be a column the user can collapse.
+    const wide = vi.spyOn(window, 'matchMedia').mockImplementation(
+      (query) =>
+        ({ matches: query.includes('min-width'), media: query, addEventListener() {}, removeEventListener() {} }) as never,
+    );
+    const { player } = renderView();
+    const media = document.querySelector('audio[data-recording-media]');
+    expect(media).not.toBeNull();
+    expect(player.getState().ready).toBe(true);
+
+    fireEvent.click(screen.getByRole('button', { name: 'Hide recording' }));
+    expect(media!.isConnected).toBe(true);
+    expect(player.getState().ready).toBe(true);
+    // Out of sight and out of reach: the collapsed column's controls are neither read out nor focusable.
+    expect(screen.getByText('Recording', { selector: 'p' }).closest('aside')).toHaveAttribute('inert');
+    expect(screen.queryByRole('textbox', { name: 'Search transcript…' })).toBeNull();
+
+    fireEvent.click(screen.getByRole('button', { name: 'Show recording' }));
+    expect(document.querySelector('audio[data-recording-media]')).toBe(media);
+    expect(screen.getByRole('textbox', { name: 'Search transcript…' })).toBeInTheDocument();
+    wide.mockRestore();
+  });
+
+  describe('"Copy transcript" goes through the page clipboard, then the host', () => {
+    const denied = () => Promise.reject(new Error('denied'));
+    afterEach(() => {
+      uninstallFakeHost();
+      vi.unstubAllGlobals();
+    });
+
+    it.each<[string, () => Promise<void>, boolean, string]>([
+      ['the page writes it', () => Promise.resolve(), true, 'Copied'],
+      ['the engine refuses the page, the host writes it', denied, true, 'Copied'],
+      ['neither could', denied, false, "Couldn't copy"],
+    ])('%s', async (_why, pageWrite, hostWrites, label) => {
+      const writeText = vi.fn((_text: string) => pageWrite());
+      vi.stubGlobal('navigator', { ...navigator, clipboard: { writeText } });
+      const host = installFakeHost();
+      host.handle('clipboard|write_text', () => {
+        if (!hostWrites) throw new Error('no clipboard');
+        return null;
+      });
+      renderView();
+      fireEvent.click(screen.getByRole('button', { name: 'Copy transcript' }));
+      expect(await screen.findByRole('button', { name: label })).toBeInTheDocument();
+      expect(screen.getByRole('status')).toHaveTextContent(label);
+      const written = [...writeText.mock.calls.map(([text]) => text), ...host.callsTo('clipboard|write_text').map((a) => a.text)];
+      expect(written[written.length - 1]).toBe('[0:01] Dana: Thanks for joining\n[0:03] Priya: Happy to be here');
+    });
+  });
+
+  it('offers the download with only the recording, and reads a failed stream address again on request', () => {
+    const onStreamAddressFailed = vi.fn();
+    renderView({ streamUrl: null, streamAddressFailed: true, onStreamAddressFailed });
+    expect(screen.getByRole('button', { name: 'Download recording' })).toBeInTheDocument();
+    expect(screen.getByText("Couldn't load the recording")).toBeInTheDocument();
+    fireEvent.click(screen.getByRole('button', { name: 'Try again' }));
+    expect(onStreamAddressFailed).toHaveBeenCalledTimes(1);
   });
 
   it('searches the rail, says when nothing matches, and clears the search with the mode', () => {

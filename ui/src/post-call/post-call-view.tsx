@@ -1,5 +1,5 @@
 import { ActionIcon, Box, Button, Center, Loader, Paper, Stack, Tabs, Text } from '@mantine/core';
-import { useLocalStorage } from '@mantine/hooks';
+import { useLocalStorage, useMediaQuery } from '@mantine/hooks';
 import { IconChartBar, IconLayoutSidebarLeftCollapse, IconLayoutSidebarLeftExpand } from '@tabler/icons-react';
 import { useCallback, useMemo, useState, type ReactNode } from 'react';
 import { useTranslations } from 'use-intl';
@@ -22,6 +22,12 @@ type Tab = 'overview' | MomentKind | 'ask';
 
 const NO_CHAPTERS: never[] = [];
 
+/** From the lg breakpoint the rail is a column beside the main area that the user can collapse. */
+const RAIL_COLUMN_QUERY = '(min-width: 75em)';
+
+// A collapsed rail must not take focus or clicks; React 18 does not know the attribute, so it goes in as text.
+const INERT = { inert: '' } as Record<string, string>;
+
 export interface PostCallViewProps {
   /** The normalised session review, absent until the first read has answered. */
   review: SessionReview | undefined;
@@ -30,6 +36,8 @@ export interface PostCallViewProps {
   /** The recording, or null when it could not be read (then there is no card). */
   recording: Recording | null;
   streamUrl: string | null;
+  /** The last read of the stream address failed; the card offers to read it again. */
+  streamAddressFailed?: boolean;
   onStreamAddressFailed: () => void;
   /** The download button, offered only for a playable recording. */
   downloadButton: ReactNode | null;
@@ -47,6 +55,7 @@ export function PostCallView({
   reviewLoading,
   recording,
   streamUrl,
+  streamAddressFailed = false,
   onStreamAddressFailed,
   downloadButton,
   chunks,
@@ -65,6 +74,11 @@ export function PostCallView({
   const [selectedId, setSelectedId] = useState<string | null>(null);
   const [widthStep, setWidthStep] = useState(0);
   const [railOpen, setRailOpen] = useState(true);
+  // Below the breakpoint the rail is stacked above the main area with no way to hide it, so it always shows.
+  const railColumn =
+    useMediaQuery(RAIL_COLUMN_QUERY, window.matchMedia(RAIL_COLUMN_QUERY).matches, { getInitialValueInEffect: false }) ??
+    true;
+  const railHidden = railColumn && !railOpen;
   const [gapOpen, setGapOpen] = useLocalStorage<boolean>({ key: GAP_OPEN_KEY, defaultValue: true });
 
   const moments = useMemo(() => buildMoments(analysis, scored), [analysis, scored]);
@@ -124,9 +138,16 @@ export function PostCallView({
 
   const card =
     recording !== null ? (
-      <RecordingCard recording={recording} streamUrl={streamUrl} player={player} onAddressFailed={onStreamAddressFailed} />
+      <RecordingCard
+        recording={recording}
+        streamUrl={streamUrl}
+        addressFailed={streamAddressFailed}
+        player={player}
+        onAddressFailed={onStreamAddressFailed}
+      />
     ) : null;
-  const download = playable ? downloadButton : null;
+  // The download reads its own address: it needs a playable recording, not the stream address.
+  const download = recording?.verdict === 'playable' ? downloadButton : null;
 
   if (state.kind === 'nothingToReview') {
     return (
@@ -161,25 +182,27 @@ export function PostCallView({
           component="aside"
           aria-label={t('rail.label')}
           className={classes.rail}
-          data-hidden={!railOpen || undefined}
-          style={{ width: railOpen ? RAIL_WIDTHS[widthStep] : 0 }}
+          data-hidden={railHidden || undefined}
+          style={{ width: railHidden ? 0 : RAIL_WIDTHS[widthStep] }}
+          aria-hidden={railHidden || undefined}
+          {...(railHidden ? INERT : {})}
         >
-          {railOpen ? (
-            <RailContent
-              recordingCard={card}
-              downloadButton={download}
-              widthStep={widthStep}
-              onWider={() => setWidthStep((s) => (s + 1) % RAIL_WIDTHS.length)}
-              blocks={blocks}
-              blocksLoading={chunksLoading}
-              moments={moments}
-              repSpeakerId={repSpeakerId}
-              player={player}
-              canSeek={canSeek}
-              selectedId={selectedId}
-              onSelectMoment={(moment) => selectMoment(moment.id, moment.atMs)}
-            />
-          ) : null}
+          {/* The column only collapses: the media element inside it (and the player's hold on it) lives as long as
+              the view, so hiding the recording neither stops it nor loses its place. */}
+          <RailContent
+            recordingCard={card}
+            downloadButton={download}
+            widthStep={widthStep}
+            onWider={() => setWidthStep((s) => (s + 1) % RAIL_WIDTHS.length)}
+            blocks={blocks}
+            blocksLoading={chunksLoading}
+            moments={moments}
+            repSpeakerId={repSpeakerId}
+            player={player}
+            canSeek={canSeek}
+            selectedId={selectedId}
+            onSelectMoment={(moment) => selectMoment(moment.id, moment.atMs)}
+          />
         </Box>
         <Box className={classes.main} component="main" aria-label={t('tabs.label')} style={{ position: 'relative' }}>
           <DeferredTooltip label={railOpen ? t('rail.hideRecording') : t('rail.showRecording')}>

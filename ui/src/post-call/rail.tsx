@@ -1,9 +1,20 @@
-import { Box, Button, Group, SegmentedControl, Skeleton, Stack, Text, TextInput, UnstyledButton } from '@mantine/core';
-import { useClipboard } from '@mantine/hooks';
+import {
+  Box,
+  Button,
+  Group,
+  SegmentedControl,
+  Skeleton,
+  Stack,
+  Text,
+  TextInput,
+  UnstyledButton,
+  VisuallyHidden,
+} from '@mantine/core';
 import { IconCheck, IconCopy, IconSearch } from '@tabler/icons-react';
 import { useVirtualizer } from '@tanstack/react-virtual';
 import { memo, useEffect, useMemo, useRef, useState, type KeyboardEvent, type ReactNode } from 'react';
 import { useTranslations } from 'use-intl';
+import { writeClipboardText } from '../host';
 import { momentColor, usePlayerState, type Player } from '../recording';
 import type { Moment } from './logic/moments';
 import { blockMatches, momentMatches, searchTerm } from './logic/search';
@@ -240,18 +251,45 @@ function MomentsPane({
   );
 }
 
+/** How long "Copied" or "Couldn't copy" stays on the button. */
+const COPY_FEEDBACK_MS = 2000;
+
 function CopyTranscript({ blocks }: { blocks: readonly TranscriptBlock[] }) {
   const t = useTranslations('liveSession.postCall.rail');
-  const clipboard = useClipboard({ timeout: 2000 });
+  const [copy, setCopy] = useState<'idle' | 'copied' | 'failed'>('idle');
+
+  useEffect(() => {
+    if (copy === 'idle') return undefined;
+    const timer = setTimeout(() => setCopy('idle'), COPY_FEEDBACK_MS);
+    return () => clearTimeout(timer);
+  }, [copy]);
+
+  // Through the one clipboard helper: the page's clipboard API when the engine allows it, else the host.
+  const copyTranscript = async () => {
+    try {
+      await writeClipboardText(transcriptText(blocks));
+      setCopy('copied');
+    } catch (error) {
+      console.error('[review] copy failed', error);
+      setCopy('failed');
+    }
+  };
+
+  const label = copy === 'copied' ? t('copied') : copy === 'failed' ? t('copyFailed') : t('copyTranscript');
   return (
-    <Button
-      size="xs"
-      variant="default"
-      leftSection={clipboard.copied ? <IconCheck size={14} /> : <IconCopy size={14} />}
-      onClick={() => clipboard.copy(transcriptText(blocks))}
-    >
-      {clipboard.copied ? t('copied') : t('copyTranscript')}
-    </Button>
+    <>
+      <Button
+        size="xs"
+        variant={copy === 'failed' ? 'light' : 'default'}
+        color={copy === 'failed' ? 'red' : undefined}
+        leftSection={copy === 'copied' ? <IconCheck size={14} /> : <IconCopy size={14} />}
+        onClick={() => void copyTranscript()}
+        data-copy-state={copy}
+      >
+        {label}
+      </Button>
+      <VisuallyHidden role="status">{copy === 'idle' ? '' : label}</VisuallyHidden>
+    </>
   );
 }
 

@@ -29,6 +29,7 @@ export class Player {
   private element: HTMLMediaElement | null = null;
   private unlisten: (() => void) | null = null;
   private readonly listeners = new Set<() => void>();
+  private rate = 1;
 
   getState = (): PlayerState => this.state;
 
@@ -66,6 +67,8 @@ export class Player {
       ['pause', onPause],
       ['ended', onPause],
     ];
+    element.defaultPlaybackRate = this.rate;
+    element.playbackRate = this.rate;
     for (const [name, handler] of events) element.addEventListener(name, handler);
     this.unlisten = () => {
       for (const [name, handler] of events) element.removeEventListener(name, handler);
@@ -76,6 +79,22 @@ export class Player {
   seek = (ms: number): void => {
     if (!this.element) return;
     this.element.currentTime = Math.max(0, ms / 1000);
+  };
+
+  /** Moves by `ms` from where the element is, within the recording. */
+  seekBy = (ms: number): void => {
+    const element = this.element;
+    if (!element) return;
+    const end = Number.isFinite(element.duration) && element.duration > 0 ? element.duration : Infinity;
+    element.currentTime = Math.min(end, Math.max(0, element.currentTime + ms / 1000));
+  };
+
+  /** The playback speed, kept for the next element too (a fresh stream address loads a new source). */
+  setRate = (rate: number): void => {
+    this.rate = rate;
+    if (!this.element) return;
+    this.element.defaultPlaybackRate = rate;
+    this.element.playbackRate = rate;
   };
 
   togglePlay = (): void => {

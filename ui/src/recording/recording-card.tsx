@@ -1,8 +1,9 @@
-import { Box, Paper, Text } from '@mantine/core';
+import { Box, Button, Paper, Text } from '@mantine/core';
 import { useCallback, useEffect, useRef, useState, type ReactNode } from 'react';
 import { useTranslations } from 'use-intl';
 import type { Recording } from '../api';
 import type { Player } from './player';
+import { PlayerControls } from './player-controls';
 import classes from './recording.module.css';
 
 export interface RecordingCardProps {
@@ -12,11 +13,13 @@ export interface RecordingCardProps {
   player: Player;
   /** Asks for a fresh address: the current one stopped working (it expired, or the first load failed). */
   onAddressFailed: () => void;
+  /** The address could not be read; the card says so and offers to read it again. */
+  addressFailed?: boolean;
   /** Buttons under the player (the rail's width and download buttons). */
   children?: ReactNode;
 }
 
-type Message = 'failed' | 'expired' | 'disabled' | 'unavailable' | 'processing' | 'unplayable';
+type Message = 'failed' | 'expired' | 'disabled' | 'unavailable' | 'processing' | 'unplayable' | 'addressFailed';
 
 function messageFor(verdict: Recording['verdict']): Message {
   switch (verdict) {
@@ -91,7 +94,14 @@ function Media({
 }
 
 /** The call's recording: a player while there is something to play, else the reason there is not. */
-export function RecordingCard({ recording, streamUrl, player, onAddressFailed, children }: RecordingCardProps) {
+export function RecordingCard({
+  recording,
+  streamUrl,
+  player,
+  onAddressFailed,
+  addressFailed = false,
+  children,
+}: RecordingCardProps) {
   const t = useTranslations('liveSession.postCall.recording');
   const [unplayableUrl, setUnplayableUrl] = useState<string | null>(null);
   const playable = recording.verdict === 'playable' && streamUrl !== null && unplayableUrl !== streamUrl;
@@ -99,7 +109,9 @@ export function RecordingCard({ recording, streamUrl, player, onAddressFailed, c
     ? null
     : recording.verdict === 'playable' && streamUrl !== null
       ? 'unplayable'
-      : messageFor(recording.verdict);
+      : recording.verdict === 'playable' && addressFailed
+        ? 'addressFailed'
+        : messageFor(recording.verdict);
 
   return (
     <Paper withBorder radius="md" p="sm" component="section" aria-label={t('title')}>
@@ -107,19 +119,27 @@ export function RecordingCard({ recording, streamUrl, player, onAddressFailed, c
         {t('title')}
       </Text>
       {playable && streamUrl ? (
-        <Media
-          key={recording.mediaKind === 'audio' ? 'audio' : 'video'}
-          kind={recording.mediaKind === 'audio' ? 'audio' : 'video'}
-          url={streamUrl}
-          player={player}
-          onAddressFailed={onAddressFailed}
-          onUnplayable={() => setUnplayableUrl(streamUrl)}
-        />
+        <>
+          <Media
+            key={recording.mediaKind === 'audio' ? 'audio' : 'video'}
+            kind={recording.mediaKind === 'audio' ? 'audio' : 'video'}
+            url={streamUrl}
+            player={player}
+            onAddressFailed={onAddressFailed}
+            onUnplayable={() => setUnplayableUrl(streamUrl)}
+          />
+          <PlayerControls player={player} />
+        </>
       ) : (
         <Box className={`${classes.frame} ${classes.message}`} data-recording-message={message}>
           <Text fz="sm" c="dimmed">
             {t(message ?? 'processing')}
           </Text>
+          {message === 'addressFailed' ? (
+            <Button size="compact-sm" variant="default" mt={6} onClick={onAddressFailed}>
+              {t('retry')}
+            </Button>
+          ) : null}
         </Box>
       )}
       {children}

@@ -70,6 +70,56 @@ describe('RecordingCard', () => {
   });
 });
 
+describe('player keys and speed', () => {
+  afterEach(() => localStorage.clear());
+
+  function setUp() {
+    const player = new Player();
+    wrap(
+      <>
+        <input aria-label="Search transcript" />
+        <button type="button">Wider</button>
+        <RecordingCard recording={playable} player={player} onAddressFailed={() => {}} streamUrl="http://127.0.0.1:1/a.wav" />
+      </>,
+    );
+    const media = document.querySelector('audio')!;
+    Object.defineProperty(media, 'duration', { configurable: true, value: 60 });
+    Object.defineProperty(media, 'paused', { configurable: true, writable: true, value: true });
+    media.currentTime = 10;
+    const play = vi.spyOn(media, 'play').mockImplementation(() => Promise.resolve());
+    return { player, media, play };
+  }
+
+  it('Space plays, the arrows seek (Shift farther, never past the ends), and a text field or a button keeps its keys', () => {
+    const { media, play } = setUp();
+    fireEvent.keyDown(document.body, { key: ' ' });
+    expect(play).toHaveBeenCalledTimes(1);
+    fireEvent.keyDown(document.body, { key: 'ArrowRight' });
+    expect(media.currentTime).toBe(15);
+    fireEvent.keyDown(document.body, { key: 'ArrowLeft', shiftKey: true });
+    expect(media.currentTime).toBe(0);
+    media.currentTime = 50;
+    fireEvent.keyDown(document.body, { key: 'ArrowRight', shiftKey: true });
+    expect(media.currentTime).toBe(60);
+
+    fireEvent.keyDown(screen.getByRole('textbox', { name: 'Search transcript' }), { key: 'ArrowLeft' });
+    fireEvent.keyDown(screen.getByRole('button', { name: 'Wider' }), { key: ' ' });
+    expect(media.currentTime).toBe(60);
+    expect(play).toHaveBeenCalledTimes(1);
+  });
+
+  it('"?" lists the keys, and the speed chosen is applied and remembered', () => {
+    const { media } = setUp();
+    fireEvent.keyDown(document.body, { key: '?', shiftKey: true });
+    const list = screen.getByRole('dialog', { name: 'Player keys' });
+    expect(list).toHaveTextContent('Shift + →Forward 15 seconds');
+
+    fireEvent.click(screen.getByRole('radio', { name: '1.5×' }));
+    expect(media.playbackRate).toBe(1.5);
+    expect(localStorage.getItem('halvern.review.playback-rate')).toBe('"1.5"');
+  });
+});
+
 describe('DownloadRecordingButton', () => {
   let host: FakeHost;
   beforeEach(() => {

@@ -75,6 +75,8 @@ function SortHeader({
 
 interface RowProps extends RowActions {
   row: DisplayRow;
+  /** Upcoming, with no heading on the page naming its day: the day shows over the time. */
+  withDay: boolean;
   selectable: boolean;
   selected: boolean;
   opening: boolean;
@@ -84,6 +86,7 @@ interface RowProps extends RowActions {
 /** One meeting. Memoised: a poll that changes nothing, or a click on another row, does not redraw it. */
 const MeetingRowView = memo(function MeetingRowView({
   row,
+  withDay,
   selectable,
   selected,
   opening,
@@ -106,7 +109,7 @@ const MeetingRowView = memo(function MeetingRowView({
   );
   if (row.startMs !== null) {
     date =
-      row.section === 'upcoming' ? (
+      row.section === 'upcoming' && !withDay ? (
         <Text fz="sm">{formatTime(row.startMs)}</Text>
       ) : (
         <Stack gap={0}>
@@ -169,7 +172,8 @@ const MeetingRowView = memo(function MeetingRowView({
             <Button
               size="compact-sm"
               variant={live ? 'filled' : 'light'}
-              color={live ? 'teal' : 'primary'}
+              // White on the toolkit's filled teal reads at 3.11:1; shade 9 reaches 5:1 in both schemes.
+              color={live ? 'teal.9' : 'primary'}
               onClick={() => onOpen(row, false)}
             >
               {live ? t('actions.openLive') : t('actions.viewSession')}
@@ -262,6 +266,7 @@ export function MeetingsTable({
               <MeetingRowView
                 key={rowKey(item.row, index)}
                 row={item.row}
+                withDay={item.kind === 'row' && item.withDay}
                 selectable={isSelectable(item.row)}
                 selected={isSelected(item.row.row.botId)}
                 opening={openingId !== null && openingId === item.row.row.calendarEventId}

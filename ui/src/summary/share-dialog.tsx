@@ -21,7 +21,7 @@ import { useMediaQuery } from '@mantine/hooks';
 import { notifications } from '@mantine/notifications';
 import { IconAlertTriangle, IconSearch } from '@tabler/icons-react';
 import { useQuery } from '@tanstack/react-query';
-import { useEffect, useReducer, useRef, useState } from 'react';
+import { useCallback, useEffect, useReducer, useRef, useState } from 'react';
 import { useLocale, useTranslations } from 'use-intl';
 import { MAX_EXTERNAL_RECIPIENTS } from './logic/addresses';
 import { isShareRequestError } from './logic/share-error';
@@ -38,6 +38,7 @@ import {
   type ShareDialogAction,
   type ShareDialogState,
   type ShareRecipient,
+  type ShareResult,
   type ShareSection,
 } from './logic/share-dialog';
 import { twoDigits } from './logic/sections';
@@ -164,23 +165,26 @@ export function ShareDialog({ opened, onClose, sharing }: { opened: boolean; onC
   const options = query.data;
   const [state, dispatch] = useReducer(reducer, initialShareDialogState);
   const [sending, setSending] = useState(false);
+  const sendingRef = useRef(false);
   const initialised = useRef(false);
   const searchRef = useRef<HTMLInputElement>(null);
-  const mounted = useRef(true);
+  // Each opening of the dialog counts one up, and so does its going away: an answer to a send made in an earlier
+  // opening must not mark this one "Sent" or show that one's failure here.
+  const opening = useRef(0);
 
-  useEffect(() => {
-    mounted.current = true;
-    return () => {
-      mounted.current = false;
-    };
-  }, []);
+  useEffect(
+    () => () => {
+      opening.current += 1;
+    },
+    [],
+  );
 
   // Each opening starts afresh once its options are there.
   useEffect(() => {
     if (!opened) {
+      opening.current += 1;
       initialised.current = false;
       dispatch({ type: 'reset' });
-      setSending(false);
       return;
     }
     if (options && !initialised.current) {
@@ -213,22 +217,44 @@ export function ShareDialog({ opened, onClose, sharing }: { opened: boolean; onC
   const attendees = (options?.externalAttendees ?? []).filter((r) => matchesSearch(r, state.search));
   const allSections = options?.sections ?? [];
 
+  // While a send is out the dialog stays: Escape, a click outside and the close buttons wait for its answer, so a
+  // failure is never left in a dialog the seller has already closed.
+  const requestClose = useCallback(() => {
+    if (!sendingRef.current) onClose();
+  }, [onClose]);
+
   const send = async () => {
-    if (!canSend(state, loaded, sending) || !sharing.organizationId) return;
+    if (!canSend(state, loaded, sending) || !sharing.organizationId || !options) return;
+    const mine = opening.current;
+    sendingRef.current = true;
     setSending(true);
+    let result: ShareResult | null = null;
     try {
-      const result = await sendSummaryShare(sharing, shareRequestBody(state, sharing.organizationId));
-      if (!mounted.current) return;
-      dispatch({ type: 'sendSucceeded', result });
-      if (result.failed.length === 0) {
-        notifications.show({ color: 'teal', message: text('sentStatus', { n: result.sent }) });
-      }
+      result = await sendSummaryShare(sharing, shareRequestBody(state, sharing.organizationId));
     } catch (error) {
       console.error('[summary] share failed', error);
-      if (mounted.current) dispatch({ type: 'sendFailed' });
-    } finally {
-      if (mounted.current) setSending(false);
     }
+    sendingRef.current = false;
+    setSending(false);
+    if (result && result.failed.length === 0) {
+      notifications.show({ color: 'teal', message: text('sentStatus', { n: result.sent }) });
+    }
+    if (opening.current !== mine) {
+      // The dialog went away meanwhile (the page was left): say in the page what became of the send.
+      if (!result || result.failed.length > 0) {
+        notifications.show({
+          color: 'red',
+          title: t('modalTitle'),
+          message: result
+            ? text('partialFailureMessage', { emails: result.failed.join(', ') })
+            : t('sendErrorMessage'),
+          autoClose: false,
+        });
+      }
+      return;
+    }
+    if (result) dispatch({ type: 'sendSucceeded', result, teammates: options.teammates });
+    else dispatch({ type: 'sendFailed' });
   };
 
   let status: string;
@@ -436,7 +462,14 @@ export function ShareDialog({ opened, onClose, sharing }: { opened: boolean; onC
   }
 
   return (
-    <Modal.Root opened={opened} onClose={onClose} size={1080} centered>
+    <Modal.Root
+      opened={opened}
+      onClose={requestClose}
+      closeOnEscape={!sending}
+      closeOnClickOutside={!sending}
+      size={1080}
+      centered
+    >
       <Modal.Overlay />
       <Modal.Content>
         <Modal.Header style={{ alignItems: 'flex-start' }}>
@@ -459,7 +492,7 @@ export function ShareDialog({ opened, onClose, sharing }: { opened: boolean; onC
               </Text>
             ) : null}
           </Box>
-          <CloseButton aria-label={t('cancel')} onClick={onClose} disabled={sending} />
+          <CloseButton aria-label={t('cancel')} onClick={requestClose} disabled={sending} />
         </Modal.Header>
         <Modal.Body>
           {body}
@@ -474,7 +507,7 @@ export function ShareDialog({ opened, onClose, sharing }: { opened: boolean; onC
               </Text>
             )}
             <Group gap="xs" wrap="nowrap">
-              <Button variant="default" onClick={onClose} disabled={sending}>
+              <Button variant="default" onClick={requestClose} disabled={sending}>
                 {t('cancel')}
               </Button>
               <Button

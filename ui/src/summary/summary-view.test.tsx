@@ -1,12 +1,13 @@
-import { Notifications } from '@mantine/notifications';
+import { Notifications, notifications } from '@mantine/notifications';
 import { act, fireEvent, screen, waitFor, within } from '@testing-library/react';
 import { useState } from 'react';
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { installFakeHost, uninstallFakeHost, type FakeHost } from '../host/testing';
-import { json, stubFetch, text } from '../testing';
+import { deferred, json, stubFetch, text } from '../testing';
 import { renderWithProviders } from '../testing';
 import type { Summary } from './logic/types';
 import type { SharingContext } from './share-api';
+import { ShareDialog } from './share-dialog';
 import { SummaryView } from './summary-view';
 
 const SUMMARY: Summary = {
@@ -59,6 +60,8 @@ function type(element: HTMLElement, value: string, enter = false) {
 
 beforeEach(() => {
   host = installFakeHost();
+  // The toast store is page-wide: a toast from an earlier test must not answer for this one.
+  notifications.clean();
 });
 
 afterEach(() => {
@@ -203,6 +206,10 @@ describe('share dialog', () => {
       note: 'See you Thursday',
     });
     expect(screen.getByRole('dialog', { name: 'Share summary' })).toBeInTheDocument();
+    // Only the address it missed stays picked: "Send" again does not mail Kim and Priya a second time.
+    expect(within(dialog).getByRole('checkbox', { name: /Kim Lee/ })).not.toBeChecked();
+    expect(within(dialog).getByRole('checkbox', { name: /Priya/ })).not.toBeChecked();
+    expect(within(dialog).getByText('unreachable@acme.example')).toBeInTheDocument();
     expect(within(dialog).getByRole('button', { name: 'Send summary' })).toBeEnabled();
   });
 
@@ -226,6 +233,65 @@ describe('share dialog', () => {
     ]);
     expect(screen.getAllByText('Summary sent to 1 recipients.').length).toBeGreaterThan(0);
     await waitFor(() => expect(screen.queryByRole('dialog', { name: 'Share summary' })).toBeNull(), { timeout: 3000 });
+  });
+
+  it('stays open while a send is out: Escape, a click outside and the close buttons wait for the answer', async () => {
+    const answer = deferred<Response>();
+    stubFetch((call) => (call.method === 'POST' ? answer.promise : json(OPTIONS)));
+    const onClose = vi.fn();
+    renderWithProviders(<ShareDialog opened onClose={onClose} sharing={sharing()} />);
+    const dialog = await screen.findByRole('dialog', { name: 'Share summary' });
+    click(await within(dialog).findByRole('checkbox', { name: /Kim Lee/ }));
+    click(within(dialog).getByRole('button', { name: 'Send summary' }));
+    const cancels = within(dialog).getAllByRole('button', { name: 'Cancel' });
+    await waitFor(() => expect(cancels.every((b) => b.hasAttribute('disabled'))).toBe(true));
+
+    const search = within(dialog).getByRole('textbox', { name: 'Search teammates' });
+    fireEvent.keyDown(search, { key: 'Escape' });
+    click(document.querySelector<HTMLElement>('.mantine-Modal-overlay')!);
+    expect(onClose).not.toHaveBeenCalled();
+
+    await act(async () => answer.resolve(text('boom', 500)));
+    expect(await within(dialog).findByRole('alert')).toHaveTextContent('Something went wrong sending the summary.');
+    // Answered, it closes as usual.
+    fireEvent.keyDown(search, { key: 'Escape' });
+    expect(onClose).toHaveBeenCalledTimes(1);
+  });
+
+  it.each<[string, () => Response, string]>([
+    ['a failure', () => text('boom', 500), 'Something went wrong sending the summary. Please try again.'],
+    ['a partial delivery', () => json({ sent: 1, failed: ['kim@halvern.example'] }), "Some recipients couldn't be reached: kim@halvern.example"],
+    ['a delivery', () => json({ sent: 1, failed: [] }), 'Summary sent to 1 recipients.'],
+  ])('tells %s of a send whose view was left in the page, never in a later dialog', async (_why, response, said) => {
+    const answer = deferred<Response>();
+    stubFetch((call) => (call.method === 'POST' ? answer.promise : json(OPTIONS)));
+    function Harness() {
+      const [shown, setShown] = useState(true);
+      return (
+        <>
+          <Notifications />
+          <button type="button" onClick={() => setShown((s) => !s)}>
+            Leave or return
+          </button>
+          {shown ? <SummaryView summary={SUMMARY} sharing={sharing()} /> : null}
+        </>
+      );
+    }
+    renderWithProviders(<Harness />);
+    let dialog = await openDialog();
+    click(await within(dialog).findByRole('checkbox', { name: /Kim Lee/ }));
+    click(within(dialog).getByRole('button', { name: 'Send summary' }));
+    // Another screen takes over (a toast's link, a deep link), then the seller comes back and shares again.
+    click(screen.getByRole('button', { name: 'Leave or return', hidden: true }));
+    click(screen.getByRole('button', { name: 'Leave or return', hidden: true }));
+    dialog = await openDialog();
+    await within(dialog).findByRole('checkbox', { name: /Kim Lee/ });
+
+    await act(async () => answer.resolve(response()));
+    expect((await screen.findAllByText(said)).length).toBeGreaterThan(0);
+    expect(within(dialog).queryByRole('alert')).toBeNull();
+    expect(within(dialog).getByRole('status')).toHaveTextContent('No recipients yet');
+    expect(within(dialog).getByRole('button', { name: 'Send summary' })).toBeDisabled();
   });
 
   it('words a failed send and keeps everything that was picked', async () => {

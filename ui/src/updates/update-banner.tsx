@@ -49,7 +49,8 @@ export function UpdateBanner({ store = updaterStore }: { store?: UpdaterStore })
         </Text>
         <Group gap="xs" wrap="nowrap">
           {failed ? (
-            <Button size="compact-sm" color="red" onClick={() => void store.retry()}>
+            // White on the toolkit's filled red reads at 3.84:1; shade 9 reaches 5.5:1 in both schemes.
+            <Button size="compact-sm" color="red.9" onClick={() => void store.retry()}>
               {t('tryAgain')}
             </Button>
           ) : null}
@@ -60,7 +61,8 @@ export function UpdateBanner({ store = updaterStore }: { store?: UpdaterStore })
           ) : null}
           {situation === 'ready' ? (
             <>
-              <Button size="compact-sm" color="teal" onClick={() => void store.installAndRelaunch()}>
+              {/* Shade 9 for the same reason: white on the filled teal reads at 3.11:1. */}
+              <Button size="compact-sm" color="teal.9" onClick={() => void store.installAndRelaunch()}>
                 {t('restartNow')}
               </Button>
               <Button size="compact-sm" variant="subtle" color="teal" onClick={() => void store.defer()}>

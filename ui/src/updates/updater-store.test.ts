@@ -7,6 +7,13 @@ import { createUpdaterStore, type UpdaterStore } from './updater-store';
 vi.spyOn(console, 'error').mockImplementation(() => undefined);
 vi.spyOn(console, 'warn').mockImplementation(() => undefined);
 
+/** A store that has heard there is no live session, so it may download in the background. */
+function storeBetweenCalls(deps: ReturnType<typeof fakeUpdaterDeps>): UpdaterStore {
+  const store = createUpdaterStore(deps);
+  store.setLiveSessionActive(false);
+  return store;
+}
+
 function pick(store: UpdaterStore, ...keys: (keyof UpdaterState)[]) {
   const s = store.get();
   return Object.fromEntries(keys.map((k) => [k, s[k]]));
@@ -79,7 +86,7 @@ describe('check', () => {
 
   it('is refused in the busy phases', async () => {
     const fakes = fakeUpdaterDeps();
-    const store = createUpdaterStore(fakes);
+    const store = storeBetweenCalls(fakes);
     await store.check(false);
     expect(store.get().phase).toBe('ready');
     await store.check(true);
@@ -137,7 +144,7 @@ describe('download progress', () => {
         }
       },
     });
-    store = createUpdaterStore(fakes);
+    store = storeBetweenCalls(fakes);
     await store.check(false);
     expect(progress).toEqual(seen);
     expect(store.get().progress).toBe(100);
@@ -168,10 +175,36 @@ describe('live sessions', () => {
   });
 });
 
+describe('before the first answer about live sessions', () => {
+  it.each([
+    { name: 'no call running: it downloads then', live: false, phase: 'ready', downloads: 1 },
+    { name: 'a call running: it waits for the call to end', live: true, phase: 'deferred', downloads: 0 },
+  ])('an update found waits for the answer; $name', async ({ live, phase, downloads }) => {
+    const fakes = fakeUpdaterDeps();
+    const store = createUpdaterStore(fakes);
+    await store.check(false);
+    expect(store.get().phase).toBe('available');
+    expect(fakes.download).not.toHaveBeenCalled();
+    store.setLiveSessionActive(live);
+    await vi.waitFor(() => expect(store.get().phase).toBe(phase));
+    expect(fakes.download).toHaveBeenCalledTimes(downloads);
+  });
+
+  it('with automatic downloads off, the answer downloads nothing', async () => {
+    const fakes = fakeUpdaterDeps({ autoDownload: async () => false });
+    const store = createUpdaterStore(fakes);
+    await store.check(false);
+    store.setLiveSessionActive(false);
+    await vi.waitFor(() => expect(fakes.autoDownload).toHaveBeenCalled());
+    expect(store.get().phase).toBe('available');
+    expect(fakes.download).not.toHaveBeenCalled();
+  });
+});
+
 describe('retry, install, defer', () => {
   it('"Try again" downloads again when an update is known, else checks', async () => {
     const fakes = fakeUpdaterDeps({ download: vi.fn(async () => Promise.reject(new Error('cut off'))) });
-    const store = createUpdaterStore(fakes);
+    const store = storeBetweenCalls(fakes);
     await store.check(false);
     expect(store.get().phase).toBe('failed');
     fakes.download.mockResolvedValueOnce(undefined);

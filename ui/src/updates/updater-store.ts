@@ -50,7 +50,8 @@ export interface UpdaterStore extends Pick<SmallStore<UpdaterState>, 'get' | 'su
   installAndRelaunch(): Promise<void>;
   defer(): Promise<void>;
   dismissBanner(): void;
-  setLiveSessionActive(active: boolean): void;
+  /** Whether a live session runs: true or false once the active-session read has answered, null before. */
+  setLiveSessionActive(active: boolean | null): void;
 }
 
 function report(deps: UpdaterDeps, error: unknown, properties: Record<string, unknown>): void {
@@ -66,9 +67,9 @@ export function createUpdaterStore(deps: UpdaterDeps = hostUpdaterDeps): Updater
   async function download(manual: boolean): Promise<void> {
     const { update, liveSessionActive, packageManaged } = store.get();
     if (!update || packageManaged) return;
-    // Never in the background during a call; the user may still ask for it.
-    if (liveSessionActive && !manual) {
-      patch({ phase: 'deferred' });
+    // Never in the background during a call, nor before it is known whether one runs; the user may still ask.
+    if (liveSessionActive !== false && !manual) {
+      if (liveSessionActive) patch({ phase: 'deferred' });
       return;
     }
     patch({ phase: 'downloading', progress: 0, error: null, downloadRequested: manual });
@@ -88,6 +89,17 @@ export function createUpdaterStore(deps: UpdaterDeps = hostUpdaterDeps): Updater
       report(deps, error, { updater_stage: 'download', target_version: update.version });
       patch({ phase: 'failed', progress: null, error: errorText(error) });
     }
+  }
+
+  async function downloadIfAutomatic(): Promise<void> {
+    let automatic: boolean;
+    try {
+      automatic = await deps.autoDownload();
+    } catch (error) {
+      console.warn('[updater] could not read the download setting:', errorText(error));
+      return;
+    }
+    if (automatic && store.get().phase === 'available') await download(false);
   }
 
   async function check(manual: boolean): Promise<void> {
@@ -111,7 +123,10 @@ export function createUpdaterStore(deps: UpdaterDeps = hostUpdaterDeps): Updater
       });
       // The package manager brings this one: say so, download nothing.
       if (packageManaged) return;
-      if (store.get().liveSessionActive) {
+      const live = store.get().liveSessionActive;
+      // Not known yet: it stays "available" until the first answer about live sessions decides.
+      if (live === null) return;
+      if (live) {
         patch({ phase: 'deferred' });
         return;
       }
@@ -155,9 +170,18 @@ export function createUpdaterStore(deps: UpdaterDeps = hostUpdaterDeps): Updater
     },
     dismissBanner: () => patch({ bannerDismissed: true }),
     setLiveSessionActive(active) {
-      if (store.get().liveSessionActive === active) return;
+      const before = store.get();
+      if (before.liveSessionActive === active) return;
       patch({ liveSessionActive: active });
-      if (!active && store.get().phase === 'deferred') void download(false);
+      // The package manager brings a package's update whatever the call does.
+      if (active === null || before.packageManaged) return;
+      if (before.liveSessionActive === null && before.phase === 'available') {
+        // An update found before the first answer waited for it.
+        if (active) patch({ phase: 'deferred' });
+        else void downloadIfAutomatic();
+        return;
+      }
+      if (!active && before.phase === 'deferred') void download(false);
     },
   };
 }

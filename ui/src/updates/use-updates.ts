@@ -4,8 +4,11 @@ import type { UpdaterState } from './logic/update-state';
 import { startUpdateSchedule } from './update-schedule';
 import { updaterStore, type UpdaterStore } from './updater-store';
 
-/** Mounted by the signed-in frame of the main window: tells the flow about live sessions and runs the checks. */
-export function useUpdateSchedule(liveSessionActive: boolean, store: UpdaterStore = updaterStore): void {
+/**
+ * Mounted by the signed-in frame of the main window: tells the flow about live sessions (null while the
+ * active-session read has not answered yet) and runs the checks.
+ */
+export function useUpdateSchedule(liveSessionActive: boolean | null, store: UpdaterStore = updaterStore): void {
   useEffect(() => {
     store.setLiveSessionActive(liveSessionActive);
   }, [store, liveSessionActive]);

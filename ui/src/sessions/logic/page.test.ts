@@ -34,6 +34,25 @@ describe('pageOf', () => {
     expect(layout(pageOf(rows, 2, 4).items)).toEqual(['[day]', 'd13-0', '[past]', 'd10-1', 'd10-0']);
   });
 
+  it.each<[string, 'time' | 'name', number, boolean[]]>([
+    // Today 14:00, tomorrow 09:00 and 10:00 (latest first), each day under its heading: times only.
+    ['days under their headings', 'time', 20, [false, false, false]],
+    ['a page of "Tomorrow" rows has no heading', 'time', 2, [true, true]],
+    ['sorted by title there are no headings', 'name', 20, [true, true, true]],
+  ])('an upcoming row shows its day only where no heading names it: %s', (_why, key, size, withDay) => {
+    const rows = sortAndGroup(
+      prepareRows([
+        meeting({ botId: 'a', title: 'A', startAt: local(2026, 3, 16, 9, 0) }),
+        meeting({ botId: 'b', title: 'B', startAt: local(2026, 3, 16, 10, 0) }),
+        meeting({ botId: 'c', title: 'C', startAt: local(2026, 3, 15, 14, 0) }),
+      ]),
+      { key, direction: 'desc' },
+      NOW,
+    );
+    const shown = pageOf(rows, 1, size).items.flatMap((i) => (i.kind === 'row' ? [i.withDay] : []));
+    expect(shown).toEqual(withDay);
+  });
+
   it('shows no heading on a page that holds a single group', () => {
     const rows = days([14, 3], [13, 2]);
     expect(layout(pageOf(rows, 1, 3).items)).toEqual(['d14-2', 'd14-1', 'd14-0']);

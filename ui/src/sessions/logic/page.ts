@@ -15,7 +15,11 @@ export interface Page {
   items: PageItem[];
 }
 
-export type PageItem = { kind: 'heading'; row: DisplayRow } | { kind: 'row'; row: DisplayRow };
+/**
+ * A row shows its day in the date column when it is upcoming and no heading on the page names that day (sorted by
+ * title, or a page of a single group): an upcoming row otherwise shows only its time.
+ */
+export type PageItem = { kind: 'heading'; row: DisplayRow } | { kind: 'row'; row: DisplayRow; withDay: boolean };
 
 /**
  * One page of the sorted rows. A heading goes before each row whose group differs from the row above (the page's
@@ -32,7 +36,8 @@ export function pageOf(rows: readonly DisplayRow[], requestedPage: number, size:
   let previous: string | null | undefined;
   for (const row of slice) {
     if (groups.size > 1 && row.groupKey !== null && row.groupKey !== previous) items.push({ kind: 'heading', row });
-    items.push({ kind: 'row', row });
+    const headed = groups.size > 1 && row.groupKey !== null;
+    items.push({ kind: 'row', row, withDay: row.section === 'upcoming' && !headed });
     previous = row.groupKey;
   }
   return {

@@ -83,7 +83,8 @@ export type ShareDialogAction =
   | { type: 'toggleSection'; key: string }
   | { type: 'selectSections'; keys: string[] }
   | { type: 'noteChanged'; text: string }
-  | { type: 'sendSucceeded'; result: ShareResult }
+  /** The service's answer; `teammates` are the offered ones, to tell which picked teammate an address belongs to. */
+  | { type: 'sendSucceeded'; result: ShareResult; teammates: readonly ShareRecipient[] }
   | { type: 'sendFailed' };
 
 /** A teammate is picked by user id, or by e-mail when the service gives none. */
@@ -159,11 +160,23 @@ export function shareDialogReducer(state: ShareDialogState, action: ShareDialogA
       return changed(state, { sections: action.keys });
     case 'noteChanged':
       return changed(state, { note: action.text.slice(0, MAX_NOTE_LENGTH) });
-    case 'sendSucceeded':
-      if (action.result.failed.length > 0) {
-        return { ...state, sentCount: null, error: { kind: 'partial', emails: action.result.failed } };
-      }
-      return { ...state, sentCount: action.result.sent, error: null };
+    case 'sendSucceeded': {
+      const failed = action.result.failed;
+      if (failed.length === 0) return { ...state, sentCount: action.result.sent, error: null };
+      // Only the recipients it missed stay picked, so "Send" again does not mail the recap a second time to
+      // everyone it reached (customers included).
+      const missed = new Set(failed.map((address) => address.trim().toLowerCase()));
+      const isMissed = (address: string) => missed.has(address.toLowerCase());
+      const emailOf = new Map(action.teammates.map((r) => [teammateKey(r), r.email]));
+      return {
+        ...state,
+        teammates: state.teammates.filter((key) => isMissed(emailOf.get(key) ?? key)),
+        attendees: state.attendees.filter(isMissed),
+        manual: state.manual.filter(isMissed),
+        sentCount: null,
+        error: { kind: 'partial', emails: failed },
+      };
+    }
     case 'sendFailed':
       return { ...state, sentCount: null, error: { kind: 'send' } };
     default:

@@ -99,17 +99,49 @@ describe('share dialog state', () => {
     ['the note', { type: 'noteChanged', text: 'x' }],
     ['clearing', { type: 'clearRecipients' }],
   ])('a change of %s clears the sent state and the error line', (_why, action) => {
-    const sent = run([{ type: 'sendSucceeded', result: { sent: 2, failed: [] } }]);
+    const sent = run([{ type: 'sendSucceeded', result: { sent: 2, failed: [] }, teammates: [] }]);
     expect(sent.sentCount).toBe(2);
     expect(run([action], sent).sentCount).toBeNull();
     const failed = run([{ type: 'sendFailed' }]);
     expect(run([action], failed).error).toBeNull();
   });
 
-  it('keeps the dialog out of the sent state on a partial delivery and names the addresses', () => {
-    const state = run([{ type: 'sendSucceeded', result: { sent: 2, failed: ['unreachable@acme.com'] } }]);
-    expect(state.sentCount).toBeNull();
-    expect(state.error).toEqual({ kind: 'partial', emails: ['unreachable@acme.com'] });
+  describe('after a partial delivery only the recipients it missed stay picked', () => {
+    const teammates = [
+      { email: 'kim@halvern.example', userId: 'u-kim' },
+      { email: 'lou@halvern.example', userId: 'u-lou' },
+      { email: 'noid@halvern.example' },
+    ];
+    const picked = run([
+      { type: 'optionsArrived', sectionKeys: ['overview'] },
+      { type: 'toggleTeammate', key: 'u-kim' },
+      { type: 'toggleTeammate', key: 'u-lou' },
+      { type: 'toggleTeammate', key: 'noid@halvern.example' },
+      { type: 'toggleAttendee', email: 'priya@acme.example' },
+      { type: 'toggleAttendee', email: 'raj@acme.example' },
+      { type: 'fieldChanged', text: 'typed@acme.example other@acme.example' },
+      { type: 'addTyped' },
+      { type: 'noteChanged', text: 'Thanks' },
+    ]);
+    it.each<[string, string[], Partial<ShareDialogState>]>([
+      [
+        'a teammate (matched by e-mail to the picked id), an attendee and a typed address, in any case',
+        ['LOU@halvern.example', 'Raj@acme.example', 'other@acme.example'],
+        { teammates: ['u-lou'], attendees: ['raj@acme.example'], manual: ['other@acme.example'] },
+      ],
+      [
+        'a teammate picked by e-mail',
+        ['noid@halvern.example'],
+        { teammates: ['noid@halvern.example'], attendees: [], manual: [] },
+      ],
+      ['an address nobody picked: nothing stays', ['stranger@acme.example'], { teammates: [], attendees: [], manual: [] }],
+    ])('%s', (_why, failed, kept) => {
+      const state = run([{ type: 'sendSucceeded', result: { sent: 3, failed }, teammates }], picked);
+      expect(state).toMatchObject({ ...kept, sentCount: null, error: { kind: 'partial', emails: failed } });
+      // Sections and the note stay, so sending again reaches the missed ones with the same recap.
+      expect(state.sections).toEqual(['overview']);
+      expect(state.note).toBe('Thanks');
+    });
   });
 
   it('allows sending only with options, a section and a recipient, and not twice', () => {
@@ -122,7 +154,7 @@ describe('share dialog state', () => {
     expect(canSend(ready, true, true)).toBe(false);
     expect(canSend(run([{ type: 'selectSections', keys: [] }], ready), true, false)).toBe(false);
     expect(canSend(run([{ type: 'clearRecipients' }], ready), true, false)).toBe(false);
-    expect(canSend(run([{ type: 'sendSucceeded', result: { sent: 1, failed: [] } }], ready), true, false)).toBe(false);
+    expect(canSend(run([{ type: 'sendSucceeded', result: { sent: 1, failed: [] }, teammates: [] }], ready), true, false)).toBe(false);
   });
 
   it('builds the request body from the picks, the external union once each, and the trimmed note only when given', () => {

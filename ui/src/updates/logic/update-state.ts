@@ -29,7 +29,12 @@ export interface UpdaterState {
   bannerDismissed: boolean;
   /** The running download was started by the user (it shows its percentage). */
   downloadRequested: boolean;
-  liveSessionActive: boolean;
+  /**
+   * A live session of this organization is running; null until the first answer about it has come. Nothing is
+   * downloaded in the background before that answer, so a call that is already running when the program starts is
+   * never slowed down by an update.
+   */
+  liveSessionActive: boolean | null;
 }
 
 export const INITIAL_UPDATER_STATE: Readonly<UpdaterState> = Object.freeze({
@@ -42,7 +47,7 @@ export const INITIAL_UPDATER_STATE: Readonly<UpdaterState> = Object.freeze({
   checkedAt: null,
   bannerDismissed: false,
   downloadRequested: false,
-  liveSessionActive: false,
+  liveSessionActive: null,
 });
 
 const BUSY: readonly UpdatePhase[] = ['checking', 'downloading', 'ready', 'installing'];

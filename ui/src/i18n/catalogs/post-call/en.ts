@@ -127,6 +127,8 @@ export const postCallEn = {
     narrower: 'Narrow',
     copyTranscript: 'Copy transcript',
     copied: 'Copied',
+    /** The copy button's text for 2 s after the clipboard refused the transcript. */
+    copyFailed: "Couldn't copy",
     downloadRecording: 'Download recording',
     downloadFailed: 'Download failed — try again',
     /** While a large recording downloads; {percent} is 0 to 100. */
@@ -165,6 +167,21 @@ export const postCallEn = {
     processing: 'Recording is still processing',
     /** The built-in player cannot decode the file the service sent. */
     unplayable: "This recording's format can't be played here. Download it to play it in another app.",
+    /** The review's speed choice and its list of keys (opened with "?"). */
+    speed: 'Playback speed',
+    keys: 'Player keys',
+    keysNote: 'These keys work anywhere in the review except in a text field.',
+    keySpace: 'Space',
+    keyPlayPause: 'Play or pause',
+    keyBack: 'Back 5 seconds',
+    keyForward: 'Forward 5 seconds',
+    keyBackLong: 'Back 15 seconds',
+    keyForwardLong: 'Forward 15 seconds',
+    keyShowKeys: 'Show this list',
+    closeKeys: 'Close',
+    /** The recording's address could not be read; the button reads it again. */
+    addressFailed: "Couldn't load the recording",
+    retry: 'Try again',
   },
   timeline: {
     title: 'Call timeline',
