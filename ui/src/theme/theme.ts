@@ -166,6 +166,10 @@ export const cssVariablesResolver: CSSVariablesResolver = () => ({
   variables: {
     // Text drawn on the sign-in screen's own dark backdrop, whatever the scheme.
     '--halvern-backdrop-text-dimmed': 'var(--mantine-color-dark-2)',
+    // Filled red (the banners' "Try again", the delete dialog) in shade 7 gives white text 3.8:1; shade 9 gives 5.5:1,
+    // and the hover goes darker still instead of back to a lighter shade.
+    '--mantine-color-red-filled': 'var(--mantine-color-red-9)',
+    '--mantine-color-red-filled-hover': '#a61e1e',
   },
   light: {
     '--halvern-surface': SURFACE.light,
