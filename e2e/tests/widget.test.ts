@@ -353,12 +353,20 @@ test('the widget beside a scripted call', async ({ halvern }) => {
     await expect(main).toHaveURL(new RegExp(`/live/${MEETING}`), { timeout: 20_000 });
   });
 
-  if (process.env.HALVERN_SCREENSHOTS) {
-    await test.step('in Greek', async () => {
-      await widget.evaluate(() => localStorage.setItem('halvern-lang', 'el'));
-      await widget.reload();
-      await expect(widget.getByText('Συμβουλή του Orin')).toBeVisible({ timeout: 30_000 });
-      await shoot(halvern, widget, 'widget-glass-light-el.png');
-    });
-  }
+  await test.step('in Greek the quick questions all show whole, in one typeface', async () => {
+    await widget.evaluate(() => localStorage.setItem('halvern-lang', 'el'));
+    await widget.reload();
+    await expect(widget.getByText('Συμβουλή του Orin')).toBeVisible({ timeout: 30_000 });
+    const row = widget.getByRole('group', { name: 'Γρήγορες ερωτήσεις' });
+    await expect(row.getByRole('button')).toHaveCount(4);
+    const fit = await row.evaluate((group) => ({
+      sideways: group.scrollWidth - group.clientWidth,
+      cut: [...group.querySelectorAll('button')].filter((b) => b.scrollWidth > b.clientWidth).map((b) => b.textContent),
+      offScreen: [...group.querySelectorAll('button')].filter((b) => b.getBoundingClientRect().right > innerWidth).map((b) => b.textContent),
+      // A Greek line with a Latin name ("Συμβουλή του Orin") is set in one family, not switched mid-line.
+      font: getComputedStyle(document.body).fontFamily.split(',')[0].replace(/["']/g, '').trim(),
+    }));
+    expect(fit).toEqual({ sideways: 0, cut: [], offScreen: [], font: 'Manrope' });
+    await shoot(halvern, widget, 'widget-glass-light-el.png');
+  });
 });

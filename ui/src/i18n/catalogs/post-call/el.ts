@@ -115,9 +115,9 @@ export const postCallEl: PostCall = {
   rail: {
     wider: 'Φαρδύτερο',
     narrower: 'Στενό',
-    copyTranscript: 'Αντιγραφή απομαγνητοφώνησης',
+    copyTranscript: 'Αντιγραφή κειμένου',
     copied: 'Αντιγράφηκε',
-    downloadRecording: 'Λήψη ηχογράφησης',
+    downloadRecording: 'Λήψη ήχου',
     downloadFailed: 'Η λήψη απέτυχε — δοκιμάστε ξανά',
     downloading: 'Λήψη… {percent, number}%',
     saved: 'Αποθηκεύτηκε στις Λήψεις ως {name}',
