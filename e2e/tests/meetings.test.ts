@@ -170,6 +170,13 @@ test('the meetings list: counts, filters, sorting, deletion, the live row and ac
     await page.getByRole('button', { name: 'Delete', exact: true }).click();
     const dialog = page.getByRole('dialog', { name: 'Delete meetings?' });
     await expect(dialog.getByText('2 meetings will be removed from your history.')).toBeVisible();
+    // One surface from the title down: no band of another shade behind the title.
+    const shades = await dialog.evaluate((el) => {
+      const header = el.querySelector('.mantine-Modal-header')!;
+      return [getComputedStyle(el).backgroundColor, getComputedStyle(header).backgroundColor];
+    });
+    expect(shades[1]).toBe(shades[0]);
+    await picture(page, 'meetings-delete-dialog.png');
     await dialog.getByRole('button', { name: 'Delete permanently' }).click();
 
     await expect(page.getByText('1 deleted, 1 could not be deleted')).toBeVisible();
