@@ -31,5 +31,6 @@ export const widgetEl: Translation['widget'] = {
     tapHint: 'πατήστε για τι να κάνετε και τι να αποφύγετε',
     do: 'Κάντε',
     dont: 'Αποφύγετε',
+    score: 'Βαθμός συμβατότητας {score, number}',
   },
 };
