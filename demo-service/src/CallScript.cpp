@@ -164,9 +164,9 @@ CallScript::CallScript()
          "Offered fifteen percent off for an annual commitment."},
     };
 
+    // No chapter shorter than a tenth of the call: a shorter one is too narrow on the timeline to show its title.
     m_chapters = {
-        {0, "Introductions"},
-        {2, "Current dispatch process"},
+        {0, "Introductions and dispatch today"},
         {4, "Cost of missed deliveries"},
         {8, "Integration concerns"},
         {15, "What success looks like"},

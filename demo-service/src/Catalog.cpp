@@ -198,6 +198,10 @@ Catalog Catalog::seed(int64_t nowMs)
                       row.outcome == Outcome::Pending;
         if (played)
             playBack(*meeting, meeting->startAtMs.value_or(nowMs - 30 * day), fullCall);
+        // A replayed call ends when its recording does (after the bot's joining), not at the calendar's end: the
+        // review's "Ended" time then agrees with the player's length.
+        if (played && meeting->endedAtMs && meeting->startAtMs)
+            meeting->endedAtMs = *meeting->startAtMs + CallScript::joinPhaseMs + call.recordingLengthMs(fullCall);
         catalog.meetings.push_back(meeting);
     }
     return catalog;

@@ -58,6 +58,7 @@ private slots:
     void protectedEndpointsRefuseBadBearers();
     void accessTokenCarriesTheConfiguredLifetime();
     void transcriptResumesAfterLastEventId();
+    void finishedCallLastsAsLongAsItsRecording();
     void badRequestsAnswerWithAMessage_data();
     void badRequestsAnswerWithAMessage();
     void terminationEndsOpenStreamsCleanly();
@@ -208,6 +209,38 @@ void TestDemoService::accessTokenCarriesTheConfiguredLifetime()
     json payload = jwtPayload(m_client->signIn());
     QCOMPARE(payload["exp"].get<int64_t>() - payload["iat"].get<int64_t>(), int64_t(120));
     QCOMPARE(payload["sub"].get<std::string>(), std::string("user_demo_rep"));
+}
+
+void TestDemoService::finishedCallLastsAsLongAsItsRecording()
+{
+    // The review shows the call's running time beside the player, and the chapters as a strip along the timeline:
+    // "Ended 45:00" beside a 3:44 recording, or chapters too short to carry their titles, read as broken.
+    std::string token = m_client->signIn();
+    const std::string base = "/live-session/evt_globex_demo";
+    const std::string org = "?organizationId=org_northwind";
+    json context = m_client->get(base + "/session-context" + org, token).body;
+    json recording = m_client->get(base + "/recording" + org, token).body;
+    json summary = m_client->get(base + "/session-review" + org, token).body["summary"];
+    QVERIFY2(context["endedAt"].is_string() && recording["durationSeconds"].is_number(), context.dump().c_str());
+
+    auto ms = [](const json &iso) {
+        return QDateTime::fromString(QString::fromStdString(iso.get<std::string>()), Qt::ISODateWithMs).toMSecsSinceEpoch();
+    };
+    const int64_t lengthMs = std::llround(recording["durationSeconds"].get<double>() * 1000);
+    const int64_t ranMs = ms(context["endedAt"]) - ms(context["startedAt"]);
+    // The bot joins a few seconds before its recording starts.
+    QVERIFY2(ranMs >= lengthMs && ranMs - lengthMs <= 5000,
+             qPrintable(QString("ran %1 ms, recording %2 ms").arg(ranMs).arg(lengthMs)));
+
+    const json &chapters = summary["chapters"];
+    QVERIFY(chapters.is_array() && chapters.size() >= 3);
+    for (size_t i = 0; i < chapters.size(); ++i) {
+        const json &chapter = chapters[i];
+        QVERIFY(chapter["title"].is_string() && !chapter["title"].get<std::string>().empty());
+        int64_t end = i + 1 < chapters.size() ? chapters[i + 1]["startMs"].get<int64_t>() : lengthMs;
+        int64_t span = end - chapter["startMs"].get<int64_t>();
+        QVERIFY2(span * 10 >= lengthMs, qPrintable(QString::fromStdString(chapter.dump())));
+    }
 }
 
 void TestDemoService::transcriptResumesAfterLastEventId()

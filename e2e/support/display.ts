@@ -4,7 +4,7 @@ import os from 'node:os';
 import path from 'node:path';
 import { promisify } from 'node:util';
 import { Proc, waitFor } from './processes';
-import { xwdToPng, type Crop } from './xwd-png';
+import { xwdPixels, xwdToPng, type Crop, type Pixels } from './xwd-png';
 
 const run = promisify(execFile);
 
@@ -139,6 +139,11 @@ export class Display {
     const xwd = fs.readFileSync(path.join(this.framebufferDir, 'Xvfb_screen0'));
     fs.mkdirSync(path.dirname(file), { recursive: true });
     fs.writeFileSync(file, xwdToPng(xwd, crop));
+  }
+
+  /** The screen's pixels in a rectangle, as drawn after the compositor's last frame. */
+  pixels(crop: Crop): Pixels {
+    return xwdPixels(fs.readFileSync(path.join(this.framebufferDir, 'Xvfb_screen0')), crop);
   }
 
   async stop(): Promise<void> {

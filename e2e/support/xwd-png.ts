@@ -28,11 +28,15 @@ function chunk(type: string, data: Buffer): Buffer {
   return Buffer.concat([length, body, crc]);
 }
 
-/**
- * Turns the X window dump that Xvfb keeps of its screen (`-fbdir`, 24-bit TrueColor at 32 bits per pixel) into a
- * PNG, optionally cropped. Enough for screenshots of a virtual display without an imaging package.
- */
-export function xwdToPng(xwd: Buffer, crop?: Crop): Buffer {
+/** The red, green and blue bytes of a rectangle of the screen, row by row. */
+export interface Pixels {
+  width: number;
+  height: number;
+  rgb: Buffer;
+}
+
+/** Reads the X window dump that Xvfb keeps of its screen (`-fbdir`, 24-bit TrueColor at 32 bits per pixel). */
+export function xwdPixels(xwd: Buffer, crop?: Crop): Pixels {
   const field = (i: number) => xwd.readUInt32BE(i * 4);
   const headerSize = field(0);
   const width = field(4);
@@ -44,22 +48,34 @@ export function xwdToPng(xwd: Buffer, crop?: Crop): Buffer {
   if (bitsPerPixel !== 32) throw new Error(`unsupported XWD: ${bitsPerPixel} bits per pixel`);
   const pixels = headerSize + colormapEntries * 12;
   const area = crop ?? { x: 0, y: 0, width, height };
-
-  const rows: Buffer[] = [];
-  for (let y = area.y; y < area.y + area.height; y++) {
-    const row = Buffer.alloc(1 + area.width * 3); // filter byte 0, then RGB
+  const rgb = Buffer.alloc(area.width * area.height * 3);
+  for (let y = 0; y < area.height; y++) {
     for (let x = 0; x < area.width; x++) {
-      const at = pixels + y * bytesPerLine + (area.x + x) * 4;
+      const at = pixels + (area.y + y) * bytesPerLine + (area.x + x) * 4;
       const v = byteOrder === 0 ? xwd.readUInt32LE(at) : xwd.readUInt32BE(at);
-      row[1 + x * 3] = (v >> 16) & 0xff;
-      row[2 + x * 3] = (v >> 8) & 0xff;
-      row[3 + x * 3] = v & 0xff;
+      const out = (y * area.width + x) * 3;
+      rgb[out] = (v >> 16) & 0xff;
+      rgb[out + 1] = (v >> 8) & 0xff;
+      rgb[out + 2] = v & 0xff;
     }
-    rows.push(row);
+  }
+  return { width: area.width, height: area.height, rgb };
+}
+
+/**
+ * Turns the X window dump of the screen into a PNG, optionally cropped. Enough for screenshots of a virtual display
+ * without an imaging package.
+ */
+export function xwdToPng(xwd: Buffer, crop?: Crop): Buffer {
+  const { width, height, rgb } = xwdPixels(xwd, crop);
+  const rows: Buffer[] = [];
+  for (let y = 0; y < height; y++) {
+    // Filter byte 0, then RGB.
+    rows.push(Buffer.concat([Buffer.from([0]), rgb.subarray(y * width * 3, (y + 1) * width * 3)]));
   }
   const ihdr = Buffer.alloc(13);
-  ihdr.writeUInt32BE(area.width, 0);
-  ihdr.writeUInt32BE(area.height, 4);
+  ihdr.writeUInt32BE(width, 0);
+  ihdr.writeUInt32BE(height, 4);
   ihdr[8] = 8; // bit depth
   ihdr[9] = 2; // truecolour
   return Buffer.concat([

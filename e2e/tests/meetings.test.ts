@@ -1,6 +1,8 @@
+import path from 'node:path';
 import type { Locator, Page } from '@playwright/test';
-import { expectAccessible } from '../support/axe';
+import { expectAccessible, setColorScheme } from '../support/axe';
 import { expect, test } from '../support/fixtures';
+import { repoDir } from '../support/paths';
 import { signIn } from '../support/sign-in';
 
 // The meetings list of the demo workspace "Northwind Sales": a row in every bot state, both cancellation
@@ -13,6 +15,11 @@ const LIVE_TITLE = 'Discovery call — Acme Freight';
 test.describe.configure({ timeout: 240_000 });
 
 const table = (page: Page) => page.getByRole('table');
+
+// The documentation's pictures are refreshed only when asked (HALVERN_SCREENSHOTS=1).
+async function picture(page: Page, name: string) {
+  if (process.env.HALVERN_SCREENSHOTS) await page.screenshot({ path: path.join(repoDir, 'docs', 'screenshots', name) });
+}
 const rowOf = (page: Page, title: string): Locator => table(page).getByRole('row').filter({ hasText: title });
 
 async function chooseStatus(page: Page, name: RegExp) {
@@ -55,6 +62,75 @@ test('the meetings list: counts, filters, sorting, deletion, the live row and ac
     await page.keyboard.press('Escape');
   });
 
+  await test.step('at the default window size the columns fit: pills whole, dates on two lines, titles shortened', async () => {
+    expect(await page.evaluate(() => [innerWidth, innerHeight])).toEqual([1200, 800]);
+    const fit = await table(page).evaluate((tableEl) => {
+      const card = tableEl.closest('.halvern-meetings-card')!;
+      const cut = [...tableEl.querySelectorAll('tbody .mantine-Badge-label')]
+        // A pixel of slack: widths round to whole pixels, an ellipsis takes far more.
+        .filter((label) => label.scrollWidth > label.clientWidth + 1 || label.clientWidth === 0)
+        .map((label) => `${label.textContent} ${label.scrollWidth}/${label.clientWidth}`);
+      // Lines of a cell's text: one line box per line of the text node.
+      const lines = (el: Element) =>
+        [...el.childNodes]
+          .filter((n) => n.nodeType === Node.TEXT_NODE)
+          .map((n) => {
+            const range = document.createRange();
+            range.selectNodeContents(n);
+            return new Set([...range.getClientRects()].map((r) => Math.round(r.top))).size;
+          })
+          .reduce((a, b) => Math.max(a, b), 0);
+      const dateLines = [...tableEl.querySelectorAll('tbody tr')]
+        .map((tr) => tr.querySelectorAll('td')[3])
+        .filter((td): td is HTMLTableCellElement => !!td)
+        .map((td) => [...td.querySelectorAll('p')].reduce((sum, p) => sum + lines(p), 0));
+      const titles = [...tableEl.querySelectorAll('tbody tr')]
+        .map((tr) => tr.querySelectorAll('td')[1]?.querySelector('p'))
+        .filter((p): p is HTMLParagraphElement => !!p);
+      return {
+        overflow: card.scrollWidth - card.clientWidth,
+        cut,
+        mostDateLines: Math.max(...dateLines),
+        titlesWithoutFullText: titles.filter((p) => p.title !== p.textContent).length,
+        truncatedTitles: titles.filter((p) => p.scrollWidth > p.clientWidth).length,
+      };
+    });
+    expect(fit).toMatchObject({ overflow: 0, cut: [], mostDateLines: 2, titlesWithoutFullText: 0 });
+    // A long title shortens rather than pushing the other columns, and a screen reader still gets all of it.
+    const long = 'Quarterly business review with the whole procurement committee of Northwind Logistics International';
+    await page.evaluate((text) => {
+      const p = document.querySelector('tbody tr td:nth-child(2) p')!;
+      p.textContent = text;
+      p.setAttribute('title', text);
+    }, long);
+    const after = await table(page).evaluate((tableEl) => {
+      const card = tableEl.closest('.halvern-meetings-card')!;
+      const p = tableEl.querySelector('tbody tr td:nth-child(2) p')!;
+      return { overflow: card.scrollWidth - card.clientWidth, shortened: p.scrollWidth > p.clientWidth };
+    });
+    expect(after).toEqual({ overflow: 0, shortened: true });
+    await expect(table(page).getByRole('cell', { name: long })).toBeVisible();
+    await setColorScheme(page, 'dark');
+    await picture(page, 'meetings-long-title-dark.png');
+    await page.reload();
+    await expect(page.getByText('15 total')).toBeVisible({ timeout: 30_000 });
+    await setColorScheme(page, 'light');
+    await picture(page, 'meetings-light.png');
+    await setColorScheme(page, 'dark');
+    await picture(page, 'meetings-dark.png');
+    if (process.env.HALVERN_SCREENSHOTS) {
+      await page.evaluate(() => localStorage.setItem('halvern-lang', 'el'));
+      await page.reload();
+      await expect(page.getByRole('heading', { name: 'Συσκέψεις' })).toBeVisible({ timeout: 30_000 });
+      await expect(table(page).getByRole('row')).not.toHaveCount(0);
+      await setColorScheme(page, 'light');
+      await picture(page, 'meetings-el-light.png');
+      await page.evaluate(() => localStorage.setItem('halvern-lang', 'en'));
+      await page.reload();
+      await expect(page.getByText('15 total')).toBeVisible({ timeout: 30_000 });
+    }
+  });
+
   await test.step('is accessible', async () => {
     await expectAccessible(page);
   });
@@ -94,6 +170,13 @@ test('the meetings list: counts, filters, sorting, deletion, the live row and ac
     await page.getByRole('button', { name: 'Delete', exact: true }).click();
     const dialog = page.getByRole('dialog', { name: 'Delete meetings?' });
     await expect(dialog.getByText('2 meetings will be removed from your history.')).toBeVisible();
+    // One surface from the title down: no band of another shade behind the title.
+    const shades = await dialog.evaluate((el) => {
+      const header = el.querySelector('.mantine-Modal-header')!;
+      return [getComputedStyle(el).backgroundColor, getComputedStyle(header).backgroundColor];
+    });
+    expect(shades[1]).toBe(shades[0]);
+    await picture(page, 'meetings-delete-dialog.png');
     await dialog.getByRole('button', { name: 'Delete permanently' }).click();
 
     await expect(page.getByText('1 deleted, 1 could not be deleted')).toBeVisible();

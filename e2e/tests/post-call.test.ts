@@ -121,6 +121,28 @@ test('a finished call reviewed end to end: tabs, seeking, timeline, download and
     await page.reload();
     await expect(page.locator('[data-post-call-view="full"]')).toBeVisible({ timeout: 60_000 });
     await expect(page.getByRole('tab', { name: 'Επισκόπηση' })).toBeVisible();
+    // Longer Greek labels must not squeeze a region away or cut what has room.
+    await page.getByRole('button', { name: /^Ομιλητές/ }).click();
+    await expect(page.locator('[data-call-timeline] [data-lane]')).toHaveCount(3);
+    await expect(page.locator('[data-speaker-lane]').first()).toBeVisible();
+    const layout = await page.evaluate(() => {
+      const title = document.querySelector('header h1')!;
+      const railButtons = ['Φαρδύτερο', 'Αντιγραφή κειμένου', 'Λήψη ήχου'].map(
+        (label) => [...document.querySelectorAll('button')].find((b) => b.textContent?.trim() === label)?.getBoundingClientRect().top ?? null,
+      );
+      const lanes = [...document.querySelectorAll('[data-call-timeline] [data-lane], [data-speaker-lane]')].map((el) => el.getBoundingClientRect().height);
+      return {
+        titleCut: title.scrollWidth > title.clientWidth,
+        railRows: new Set(railButtons.map((top) => (top === null ? 'missing' : Math.round(top)))).size,
+        flatLanes: lanes.filter((h) => h < 8).length,
+        // Each heading in one family: Manrope, which carries Greek and Latin letters alike.
+        headingFont: getComputedStyle(title).fontFamily.split(',')[0].replace(/["']/g, '').trim(),
+      };
+    });
+    expect(layout).toMatchObject({ titleCut: false, flatLanes: 0, headingFont: 'Manrope' });
+    // The buttons may share two rows, as in English, but never stack one per row.
+    expect(layout.railRows).toBeLessThanOrEqual(2);
+    expect(await page.evaluate(() => document.fonts.check('700 14px Manrope', 'PRODUCT DEMO Συσκέψεις'))).toBe(true);
     await screenshot(page, 'post-call-overview-el-light.png');
     await page.evaluate(() => localStorage.setItem('halvern-lang', 'en'));
     await page.reload();

@@ -97,6 +97,117 @@ async function shoot(halvern: Halvern, widget: Page, name: string) {
   });
 }
 
+/**
+ * Covers the main window's page with a busy picture, the stand-in for the video a widget floats over: blocks of
+ * black, white and saturated colour beside smooth gradients, like a frame of a call with a bright window behind
+ * someone. Returns what takes it away again.
+ */
+async function coverWithPicture(main: Page): Promise<() => Promise<void>> {
+  await main.evaluate(() => {
+    const canvas = document.createElement('canvas');
+    canvas.id = 'stand-in-picture';
+    canvas.width = window.innerWidth;
+    canvas.height = window.innerHeight;
+    canvas.style.cssText = 'position:fixed;inset:0;z-index:2147483647;pointer-events:none';
+    const g = canvas.getContext('2d')!;
+    const colours = ['#000000', '#ffffff', '#e61e1e', '#28c83c', '#1428dc', '#fae628', '#e0ac8c', '#808080'];
+    let seed = 7;
+    const next = () => (seed = (seed * 1103515245 + 12345) % 2147483648) / 2147483648;
+    for (let y = 0; y < canvas.height; y += 14) {
+      for (let x = 0; x < canvas.width; x += 14) {
+        g.fillStyle = colours[Math.floor(next() * colours.length)];
+        g.fillRect(x, y, 14, 14);
+      }
+    }
+    const sky = g.createLinearGradient(0, 0, canvas.width, canvas.height);
+    sky.addColorStop(0, '#ffffff');
+    sky.addColorStop(0.5, '#3a6ea5');
+    sky.addColorStop(1, '#000000');
+    g.fillStyle = sky;
+    for (let x = 0; x < canvas.width; x += 120) g.fillRect(x, 0, 40, canvas.height);
+    document.body.append(canvas);
+  });
+  return () => main.evaluate(() => document.getElementById('stand-in-picture')?.remove());
+}
+
+interface TextRun {
+  text: string;
+  colour: [number, number, number, number];
+  rects: Rect[];
+}
+
+function luminance(r: number, g: number, b: number): number {
+  const [lr, lg, lb] = [r, g, b].map((v) => {
+    const c = v / 255;
+    return c <= 0.03928 ? c / 12.92 : ((c + 0.055) / 1.055) ** 2.4;
+  });
+  return 0.2126 * lr + 0.7152 * lg + 0.0722 * lb;
+}
+
+/**
+ * The texts of the widget whose contrast with what is on the screen right under them falls below 4.5:1. The texts
+ * are made transparent for one frame, so the screen shows exactly the surface behind each one (the widget's tint
+ * and its cards over whatever window lies beneath); every pixel under a text is compared with the text's colour
+ * drawn over it.
+ */
+async function illegibleTexts(halvern: Halvern, widget: Page): Promise<string[]> {
+  const runs = await widget.evaluate(() => {
+    const out: { text: string; colour: [number, number, number, number]; rects: { x: number; y: number; width: number; height: number }[] }[] = [];
+    const walker = document.createTreeWalker(document.querySelector('main')!, NodeFilter.SHOW_TEXT);
+    for (let node = walker.nextNode(); node; node = walker.nextNode()) {
+      const text = node.textContent?.trim() ?? '';
+      const parent = node.parentElement;
+      if (!text || !parent) continue;
+      const style = getComputedStyle(parent);
+      if (style.visibility !== 'visible') continue;
+      const m = /rgba?\(([^)]+)\)/.exec(style.color);
+      if (!m) continue;
+      const [r, g, b, a = 1] = m[1].split(',').map(Number);
+      let opacity = a;
+      for (let el: Element | null = parent; el; el = el.parentElement) opacity *= Number(getComputedStyle(el).opacity);
+      const range = document.createRange();
+      range.selectNodeContents(node);
+      const rects = [...range.getClientRects()]
+        .map((q) => ({ x: Math.ceil(q.left) + 1, y: Math.ceil(q.top) + 1, width: Math.floor(q.width) - 2, height: Math.floor(q.height) - 2 }))
+        .filter((q) => q.width > 2 && q.height > 2 && q.x >= 0 && q.y >= 0 && q.x + q.width <= innerWidth && q.y + q.height <= innerHeight)
+        // Only what is on top there: not text scrolled out of its box or under another layer.
+        .filter((q) => {
+          const hit = document.elementFromPoint(q.x + q.width / 2, q.y + q.height / 2);
+          return !!hit && (parent.contains(hit) || hit.contains(parent));
+        });
+      if (rects.length) out.push({ text, colour: [r, g, b, opacity], rects });
+    }
+    const hide = document.createElement('style');
+    hide.id = 'texts-hidden';
+    hide.textContent = '* { color: transparent !important; -webkit-text-fill-color: transparent !important; text-shadow: none !important; }';
+    document.head.append(hide);
+    return out;
+  });
+  await widget.evaluate(() => new Promise((r) => requestAnimationFrame(() => requestAnimationFrame(r))));
+  await new Promise((r) => setTimeout(r, 600)); // the compositor's next frame
+  const at = await frame(halvern);
+  const screen = halvern.display.pixels(at);
+  await widget.evaluate(() => document.getElementById('texts-hidden')?.remove());
+  const failures: string[] = [];
+  for (const run of runs as TextRun[]) {
+    const [tr, tg, tb, ta] = run.colour;
+    let worst = Infinity;
+    for (const q of run.rects) {
+      for (let y = q.y; y < q.y + q.height; y++) {
+        for (let x = q.x; x < q.x + q.width; x++) {
+          const i = (y * screen.width + x) * 3;
+          const [br, bg, bb] = [screen.rgb[i], screen.rgb[i + 1], screen.rgb[i + 2]];
+          const fore = luminance(tr * ta + br * (1 - ta), tg * ta + bg * (1 - ta), tb * ta + bb * (1 - ta));
+          const back = luminance(br, bg, bb);
+          worst = Math.min(worst, (Math.max(fore, back) + 0.05) / (Math.min(fore, back) + 0.05));
+        }
+      }
+    }
+    if (worst < 4.5) failures.push(`"${run.text.slice(0, 40)}": ${worst.toFixed(2)}`);
+  }
+  return failures;
+}
+
 test('the widget beside a scripted call', async ({ halvern }) => {
   await halvern.display.startCompositor();
   await halvern.start();
@@ -207,6 +318,19 @@ test('the widget beside a scripted call', async ({ halvern }) => {
     await settled(halvern, (r) => r.width === resized.width && r.height === resized.height, 'reopened at the remembered size');
   });
 
+  await test.step('glass text keeps 4.5:1 over a busy picture', async () => {
+    await expect(widget.getByRole('article', { name: 'Orin tip' })).toBeVisible({ timeout: 30_000 });
+    const behind = (await halvern.invoke('main', 'window|outer_position')) as { value: { x: number; y: number } };
+    await halvern.invoke('widget', 'window|set_position', { x: behind.value.x + 520, y: behind.value.y + 120 });
+    const uncover = await coverWithPicture(main);
+    for (const scheme of ['light', 'dark'] as const) {
+      await setColorScheme(widget, scheme);
+      expect(await illegibleTexts(halvern, widget), `${scheme} glass over the picture`).toEqual([]);
+      await shoot(halvern, widget, `widget-glass-${scheme}-over-picture.png`);
+    }
+    await uncover();
+  });
+
   await test.step('glass and normal switch at once; axe passes in both, light and dark', async () => {
     await expect(widget.getByRole('article', { name: 'Orin tip' })).toBeVisible({ timeout: 30_000 });
     // Over the main window's live page, so the pictures show what glass does to what is behind it.
@@ -245,12 +369,20 @@ test('the widget beside a scripted call', async ({ halvern }) => {
     await expect(main).toHaveURL(new RegExp(`/live/${MEETING}`), { timeout: 20_000 });
   });
 
-  if (process.env.HALVERN_SCREENSHOTS) {
-    await test.step('in Greek', async () => {
-      await widget.evaluate(() => localStorage.setItem('halvern-lang', 'el'));
-      await widget.reload();
-      await expect(widget.getByText('Συμβουλή του Orin')).toBeVisible({ timeout: 30_000 });
-      await shoot(halvern, widget, 'widget-glass-light-el.png');
-    });
-  }
+  await test.step('in Greek the quick questions all show whole, in one typeface', async () => {
+    await widget.evaluate(() => localStorage.setItem('halvern-lang', 'el'));
+    await widget.reload();
+    await expect(widget.getByText('Συμβουλή του Orin')).toBeVisible({ timeout: 30_000 });
+    const row = widget.getByRole('group', { name: 'Γρήγορες ερωτήσεις' });
+    await expect(row.getByRole('button')).toHaveCount(4);
+    const fit = await row.evaluate((group) => ({
+      sideways: group.scrollWidth - group.clientWidth,
+      cut: [...group.querySelectorAll('button')].filter((b) => b.scrollWidth > b.clientWidth).map((b) => b.textContent),
+      offScreen: [...group.querySelectorAll('button')].filter((b) => b.getBoundingClientRect().right > innerWidth).map((b) => b.textContent),
+      // A Greek line with a Latin name ("Συμβουλή του Orin") is set in one family, not switched mid-line.
+      font: getComputedStyle(document.body).fontFamily.split(',')[0].replace(/["']/g, '').trim(),
+    }));
+    expect(fit).toEqual({ sideways: 0, cut: [], offScreen: [], font: 'Manrope' });
+    await shoot(halvern, widget, 'widget-glass-light-el.png');
+  });
 });

@@ -151,6 +151,10 @@ describe('AppLayout', () => {
     renderFrame('/sessions');
     fireEvent.click(await screen.findByRole('button', { name: /Account and preferences/ }));
     fireEvent.click(await screen.findByRole('menuitem', { name: /English/ }));
+    // Each choice goes by its name alone: a flag stands for a country, not a language.
+    const choices = await screen.findAllByRole('menuitemradio');
+    expect(choices.map((c) => c.textContent)).toEqual(['English', 'Español', 'Italiano', 'Ελληνικά', 'Português'].map((n) => expect.stringContaining(n)));
+    for (const choice of choices) expect(choice.querySelector('[data-position="left"] svg'), choice.textContent ?? '').toBeNull();
     fireEvent.click(await screen.findByRole('menuitemradio', { name: 'Ελληνικά' }));
 
     expect(await screen.findByRole('link', { name: 'Συσκέψεις' })).toBeInTheDocument();

@@ -1,5 +1,5 @@
 import { Group, Menu, Text, useMantineColorScheme } from '@mantine/core';
-import { IconCheck, IconInfoCircle, IconMoon, IconRobot, IconScreenShare, IconSun } from '@tabler/icons-react';
+import { IconCheck, IconInfoCircle, IconLanguage, IconMoon, IconRobot, IconScreenShare, IconSun } from '@tabler/icons-react';
 import { useTranslations } from 'use-intl';
 import { useId } from 'react';
 import {
@@ -9,7 +9,7 @@ import {
   useAutoOpenWidget,
   useScreenCapture,
 } from '../settings';
-import { FlagIcon, TwoLineLabel } from '../components';
+import { TwoLineLabel } from '../components';
 import { hostPlatform } from '../host';
 import { languageInfo, LANGUAGES, useLanguage } from '../i18n';
 import { UpdateMenuItemSlot } from './frame-slots';
@@ -49,7 +49,8 @@ function LanguageItem({ onChosen }: { onChosen: () => void }) {
   const { language, setLanguage } = useLanguage();
   const current = languageInfo(language);
   return (
-    <SubMenu width={200} icon={<FlagIcon code={current.code} />} label={current.name} detail={t('language')}>
+    // Languages go by their names: a flag stands for a country, and Spanish or Portuguese is not one country's.
+    <SubMenu width={200} icon={<IconLanguage size={16} stroke={1.8} aria-hidden />} label={current.name} detail={t('language')}>
       <Menu.Label>{t('language')}</Menu.Label>
       {LANGUAGES.map((entry) => {
         const selected = entry.code === current.code;
@@ -59,7 +60,11 @@ function LanguageItem({ onChosen }: { onChosen: () => void }) {
             kind="radio"
             checked={selected}
             lang={entry.code}
-            leftSection={<FlagIcon code={entry.code} />}
+            leftSection={
+              <Text component="span" fz={11} fw={600} ff="monospace" c="dimmed" tt="uppercase" w={18} aria-hidden>
+                {entry.code}
+              </Text>
+            }
             rightSection={selected ? <IconCheck size={15} stroke={2} color="var(--mantine-color-anchor)" aria-hidden /> : null}
             onClick={() => {
               setLanguage(entry.code);

@@ -1,7 +1,6 @@
 /** Small pieces that several screens share: indicators, labels, empty states, page-wide stores, the widget opener. */
 export { activeSessionStore, setActiveSession, useActiveSessionStore } from './active-session-store';
 export { EmptyState } from './empty-state';
-export { FlagIcon } from './flag-icon';
 export { LiveDot } from './live-dot';
 export { openWidget, useWidgetOpening } from './open-widget';
 export { createSmallStore, useSmallStore, type SmallStore } from './small-store';

@@ -123,7 +123,7 @@ const MeetingRowView = memo(function MeetingRowView({
 
   return (
     <Table.Tr className={classes.row} data-look={look.row} data-selected={selected || undefined}>
-      <Table.Td w={40}>
+      <Table.Td w={40} className={classes.fit}>
         <Checkbox
           size="xs"
           checked={selected}
@@ -132,17 +132,17 @@ const MeetingRowView = memo(function MeetingRowView({
           aria-label={t('columns.selectRow', { title })}
         />
       </Table.Td>
-      <Table.Td>
+      <Table.Td className={classes.title}>
         <Group gap="sm" wrap="nowrap" miw={0}>
           <Avatar size={28} radius="sm" color={avatarColour(title)} variant="light" fw={600} fz="sm" aria-hidden>
             {avatarLetter(title)}
           </Avatar>
-          <Text fz="sm" fw={500} truncate="end" title={title} c={row.title === null ? 'dimmed' : undefined}>
+          <Text fz="sm" fw={500} truncate="end" miw={0} title={title} c={row.title === null ? 'dimmed' : undefined}>
             {title}
           </Text>
         </Group>
       </Table.Td>
-      <Table.Td>
+      <Table.Td className={classes.fit}>
         <Group gap={6} wrap="nowrap">
           <StatusPill status={meeting.botStatus} cancelledReason={meeting.cancelledReason} />
           {meeting.hasRecording === true && id !== null ? (
@@ -162,11 +162,11 @@ const MeetingRowView = memo(function MeetingRowView({
           ) : null}
         </Group>
       </Table.Td>
-      <Table.Td>{date}</Table.Td>
-      <Table.Td>
+      <Table.Td className={classes.fit}>{date}</Table.Td>
+      <Table.Td className={classes.fit}>
         <PlatformSource platform={meeting.meetingPlatform} />
       </Table.Td>
-      <Table.Td>
+      <Table.Td className={classes.fit}>
         {meeting.canView === true && id !== null ? (
           <Group gap={6} wrap="nowrap" justify="flex-end">
             <Button

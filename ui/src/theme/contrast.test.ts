@@ -72,6 +72,8 @@ const PAIRS: [string, string, string][] = [
   ['red light alert', 'var(--mantine-color-red-light-color)', 'var(--mantine-color-red-light)'],
   ['link', 'var(--mantine-color-anchor)', 'var(--mantine-color-body)'],
   ['white text on a filled button', 'rgb(255, 255, 255)', 'var(--mantine-primary-color-filled)'],
+  ['white text on a filled red button', 'rgb(255, 255, 255)', 'var(--mantine-color-red-filled)'],
+  ['white text on a hovered filled red button', 'rgb(255, 255, 255)', 'var(--mantine-color-red-filled-hover)'],
 ];
 
 describe('theme contrast', () => {

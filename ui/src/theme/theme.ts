@@ -158,6 +158,14 @@ const lightTextVariables = Object.fromEntries(
   ]),
 );
 
+// Filled red (the banners' "Try again", the delete dialog) in shade 7 gives white text 3.8:1; shade 9 gives 5.5:1,
+// and the hover goes darker still instead of back to a lighter shade. The toolkit sets these per scheme, so they are
+// overridden per scheme too.
+const FILLED_RED = {
+  '--mantine-color-red-filled': 'var(--mantine-color-red-9)',
+  '--mantine-color-red-filled-hover': '#a61e1e',
+};
+
 /**
  * Extra variables for both schemes: the surface of cards and the quiet border of the frame's columns. The toolkit's dark hover tone is shade 5, which in this palette is a light
  * grey; hovers use the border-adjacent shade 8 instead so they stay dark.
@@ -173,8 +181,10 @@ export const cssVariablesResolver: CSSVariablesResolver = () => ({
     '--halvern-row-hover': 'var(--mantine-color-gray-1)',
     '--mantine-color-anchor': LIGHT_TEXT_TONES.primary,
     ...lightTextVariables,
+    ...FILLED_RED,
   },
   dark: {
+    ...FILLED_RED,
     '--halvern-surface': SURFACE.dark,
     '--halvern-border': 'var(--mantine-color-dark-4)',
     '--mantine-color-default-hover': 'var(--mantine-color-dark-8)',

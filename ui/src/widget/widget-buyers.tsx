@@ -1,3 +1,4 @@
+import { VisuallyHidden } from '@mantine/core';
 import { IconChevronDown, IconChevronRight } from '@tabler/icons-react';
 import { useState } from 'react';
 import { useTranslations } from 'use-intl';
@@ -47,12 +48,15 @@ function BuyerRow({ buyer, open, onToggle }: { buyer: Buyer; open: boolean; onTo
       <span className={classes.rowName}>{buyer.name}</span>
       <span className={classes.rowStyle}>{buyer.style ?? ''}</span>
       {color ? (
+        // A bare number in a coloured dot says nothing of what it measures: the hover and a screen reader name it.
         <span
           className={classes.badge}
           data-score-color={color}
+          title={t('score', { score: buyer.compatibilityScore ?? 0 })}
           style={{ background: `var(--mantine-color-${BADGE_FILL[color]})`, color: BADGE_TEXT[color] }}
         >
-          {buyer.compatibilityScore}
+          <span aria-hidden>{buyer.compatibilityScore}</span>
+          <VisuallyHidden>{t('score', { score: buyer.compatibilityScore ?? 0 })}</VisuallyHidden>
         </span>
       ) : null}
     </>

@@ -101,6 +101,9 @@ describe('WidgetPage', { timeout: 30_000 }, () => {
     expect(within(buyers).getByText("tap for do's & don'ts")).toBeInTheDocument();
     const colours = [...buyers.querySelectorAll('[data-score-color]')].map((b) => b.getAttribute('data-score-color'));
     expect(colours).toEqual(['teal', 'red']);
+    // The badges say what their number is, on hover and to a screen reader.
+    expect(within(buyers).getByRole('button', { name: /Ann.*Compatibility score 90/ })).toBeInTheDocument();
+    expect(buyers.querySelector('[data-score-color="red"]')).toHaveAttribute('title', 'Compatibility score 74');
     expect(within(buyers).queryByRole('button', { name: /Cy/ })).toBeNull(); // nothing to open
 
     fireEvent.click(within(buyers).getByRole('button', { name: /Ann/ }));

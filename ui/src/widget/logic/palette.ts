@@ -41,16 +41,18 @@ const GLASS_BACKDROP = 'blur(36px) saturate(180%) brightness(105%)';
 const palettes: Record<WidgetMode, Record<'light' | 'dark', WidgetPalette>> = {
   glass: {
     light: {
-      containerBg: 'rgba(232, 237, 250, 0.74)',
+      // Nearly opaque: the desktop cannot blur what is behind the window, so the tint alone has to hide a busy
+      // picture well enough that every text keeps 4.5:1 over white, black or a video frame.
+      containerBg: 'rgba(232, 237, 250, 0.9)',
       containerBorder: '1px solid rgba(255,255,255,0.62)',
       primaryText: 'rgba(15,20,45,0.90)',
       // Secondary and muted text are darker than the look's first sketch (0.55 and 0.38): small text needs 4.5:1
-      // on the lightest glass.
-      secondaryText: 'rgba(15,20,45,0.72)',
-      mutedText: 'rgba(15,20,45,0.62)',
+      // on the glass over a black picture too.
+      secondaryText: 'rgba(15,20,45,0.76)',
+      mutedText: 'rgba(15,20,45,0.7)',
       divider: 'rgba(0,0,0,0.06)',
       backdrop: GLASS_BACKDROP,
-      pillBg: 'rgba(232, 237, 250, 0.82)',
+      pillBg: 'rgba(232, 237, 250, 0.92)',
       buttonBg: 'rgba(255,255,255,0.55)',
       buttonHover: 'rgba(255,255,255,0.85)',
       barDivider: 'rgba(0,0,0,0.06)',
@@ -60,7 +62,8 @@ const palettes: Record<WidgetMode, Record<'light' | 'dark', WidgetPalette>> = {
       inputBg: 'rgba(255,255,255,0.6)',
     },
     dark: {
-      containerBg: 'rgba(12, 16, 32, 0.7)',
+      // Nearly opaque for the same reason as the light glass.
+      containerBg: 'rgba(12, 16, 32, 0.88)',
       containerBorder: '1px solid rgba(255,255,255,0.10)',
       primaryText: 'rgba(255,255,255,0.90)',
       // Brighter than the first sketch (0.55 and 0.35), for the same reason as in the light glass.
@@ -68,7 +71,7 @@ const palettes: Record<WidgetMode, Record<'light' | 'dark', WidgetPalette>> = {
       mutedText: 'rgba(255,255,255,0.74)',
       divider: 'rgba(255,255,255,0.07)',
       backdrop: GLASS_BACKDROP,
-      pillBg: 'rgba(12, 16, 32, 0.8)',
+      pillBg: 'rgba(12, 16, 32, 0.9)',
       buttonBg: 'rgba(255,255,255,0.08)',
       buttonHover: 'rgba(255,255,255,0.16)',
       barDivider: 'rgba(255,255,255,0.07)',

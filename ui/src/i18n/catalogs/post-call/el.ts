@@ -115,10 +115,10 @@ export const postCallEl: PostCall = {
   rail: {
     wider: 'Φαρδύτερο',
     narrower: 'Στενό',
-    copyTranscript: 'Αντιγραφή απομαγνητοφώνησης',
+    copyTranscript: 'Αντιγραφή κειμένου',
     copied: 'Αντιγράφηκε',
     copyFailed: 'Δεν ήταν δυνατή η αντιγραφή',
-    downloadRecording: 'Λήψη ηχογράφησης',
+    downloadRecording: 'Λήψη ήχου',
     downloadFailed: 'Η λήψη απέτυχε — δοκιμάστε ξανά',
     downloading: 'Λήψη… {percent, number}%',
     saved: 'Αποθηκεύτηκε στις Λήψεις ως {name}',

@@ -21,9 +21,9 @@ export const widgetEl: Translation['widget'] = {
   noResponse: 'Καμία απάντηση',
   quickActionsLabel: 'Γρήγορες ερωτήσεις',
   quickActions: {
-    answer: { label: 'Απάντησε σε αυτό', question: 'Πώς να απαντήσω σε αυτό που μόλις είπαν;' },
+    answer: { label: 'Απάντηση', question: 'Πώς να απαντήσω σε αυτό που μόλις είπαν;' },
     askNext: { label: 'Επόμενη ερώτηση', question: 'Ποια είναι η καλύτερη ερώτηση να κάνω τώρα;' },
-    value: { label: 'Δείξε την αξία', question: 'Πώς να τους δείξω την αξία αυτού για εκείνους;' },
+    value: { label: 'Δείξε αξία', question: 'Πώς να τους δείξω την αξία αυτού για εκείνους;' },
     recap: { label: 'Ανακεφαλαίωση', question: 'Τι έχει συμβεί σε αυτή την κλήση μέχρι τώρα;' },
   },
   buyers: {
@@ -31,5 +31,6 @@ export const widgetEl: Translation['widget'] = {
     tapHint: 'πατήστε για τι να κάνετε και τι να αποφύγετε',
     do: 'Κάντε',
     dont: 'Αποφύγετε',
+    score: 'Βαθμός συμβατότητας {score, number}',
   },
 };

@@ -35,5 +35,6 @@ export const widgetEn = {
     tapHint: "tap for do's & don'ts",
     do: 'Do',
     dont: "Don't",
+    score: 'Compatibility score {score, number}',
   },
 };

@@ -31,5 +31,6 @@ export const widgetEs: Translation['widget'] = {
     tapHint: 'toca para ver qué hacer y qué evitar',
     do: 'Haz',
     dont: 'Evita',
+    score: 'Puntuación de compatibilidad {score, number}',
   },
 };

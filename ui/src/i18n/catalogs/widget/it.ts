@@ -31,5 +31,6 @@ export const widgetIt: Translation['widget'] = {
     tapHint: 'tocca per cosa fare e cosa evitare',
     do: 'Fai',
     dont: 'Evita',
+    score: 'Punteggio di compatibilità {score, number}',
   },
 };

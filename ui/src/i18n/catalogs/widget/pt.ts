@@ -31,5 +31,6 @@ export const widgetPt: Translation['widget'] = {
     tapHint: 'toque para o que fazer e evitar',
     do: 'Faça',
     dont: 'Evite',
+    score: 'Pontuação de compatibilidade {score, number}',
   },
 };
