@@ -12,7 +12,7 @@ vi.mock('../session', async (importOriginal) => ({
   refreshAccessToken: refresh,
 }));
 
-const URL = 'http://127.0.0.1:4010/live-session/evt%2F1/session-review?organizationId=org-1';
+const URL = 'http://127.0.0.1:4010/live-session/evt%3A1/session-review?organizationId=org-1';
 
 beforeEach(() => {
   vi.useFakeTimers({ toFake: ['setTimeout', 'clearTimeout', 'setInterval', 'clearInterval'] });
@@ -33,7 +33,7 @@ function renderReview(route: (call: FetchCall) => Response, enabled = true) {
   const wrapper = ({ children }: { children: ReactNode }) => (
     <QueryClientProvider client={client}>{children}</QueryClientProvider>
   );
-  const hook = renderHook(() => useSessionReview('evt/1', 'org-1', { enabled }), { wrapper });
+  const hook = renderHook(() => useSessionReview('evt:1', 'org-1', { enabled }), { wrapper });
   return { calls, ...hook };
 }
 
