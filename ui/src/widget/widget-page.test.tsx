@@ -235,6 +235,38 @@ describe('WidgetPage', { timeout: 30_000 }, () => {
     await waitFor(() => expect(screen.getByTestId('location')).toHaveTextContent('/widget/evt_2'));
   });
 
+  it('says in words when the coaching stream is down and back, pulses only while live, and tells screen readers once', async () => {
+    service();
+    const relay = fakeRelay(host, (i) => (i === 0 ? { fail: 'SSE request failed: 503 Service Unavailable' } : { hold: true }));
+    renderWidget();
+    const main = await screen.findByRole('main', { name: 'Orin live coaching' });
+    const status = () => main.querySelector('[data-widget-status]');
+    const dot = () => main.querySelector('[data-connection]');
+    const announcer = () => main.querySelector('[data-connection-announcer]');
+
+    // The first attempt failed: the wait before the next one is in the bar, the dot is still and amber.
+    await waitFor(() => expect(status()).toHaveTextContent(/^Reconnecting in [34] s$/), wait);
+    expect(main).toHaveAttribute('data-widget-connection', 'reconnecting');
+    expect(dot()).toHaveAttribute('data-connection', 'reconnecting');
+    expect(dot()).not.toHaveAttribute('data-widget-dot-pulsing');
+    expect(announcer()).toHaveAttribute('aria-live', 'polite');
+    expect(announcer()).toHaveTextContent('Coaching connection lost, reconnecting');
+
+    await waitFor(() => expect(relay.connects).toHaveLength(2), wait);
+    await waitFor(() => expect(status()).toHaveTextContent('LIVE'), wait);
+    expect(dot()).toHaveAttribute('data-widget-dot-pulsing');
+    expect(announcer()).toHaveTextContent('Coaching is live');
+  });
+
+  it('says coaching stopped when signed out, without a live dot pulsing', async () => {
+    service();
+    renderWidget(signedOut);
+    const main = await screen.findByRole('main', { name: 'Orin live coaching' });
+    await waitFor(() => expect(main.querySelector('[data-widget-status]')).toHaveTextContent('Stopped: signed out'), wait);
+    expect(main.querySelector('[data-widget-dot-pulsing]')).toBeNull();
+    expect(main.querySelector('[data-connection-announcer]')).toHaveTextContent('Coaching stopped: you are signed out');
+  });
+
   it('says the session ended when the stream says so, and drops the live dot', async () => {
     service();
     const send = await openStream();

@@ -18,7 +18,7 @@ import { DeferredTooltip, LiveAnnouncer } from '../components';
 import { emit, invoke } from '../host';
 import { useHostEvent } from '../host';
 import { currentWindow } from '../host';
-import { COACH_AVATAR } from '../live';
+import { COACH_AVATAR, coachingConnection, ConnectionAnnouncer, useConnectionText, type CoachingConnection } from '../live';
 import { useCoachingHistory } from '../live';
 import { useLiveCoaching } from '../live';
 import {
@@ -137,7 +137,10 @@ function onControl(event: PointerEvent<HTMLElement>): boolean {
   return event.target instanceof Element && event.target.closest('button, a, input, textarea') !== null;
 }
 
-function CoachAvatar({ live, ended, tooltip }: { live: boolean; ended: boolean; tooltip: string | null }) {
+/** The dot pulses only while coaching is live: never while a stream is down or the session has stopped. */
+function CoachAvatar({ connection, tooltip }: { connection: CoachingConnection['kind']; tooltip: string | null }) {
+  const live = connection === 'live';
+  const ended = connection === 'ended';
   const [reducedMotion] = useState(
     () => typeof window.matchMedia === 'function' && window.matchMedia('(prefers-reduced-motion: reduce)').matches,
   );
@@ -146,7 +149,14 @@ function CoachAvatar({ live, ended, tooltip }: { live: boolean; ended: boolean; 
       <Avatar src={COACH_AVATAR} size={30} radius="xl" alt="">
         O
       </Avatar>
-      {ended ? null : <span className={`${classes.dot} ${live && !reducedMotion ? classes.dotPulse : ''}`} aria-hidden />}
+      {ended ? null : (
+        <span
+          className={`${classes.dot} ${live && !reducedMotion ? classes.dotPulse : ''}`}
+          data-connection={connection}
+          data-widget-dot-pulsing={(live && !reducedMotion) || undefined}
+          aria-hidden
+        />
+      )}
     </span>
   );
   return tooltip ? (
@@ -254,7 +264,16 @@ export function WidgetPage() {
     return items;
   }, [coaching.turns, questions.items, tDock]);
 
-  const statusLabel = end.ended ? t('sessionEnded') : t('live');
+  const connection = coachingConnection({ signedIn: auth.loading || auth.isLoggedIn, ended: end.ended, streams: [coaching] });
+  const connectionText = useConnectionText();
+  const statusLabel =
+    connection.kind === 'ended' ? t('sessionEnded') : connection.kind === 'live' ? t('live') : connectionText(connection);
+  const statusClass =
+    connection.kind === 'live'
+      ? classes.statusLive
+      : connection.kind === 'connecting' || connection.kind === 'reconnecting'
+        ? classes.statusWaiting
+        : classes.statusEnded;
   const title = context.data?.meetingTitle ?? null;
   const connecting = auth.loading || (ready && history.isLoading);
   const showIdle = !coaching.streamingTip && questions.items.length === 0;
@@ -280,9 +299,10 @@ export function WidgetPage() {
       aria-label={t('regionLabel')}
       data-widget-mode={display.drawn}
       data-widget-minimized={windowControl.minimized || undefined}
+      data-widget-connection={connection.kind}
     >
       {windowControl.minimized ? (
-        <Pill windowControl={windowControl} unread={unread} ended={end.ended} onToggle={toggle} />
+        <Pill windowControl={windowControl} unread={unread} connection={connection.kind} statusLabel={statusLabel} onToggle={toggle} />
       ) : (
         <>
           <header
@@ -292,12 +312,12 @@ export function WidgetPage() {
             }}
           >
             <div className={classes.barLeft}>
-              <CoachAvatar live={!end.ended} ended={end.ended} tooltip={statusLabel} />
-              {title ? (
-                <span className={classes.title}>{title}</span>
-              ) : (
-                <span className={`${classes.status} ${end.ended ? classes.statusEnded : classes.statusLive}`}>{statusLabel}</span>
-              )}
+              <CoachAvatar connection={connection.kind} tooltip={statusLabel} />
+              {/* The state in words, always: the dot's colour alone does not tell a lost connection from a live one. */}
+              <span className={`${classes.status} ${statusClass}`} data-widget-status>
+                {statusLabel}
+              </span>
+              {title ? <span className={classes.title}>{title}</span> : null}
             </div>
             <div className={classes.barMiddle}>
               <button type="button" className={classes.barButton} onClick={toggle}>
@@ -372,6 +392,7 @@ export function WidgetPage() {
         </>
       )}
       <LiveAnnouncer items={announcements} busy={Boolean(coaching.streamingTip)} />
+      <ConnectionAnnouncer connection={connection} />
     </main>
   );
 }
@@ -402,12 +423,14 @@ function QuickActions({ disabled, onAsk }: { disabled: boolean; onAsk: (question
 function Pill({
   windowControl,
   unread,
-  ended,
+  connection,
+  statusLabel,
   onToggle,
 }: {
   windowControl: WidgetWindow;
   unread: number;
-  ended: boolean;
+  connection: CoachingConnection['kind'];
+  statusLabel: string;
   onToggle: () => void;
 }) {
   const t = useTranslations('widget');
@@ -434,7 +457,7 @@ function Pill({
         press.current = null;
       }}
     >
-      <CoachAvatar live={!ended} ended={ended} tooltip={null} />
+      <CoachAvatar connection={connection} tooltip={statusLabel} />
       <button
         type="button"
         className={classes.barButton}
