@@ -105,9 +105,9 @@ export const el: Translation = {
   liveConnection: {
     connecting: 'Σύνδεση…',
     reconnecting: 'Επανασύνδεση…',
-    reconnectingIn: 'Επανασύνδεση σε {seconds} δ',
+    reconnectingIn: 'Επανασύνδεση σε {seconds, number} δ',
     unreachable: 'Διακόπηκε: η υπηρεσία δεν είναι διαθέσιμη',
-    unreachableRetryIn: 'Η υπηρεσία δεν είναι διαθέσιμη, νέα προσπάθεια σε {seconds} δ',
+    unreachableRetryIn: 'Η υπηρεσία δεν είναι διαθέσιμη, νέα προσπάθεια σε {seconds, number} δ',
     signedOut: 'Διακόπηκε: αποσυνδεθήκατε',
     ended: 'Διακόπηκε: η συνεδρία έληξε',
     announce: {

@@ -171,9 +171,9 @@ export const en = {
     connecting: 'Connecting…',
     reconnecting: 'Reconnecting…',
     /** The wait before the next attempt, in whole seconds. */
-    reconnectingIn: 'Reconnecting in {seconds} s',
+    reconnectingIn: 'Reconnecting in {seconds, number} s',
     unreachable: 'Stopped: service unreachable',
-    unreachableRetryIn: 'Service unreachable, retry in {seconds} s',
+    unreachableRetryIn: 'Service unreachable, retry in {seconds, number} s',
     signedOut: 'Stopped: signed out',
     ended: 'Stopped: session ended',
     /** What a screen reader hears once when the state changes (no countdown, so it is not repeated). */

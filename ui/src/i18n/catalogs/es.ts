@@ -104,9 +104,9 @@ export const es: Translation = {
   liveConnection: {
     connecting: 'Conectando…',
     reconnecting: 'Reconectando…',
-    reconnectingIn: 'Reconectando en {seconds} s',
+    reconnectingIn: 'Reconectando en {seconds, number} s',
     unreachable: 'Detenido: servicio inaccesible',
-    unreachableRetryIn: 'Servicio inaccesible, reintento en {seconds} s',
+    unreachableRetryIn: 'Servicio inaccesible, reintento en {seconds, number} s',
     signedOut: 'Detenido: sesión cerrada',
     ended: 'Detenido: sesión terminada',
     announce: {

@@ -104,9 +104,9 @@ export const it: Translation = {
   liveConnection: {
     connecting: 'Connessione…',
     reconnecting: 'Riconnessione…',
-    reconnectingIn: 'Riconnessione tra {seconds} s',
+    reconnectingIn: 'Riconnessione tra {seconds, number} s',
     unreachable: 'Interrotto: servizio non raggiungibile',
-    unreachableRetryIn: 'Servizio non raggiungibile, nuovo tentativo tra {seconds} s',
+    unreachableRetryIn: 'Servizio non raggiungibile, nuovo tentativo tra {seconds, number} s',
     signedOut: 'Interrotto: disconnesso',
     ended: 'Interrotto: sessione terminata',
     announce: {

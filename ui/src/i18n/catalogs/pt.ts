@@ -104,9 +104,9 @@ export const pt: Translation = {
   liveConnection: {
     connecting: 'Conectando…',
     reconnecting: 'Reconectando…',
-    reconnectingIn: 'Reconectando em {seconds} s',
+    reconnectingIn: 'Reconectando em {seconds, number} s',
     unreachable: 'Parado: serviço inacessível',
-    unreachableRetryIn: 'Serviço inacessível, nova tentativa em {seconds} s',
+    unreachableRetryIn: 'Serviço inacessível, nova tentativa em {seconds, number} s',
     signedOut: 'Parado: você saiu da conta',
     ended: 'Parado: sessão encerrada',
     announce: {
