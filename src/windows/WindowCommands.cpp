@@ -44,6 +44,23 @@ QJsonObject eventPayload(const QString& calendarEventId)
     return {{QStringLiteral("calendarEventId"), calendarEventId}};
 }
 
+// An open the seller did not ask for (a meeting starting): the page decides whether to follow it, since it may be
+// showing a call that is still live.
+QJsonObject automaticPayload(const QString& calendarEventId)
+{
+    return {{QStringLiteral("calendarEventId"), calendarEventId}, {QStringLiteral("automatic"), true}};
+}
+
+// Shown, but keyboard focus stays where the seller is typing (the video call).
+void showWidgetQuietly(WebWindow& widget)
+{
+    if (widget.isVisible())
+        return;
+    widget.setAttribute(Qt::WA_ShowWithoutActivating, true);
+    widget.show();
+    widget.setAttribute(Qt::WA_ShowWithoutActivating, false);
+}
+
 int sizeOr(const std::optional<double>& value, int fallback)
 {
     return value ? int(std::lround(*value)) : fallback;
@@ -63,15 +80,22 @@ CommandReply openWidgetWindow(const CommandCall& call, WindowRegistry& windows, 
     QString calendarEventId;
     std::optional<double> width;
     std::optional<double> height;
+    std::optional<bool> automatic;
     if (!(args.requireString(QStringLiteral("calendarEventId"), calendarEventId) &&
-          args.optionalNumber(QStringLiteral("width"), width) && args.optionalNumber(QStringLiteral("height"), height)))
+          args.optionalNumber(QStringLiteral("width"), width) && args.optionalNumber(QStringLiteral("height"), height) &&
+          args.optionalBool(QStringLiteral("automatic"), automatic)))
         return args.failure();
 
     if (WebWindow* widget = windows.find(QStringLiteral("widget"))) {
         // Re-target: the page follows "widget:navigate"; the window keeps its size, position and capture state.
-        if (const auto error = events.emitEvent(QStringLiteral("widget:navigate"), eventPayload(calendarEventId)))
+        const bool byItself = automatic.value_or(false);
+        const QJsonObject payload = byItself ? automaticPayload(calendarEventId) : eventPayload(calendarEventId);
+        if (const auto error = events.emitEvent(QStringLiteral("widget:navigate"), payload))
             return CommandReply::failure(*error);
-        bringWidgetForward(*widget);
+        if (byItself)
+            showWidgetQuietly(*widget);
+        else
+            bringWidgetForward(*widget);
         if (const auto error = events.emitEvent(QStringLiteral("widget:ready"), QJsonValue::Null))
             return CommandReply::failure(*error);
         return CommandReply::success();

@@ -26,7 +26,10 @@ const signedOut: AuthContextValue = { isLoggedIn: false, loading: false, accessT
 
 function service(ask: (call: FetchCall) => Response | Promise<Response> = () => json({ askId: 'a1', hint: 'Mirror their **concern**.' })) {
   return stubFetch((call) => {
-    if (call.url.includes('/session-context')) return json({ botStatus: 'recording', startedAt: '2026-03-02T10:00:00Z', meetingTitle: null });
+    if (call.url.includes('/session-context')) {
+      const meetingTitle = call.url.includes('evt_2') ? 'Beta review' : null;
+      return json({ botStatus: 'recording', startedAt: '2026-03-02T10:00:00Z', meetingTitle });
+    }
     if (call.url.includes('/live-session/active')) return json({ active: null });
     if (call.url.includes('/coaching/history')) return json({ items: [] });
     if (call.url.includes('/coaching/ask')) return ask(call);
@@ -265,6 +268,31 @@ describe('WidgetPage', { timeout: 30_000 }, () => {
     await waitFor(() => expect(main.querySelector('[data-widget-status]')).toHaveTextContent('Stopped: signed out'), wait);
     expect(main.querySelector('[data-widget-dot-pulsing]')).toBeNull();
     expect(main.querySelector('[data-connection-announcer]')).toHaveTextContent('Coaching stopped: you are signed out');
+  });
+
+  it('keeps a live call when a meeting starts by itself and offers the switch by its title', async () => {
+    service();
+    await openStream();
+    expect(await screen.findByText('LIVE', {}, wait)).toBeInTheDocument();
+
+    host.emit('widget:navigate', { calendarEventId: 'evt_2', automatic: true });
+    const offer = await screen.findByRole('button', { name: 'Switch to Beta review' }, wait);
+    expect(screen.getByTestId('location')).toHaveTextContent('/widget/evt_1');
+    fireEvent.click(screen.getByRole('button', { name: 'Stay on this call' }));
+    expect(offer).not.toBeInTheDocument();
+
+    host.emit('widget:navigate', { calendarEventId: 'evt_2', automatic: true });
+    fireEvent.click(await screen.findByRole('button', { name: 'Switch to Beta review' }, wait));
+    await waitFor(() => expect(screen.getByTestId('location')).toHaveTextContent('/widget/evt_2'));
+  });
+
+  it('follows a meeting that starts by itself once the call it shows has ended', async () => {
+    service();
+    const send = await openStream();
+    send('session.ended', null);
+    expect((await screen.findAllByText('Session ended', {}, wait)).length).toBeGreaterThanOrEqual(1);
+    host.emit('widget:navigate', { calendarEventId: 'evt_2', automatic: true });
+    await waitFor(() => expect(screen.getByTestId('location')).toHaveTextContent('/widget/evt_2'));
   });
 
   it('says the session ended when the stream says so, and drops the live dot', async () => {

@@ -32,6 +32,7 @@ import {
   type EndEvent,
 } from './logic/content';
 import { effectiveMode, readWidgetMode, WIDGET_MODE_KEY, widgetPalette, type WidgetMode, type WidgetPalette } from './logic/palette';
+import { retargetDecision } from './logic/retarget';
 import type { ResizeDirection } from './logic/sizing';
 import { useWidgetAsk } from './use-widget-ask';
 import { useWidgetWindow, type WidgetWindow } from './use-widget-window';
@@ -181,13 +182,6 @@ export function WidgetPage() {
 
   useTransparentDocument();
 
-  // The host re-targets an open widget to another meeting; the route key rebuilds the page for it.
-  useHostEvent('widget:navigate', (payload) => {
-    if (payload && typeof payload.calendarEventId === 'string' && payload.calendarEventId !== '') {
-      navigate(`/widget/${encodeURIComponent(payload.calendarEventId)}`);
-    }
-  });
-
   useEffect(() => {
     const frame = requestAnimationFrame(() => {
       emit('widget:ready', null).catch((error: unknown) => console.warn('[widget] could not announce itself:', error));
@@ -223,6 +217,26 @@ export function WidgetPage() {
       dispatchEnd({ type: 'poll', calendarEventId, activeCalendarEventId: active.data?.active?.calendarEventId ?? null });
     }
   }, [active.dataUpdatedAt, active.status, active.data, calendarEventId]);
+
+  // The host re-targets an open widget to another meeting; the route key rebuilds the page for it. A meeting that
+  // starts by itself while this call runs is only offered (the seller may be mid-sentence in this one).
+  const [offer, setOffer] = useState<string | null>(null);
+  const follow = useCallback(
+    (target: string) => navigate(`/widget/${encodeURIComponent(target)}`),
+    [navigate],
+  );
+  useHostEvent('widget:navigate', (payload) => {
+    if (!payload || typeof payload.calendarEventId !== 'string' || payload.calendarEventId === '') return;
+    const decision = retargetDecision({
+      current: calendarEventId,
+      target: payload.calendarEventId,
+      automatic: payload.automatic === true,
+      currentLive: !end.ended,
+    });
+    if (decision === 'offer') setOffer(payload.calendarEventId);
+    else if (decision === 'follow') follow(payload.calendarEventId);
+  });
+  const offered = useQuery({ ...sessionContextOptions(offer ?? '', organizationId), enabled: ready && offer !== null });
 
   const questions = useWidgetAsk({ calendarEventId, accessToken: auth.accessToken, organizationId });
   const [draft, setDraft] = useState('');
@@ -350,6 +364,13 @@ export function WidgetPage() {
           </header>
           {windowControl.bodyShown ? (
             <div className={classes.panel} ref={windowControl.panelRef}>
+              {offer ? (
+                <SwitchOffer
+                  title={offered.data?.meetingTitle ?? null}
+                  onSwitch={() => follow(offer)}
+                  onDismiss={() => setOffer(null)}
+                />
+              ) : null}
               {tip && tip.hint ? (
                 <article className={classes.tipCard} aria-label={t('orinTip')} data-widget-tip>
                   <div className={classes.tipHead}>
@@ -394,6 +415,23 @@ export function WidgetPage() {
       <LiveAnnouncer items={announcements} busy={Boolean(coaching.streamingTip)} />
       <ConnectionAnnouncer connection={connection} />
     </main>
+  );
+}
+
+/** Another meeting started while this call runs: the seller may move the widget to it, or stay. */
+function SwitchOffer({ title, onSwitch, onDismiss }: { title: string | null; onSwitch: () => void; onDismiss: () => void }) {
+  const t = useTranslations('widget');
+  return (
+    <div className={classes.offer} role="group" aria-label={t('otherMeetingStarted')} data-widget-switch-offer>
+      <button type="button" className={classes.chip} onClick={onSwitch}>
+        {title ? t('switchToMeeting', { meeting: title }) : t('switchToStartedMeeting')}
+      </button>
+      <DeferredTooltip label={t('stayOnThisCall')} withArrow>
+        <button type="button" className={`${classes.barButton} ${classes.iconButton}`} aria-label={t('stayOnThisCall')} onClick={onDismiss}>
+          <IconX size={14} aria-hidden />
+        </button>
+      </DeferredTooltip>
+    </div>
   );
 }
 
