@@ -197,6 +197,39 @@ describe('WidgetPage', { timeout: 30_000 }, () => {
     expect(await screen.findByRole('button', { name: 'Ask' })).toBeInTheDocument();
   });
 
+  it('counts a turn that arrives while the panel expands once: seen when expanded, not left in the count', async () => {
+    service();
+    const send = await openStream();
+    fireEvent.click(await screen.findByRole('button', { name: 'Hide' }, wait));
+    fireEvent.click(await screen.findByRole('button', { name: 'Ask' }));
+    // The window is still growing when the tip comes.
+    send('coaching.turn', { source: 'auto', generationId: 'g1', suggestionText: 'Late tip' });
+    expect(await screen.findByRole('button', { name: 'Hide' })).toBeInTheDocument();
+    expect(await screen.findByText('Late tip')).toBeInTheDocument();
+    fireEvent.click(screen.getByRole('button', { name: 'Hide' }));
+    expect(await screen.findByRole('button', { name: 'Ask' })).toBeInTheDocument();
+    expect(document.querySelector('[data-widget-unread]')).toBeNull();
+  });
+
+  it('shows the newest tip\'s first words in the pill on hover and on keyboard focus', async () => {
+    service();
+    const send = await openStream();
+    fireEvent.click(await screen.findByRole('button', { name: 'Hide' }, wait));
+    send('coaching.turn', { source: 'auto', generationId: 'g1', suggestionText: 'Ask about **their budget** before the demo ends today' });
+    const ask = await screen.findByRole('button', { name: 'Ask, 1 new item' });
+    expect(ask).toHaveTextContent(/^Ask1$/);
+    expect(ask).toHaveAccessibleDescription('Newest tip: Ask about their budget before the…');
+
+    fireEvent.pointerEnter(ask.closest('header')!);
+    expect(ask).toHaveTextContent('Ask about their budget before the…');
+    fireEvent.pointerLeave(ask.closest('header')!);
+    expect(ask).toHaveTextContent(/^Ask1$/);
+    fireEvent.focus(ask);
+    expect(ask).toHaveTextContent('Ask about their budget before the…');
+    fireEvent.blur(ask);
+    expect(ask).toHaveTextContent(/^Ask1$/);
+  });
+
   it('switches between glass and normal at once, and opens the call in the main window or closes', async () => {
     service();
     renderWidget();

@@ -1,4 +1,4 @@
-import { Avatar, Loader, useComputedColorScheme } from '@mantine/core';
+import { Avatar, Loader, useComputedColorScheme, VisuallyHidden } from '@mantine/core';
 import {
   IconChevronDown,
   IconExternalLink,
@@ -7,7 +7,7 @@ import {
   IconX,
 } from '@tabler/icons-react';
 import { useQuery } from '@tanstack/react-query';
-import { useCallback, useEffect, useMemo, useReducer, useRef, useState, type CSSProperties, type PointerEvent } from 'react';
+import { useCallback, useEffect, useId, useMemo, useReducer, useRef, useState, type CSSProperties, type PointerEvent } from 'react';
 import { useNavigate, useParams } from 'react-router-dom';
 import { useLocale, useTranslations } from 'use-intl';
 import { track } from '../analytics';
@@ -27,7 +27,8 @@ import {
   initialEndState,
   tipShown,
   tipTime,
-  unreadAfter,
+  peekText,
+  unreadCount,
   withKnownAnswers,
   type EndEvent,
 } from './logic/content';
@@ -249,17 +250,13 @@ export function WidgetPage() {
   const generating = generatingNewTip(coaching.pendingAnchorSeqs.size, coaching.streamingTip);
 
   // --- unread count while minimized ---
-  const [unread, setUnread] = useState(0);
-  const turnCount = useRef(coaching.turns.length);
+  // Whatever the expanded panel has shown is seen; the count is what is not, so it cannot go stale.
+  const [seen, setSeen] = useState<ReadonlySet<string>>(() => new Set());
   useEffect(() => {
-    const previous = turnCount.current;
-    turnCount.current = coaching.turns.length;
-    setUnread((u) => unreadAfter(u, previous, coaching.turns.length, windowControl.minimized));
-  }, [coaching.turns.length, windowControl.minimized]);
-  const toggle = () => {
-    if (windowControl.minimized) setUnread(0);
-    windowControl.toggle();
-  };
+    if (!windowControl.minimized) setSeen(new Set(coaching.turns.map((turn) => turn.id)));
+  }, [coaching.turns, windowControl.minimized]);
+  const unread = windowControl.minimized ? unreadCount(coaching.turns, seen) : 0;
+  const toggle = windowControl.toggle;
 
   // --- what screen readers hear: finished tips and answers, once each ---
   const announcements = useMemo(() => {
@@ -316,7 +313,14 @@ export function WidgetPage() {
       data-widget-connection={connection.kind}
     >
       {windowControl.minimized ? (
-        <Pill windowControl={windowControl} unread={unread} connection={connection.kind} statusLabel={statusLabel} onToggle={toggle} />
+        <Pill
+          windowControl={windowControl}
+          unread={unread}
+          connection={connection.kind}
+          statusLabel={statusLabel}
+          peek={tip?.hint ? peekText(tip.hint) : null}
+          onToggle={toggle}
+        />
       ) : (
         <>
           <header
@@ -331,7 +335,8 @@ export function WidgetPage() {
               <span className={`${classes.status} ${statusClass}`} data-widget-status>
                 {statusLabel}
               </span>
-              {title ? <span className={classes.title}>{title}</span> : null}
+              {/* While coaching is not live the state needs the room more than the title does. */}
+              {title && connection.kind === 'live' ? <span className={classes.title}>{title}</span> : null}
             </div>
             <div className={classes.barMiddle}>
               <button type="button" className={classes.barButton} onClick={toggle}>
@@ -463,16 +468,23 @@ function Pill({
   unread,
   connection,
   statusLabel,
+  peek,
   onToggle,
 }: {
   windowControl: WidgetWindow;
   unread: number;
   connection: CoachingConnection['kind'];
   statusLabel: string;
+  /** The newest tip's first words, shown in place of "Ask" while the pointer or the keyboard is on the pill. */
+  peek: string | null;
   onToggle: () => void;
 }) {
   const t = useTranslations('widget');
   const press = useRef<{ x: number; y: number } | null>(null);
+  const [hovered, setHovered] = useState(false);
+  const [focused, setFocused] = useState(false);
+  const peeking = Boolean(peek) && (hovered || focused);
+  const peekId = useId();
   return (
     <header
       className={`${classes.bar} ${classes.pill}`}
@@ -494,21 +506,34 @@ function Pill({
       onPointerUp={() => {
         press.current = null;
       }}
+      onPointerEnter={() => setHovered(true)}
+      onPointerLeave={() => setHovered(false)}
     >
       <CoachAvatar connection={connection} tooltip={statusLabel} />
       <button
         type="button"
         className={classes.barButton}
         onClick={onToggle}
+        onFocus={() => setFocused(true)}
+        onBlur={() => setFocused(false)}
         aria-label={unread > 0 ? t('askWithUnread', { count: unread }) : t('ask')}
+        aria-describedby={peek ? peekId : undefined}
+        data-widget-peeking={peeking || undefined}
       >
-        {t('ask')}
+        {peeking ? (
+          <span className={classes.peek} aria-hidden>
+            {peek}
+          </span>
+        ) : (
+          t('ask')
+        )}
         {unread > 0 ? (
           <span className={classes.badge} aria-hidden data-widget-unread>
             {unread}
           </span>
         ) : null}
       </button>
+      {peek ? <VisuallyHidden id={peekId}>{t('newestTip', { tip: peek })}</VisuallyHidden> : null}
     </header>
   );
 }

@@ -108,7 +108,7 @@ export function TopBar({ title, tab, showLiveTab, onTab, onBack, status, botStat
             fz="label"
             fw={600}
             c={connection.kind === 'connecting' || connection.kind === 'reconnecting' ? 'orange.9' : 'dimmed'}
-            truncate="end"
+            style={{ flex: 'none', whiteSpace: 'nowrap' }}
             data-testid="live-connection"
             data-connection={connection.kind}
           >

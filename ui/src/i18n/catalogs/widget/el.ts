@@ -12,6 +12,7 @@ export const widgetEl: Translation['widget'] = {
   hide: 'Απόκρυψη',
   ask: 'Ρώτα',
   askWithUnread: '{count, plural, one {Ρώτα, # νέο στοιχείο} other {Ρώτα, # νέα στοιχεία}}',
+  newestTip: 'Νεότερη συμβουλή: {tip}',
   close: 'Κλείσιμο',
   otherMeetingStarted: 'Ξεκίνησε άλλη σύσκεψη',
   switchToMeeting: 'Μετάβαση σε {meeting}',

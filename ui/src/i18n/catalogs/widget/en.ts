@@ -13,6 +13,8 @@ export const widgetEn = {
   ask: 'Ask',
   /** Accessible name of the pill's Ask button while new tips or answers wait. */
   askWithUnread: '{count, plural, one {Ask, # new item} other {Ask, # new items}}',
+  /** Read with the pill's Ask button: the newest tip's first words. */
+  newestTip: 'Newest tip: {tip}',
   close: 'Close',
   /** Accessible name of the offer shown when a meeting starts while the widget shows a live call. */
   otherMeetingStarted: 'Another meeting started',

@@ -12,6 +12,7 @@ export const widgetEs: Translation['widget'] = {
   hide: 'Ocultar',
   ask: 'Preguntar',
   askWithUnread: '{count, plural, one {Preguntar, # elemento nuevo} other {Preguntar, # elementos nuevos}}',
+  newestTip: 'Último consejo: {tip}',
   close: 'Cerrar',
   otherMeetingStarted: 'Empezó otra reunión',
   switchToMeeting: 'Cambiar a {meeting}',

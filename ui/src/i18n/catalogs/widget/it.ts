@@ -12,6 +12,7 @@ export const widgetIt: Translation['widget'] = {
   hide: 'Nascondi',
   ask: 'Chiedi',
   askWithUnread: '{count, plural, one {Chiedi, # novità} other {Chiedi, # novità}}',
+  newestTip: 'Ultimo suggerimento: {tip}',
   close: 'Chiudi',
   otherMeetingStarted: "È iniziata un'altra riunione",
   switchToMeeting: 'Passa a {meeting}',

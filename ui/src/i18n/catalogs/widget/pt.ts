@@ -12,6 +12,7 @@ export const widgetPt: Translation['widget'] = {
   hide: 'Ocultar',
   ask: 'Perguntar',
   askWithUnread: '{count, plural, one {Perguntar, # item novo} other {Perguntar, # itens novos}}',
+  newestTip: 'Dica mais recente: {tip}',
   close: 'Fechar',
   otherMeetingStarted: 'Outra reunião começou',
   switchToMeeting: 'Mudar para {meeting}',
