@@ -71,7 +71,7 @@ export function TopBar({ title, tab, showLiveTab, onTab, onBack, status, botStat
     { value: 'summary', label: <TabLabel icon={<IconFileText size={14} />}>{t('tabs.summary')}</TabLabel> },
   ];
   return (
-    <header className={classes.topBar}>
+    <header className={classes.topBar} data-connection-shown={connectionShown || undefined}>
       <Group gap="xs" wrap="nowrap" miw={0}>
         <ActionIcon variant="subtle" color="gray" aria-label={t('topBar.backAria')} onClick={onBack}>
           <IconArrowLeft size={18} />
