@@ -3,8 +3,9 @@ import { expect, test } from '../support/fixtures';
 import { repoDir } from '../support/paths';
 import { signIn } from '../support/sign-in';
 
-// A meeting that starts while the widget shows a live call: with auto-open on, the widget keeps the call and only
-// offers the switch, by the new meeting's title; the seller's click on it moves the widget.
+// The widget opened by itself (auto-open at a meeting's start): it takes neither the keyboard from the window the
+// seller is typing in nor a live call from the seller; it only offers the switch, by the new meeting's title, and
+// the seller's click on it moves the widget.
 
 const MEETING = 'evt_discovery_acme';
 const OTHER = 'evt_umbrella_intro';
@@ -40,4 +41,33 @@ test('auto-open never replaces a live call: the widget offers "Switch to <meetin
 
   await offer.click();
   await expect(widget).toHaveURL(new RegExp(`/widget/${OTHER}$`));
+});
+
+test('a widget re-targeted by itself leaves the keyboard focus where the seller is typing', async ({ halvern }) => {
+  await halvern.display.startCompositor();
+  await halvern.start();
+  const main = await signIn(halvern);
+  await main.getByRole('button', { name: 'Account and preferences' }).click();
+  await main.getByRole('menuitemcheckbox', { name: /Auto-open widget/ }).click();
+  await main.keyboard.press('Escape');
+  // A widget from an earlier meeting is open (its call is not live, so the new meeting takes it over).
+  await main.evaluate(async (calendarEventId) => {
+    await window.halvernHost.invoke('open_widget_window', { calendarEventId, width: 460, height: 240 });
+  }, 'evt_globex_demo');
+  const widget = await halvern.page('widget');
+  await expect(widget.getByRole('main', { name: 'Orin live coaching' })).toBeVisible({ timeout: 30_000 });
+
+  // The main window stands in for the video call: the seller's window, active and typed in.
+  const x = halvern.display;
+  const mainId = (await x.xdotool('search', '--onlyvisible', '--name', 'Halvern')).trim().split('\n')[0];
+  await x.xdotool('windowactivate', '--sync', mainId);
+  await expect.poll(async () => (await x.xdotool('getactivewindow')).trim()).toBe(mainId);
+
+  await halvern.service.control('notify', { notificationId: 'ntf-self', type: 'meeting-starting', calendarEventId: OTHER, title: OTHER_TITLE });
+  await expect(widget).toHaveURL(new RegExp(`/widget/${OTHER}$`), { timeout: 30_000 });
+  // The widget has drawn the new meeting: by then a focus request would have reached the window manager.
+  await widget.evaluate(() => new Promise((r) => requestAnimationFrame(() => requestAnimationFrame(r))));
+  expect((await x.xdotool('getactivewindow')).trim()).toBe(mainId);
+  await main.evaluate(() => new Promise((r) => requestAnimationFrame(() => requestAnimationFrame(r))));
+  expect((await x.xdotool('getactivewindow')).trim()).toBe(mainId);
 });

@@ -111,7 +111,10 @@ CommandReply openWidgetWindow(const CommandCall& call, WindowRegistry& windows, 
     // fails, the window still opens and the caller gets the error. The page emits "widget:ready" itself once it has
     // rendered.
     const auto protectError = platform.setCaptureProtected(widget, SettingsReader::widgetCaptureProtection(store));
-    widget->show();
+    if (automatic.value_or(false))
+        showWidgetQuietly(*widget);
+    else
+        widget->show();
     if (protectError)
         return CommandReply::failure(*protectError);
     return CommandReply::success();
