@@ -1,4 +1,5 @@
 import path from 'node:path';
+import { expectAccessible } from '../support/axe';
 import { expect, test } from '../support/fixtures';
 import { repoDir } from '../support/paths';
 import { signIn } from '../support/sign-in';
@@ -39,6 +40,7 @@ test('auto-open never replaces a live call: the widget offers "Switch to <meetin
     await widget.screenshot({ path: path.join(repoDir, 'docs', 'screenshots', 'widget-switch-offer.png') });
   }
 
+  await expectAccessible(widget, { schemes: ['light', 'dark'] });
   await offer.click();
   await expect(widget).toHaveURL(new RegExp(`/widget/${OTHER}$`));
 });

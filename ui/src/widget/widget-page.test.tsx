@@ -189,7 +189,7 @@ describe('WidgetPage', { timeout: 30_000 }, () => {
     send('coaching.turn', { source: 'auto', generationId: 'g2', suggestionText: 'Two' });
     send('coaching.turn', { source: 'ask', askId: 'x', suggestionText: 'Three', message: 'q' });
     await waitFor(() => expect(ask).toHaveAccessibleName('Ask, 3 new items'));
-    expect(ask.querySelector('[data-widget-unread]')).toHaveTextContent('3');
+    expect(document.querySelector('[data-widget-unread]')).toHaveTextContent('3');
 
     fireEvent.click(ask);
     expect(await screen.findByRole('button', { name: 'Hide' })).toBeInTheDocument();
@@ -217,17 +217,20 @@ describe('WidgetPage', { timeout: 30_000 }, () => {
     fireEvent.click(await screen.findByRole('button', { name: 'Hide' }, wait));
     send('coaching.turn', { source: 'auto', generationId: 'g1', suggestionText: 'Ask about **their budget** before the demo ends today' });
     const ask = await screen.findByRole('button', { name: 'Ask, 1 new item' });
-    expect(ask).toHaveTextContent(/^Ask1$/);
+    expect(ask).toHaveTextContent(/^Ask$/);
     expect(ask).toHaveAccessibleDescription('Newest tip: Ask about their budget before the…');
 
+    const peek = () => document.querySelector('[data-widget-peek]');
+    expect(peek()).toBeNull();
     fireEvent.pointerEnter(ask.closest('header')!);
-    expect(ask).toHaveTextContent('Ask about their budget before the…');
+    expect(peek()).toHaveTextContent('Ask about their budget before the…');
     fireEvent.pointerLeave(ask.closest('header')!);
-    expect(ask).toHaveTextContent(/^Ask1$/);
+    expect(peek()).toBeNull();
     fireEvent.focus(ask);
-    expect(ask).toHaveTextContent('Ask about their budget before the…');
+    expect(peek()).toHaveTextContent('Ask about their budget before the…');
+    expect(ask).toHaveTextContent(/^Ask$/); // the button's text stays its name
     fireEvent.blur(ask);
-    expect(ask).toHaveTextContent(/^Ask1$/);
+    expect(peek()).toBeNull();
   });
 
   it('switches between glass and normal at once, and opens the call in the main window or closes', async () => {

@@ -510,6 +510,14 @@ function Pill({
       onPointerLeave={() => setHovered(false)}
     >
       <CoachAvatar connection={connection} tooltip={statusLabel} />
+      {/* Beside the button, not in it: the button's name stays what it shows. Screen readers get the words as the
+          button's description. */}
+      {peeking ? (
+        <span className={classes.peek} aria-hidden data-widget-peek>
+          {peek}
+        </span>
+      ) : null}
+      <span className={classes.pillAsk}>
       <button
         type="button"
         className={classes.barButton}
@@ -520,19 +528,15 @@ function Pill({
         aria-describedby={peek ? peekId : undefined}
         data-widget-peeking={peeking || undefined}
       >
-        {peeking ? (
-          <span className={classes.peek} aria-hidden>
-            {peek}
-          </span>
-        ) : (
-          t('ask')
-        )}
-        {unread > 0 ? (
-          <span className={classes.badge} aria-hidden data-widget-unread>
-            {unread}
-          </span>
-        ) : null}
+        {t('ask')}
       </button>
+      {/* Outside the button: its name must contain what it shows, and the count is already in the name. */}
+      {unread > 0 ? (
+        <span className={classes.badge} aria-hidden data-widget-unread onClick={onToggle}>
+          {unread}
+        </span>
+      ) : null}
+      </span>
       {peek ? <VisuallyHidden id={peekId}>{t('newestTip', { tip: peek })}</VisuallyHidden> : null}
     </header>
   );
