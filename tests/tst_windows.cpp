@@ -87,6 +87,7 @@ private Q_SLOTS:
     void openWidget_protectionFollowsTheSettings_data();
     void openWidget_protectionFollowsTheSettings();
     void openWidget_retargetsAnExistingWidget();
+    void openWidget_automaticRetargetLeavesTheChoiceToThePage();
     void showWidget_withoutWidget_createsNothing();
     void openLiveSession_emitsThenRevealsMain();
     void openLiveSession_withoutMain_fails();
@@ -184,6 +185,24 @@ void TestWindows::openWidget_retargetsAnExistingWidget()
     QCOMPARE(widget->pos(), QPoint(40, 40));
     QCOMPARE(widget->page()->requestedUrl(), QUrl("app://localhost/widget/abc"));
     QVERIFY(!host.platform->isCaptureProtected(widget));
+}
+
+void TestWindows::openWidget_automaticRetargetLeavesTheChoiceToThePage()
+{
+    Host host;
+    QVERIFY(host.call("open_widget_window", {{"calendarEventId", "abc"}}).ok);
+    WebWindow* widget = host.windows.find("widget");
+    widget->setAlwaysOnTop(false);
+
+    const CommandReply reply = host.call("open_widget_window", {{"calendarEventId", "def"}, {"automatic", true}});
+    QVERIFY2(reply.ok, qPrintable(reply.error));
+    // The page is told the open came by itself, and the window is neither raised nor focused for it.
+    QCOMPARE(host.events,
+             (QStringList{"widget:navigate {\"automatic\":true,\"calendarEventId\":\"def\"}", "widget:ready null"}));
+    QVERIFY(!widget->isAlwaysOnTop());
+    QVERIFY(!widget->testAttribute(Qt::WA_ShowWithoutActivating));
+
+    QVERIFY(!host.call("open_widget_window", {{"calendarEventId", "def"}, {"automatic", "yes"}}).ok);
 }
 
 void TestWindows::showWidget_withoutWidget_createsNothing()

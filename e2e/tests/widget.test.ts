@@ -271,6 +271,14 @@ test('the widget beside a scripted call', async ({ halvern }) => {
     await expect(ask).toBeVisible({ timeout: 20_000 });
     await setColorScheme(widget, 'dark');
     await shoot(halvern, widget, 'widget-pill-glass-dark.png');
+    // Keyboard focus on the pill shows the newest tip's first words in place of "Ask".
+    await ask.focus();
+    await expect(ask).toHaveAttribute('data-widget-peeking', 'true');
+    await expect(widget.locator('[data-widget-peek]')).not.toBeEmpty();
+    if (process.env.HALVERN_SCREENSHOTS) {
+      await widget.screenshot({ path: path.join(screenshotDir, 'widget-pill-peek-dark.png') });
+    }
+    await expectAccessible(widget, { schemes: ['dark'] });
     await ask.click();
     await settled(halvern, (r) => r.width === expanded.width && r.height >= expanded.height, `expanded again (was ${JSON.stringify(expanded)})`);
     await expect(widget.getByRole('button', { name: 'Hide' })).toBeVisible();

@@ -69,6 +69,23 @@ bool readMeetingId(ArgReader& args, const CommandCall& call, QString& id, Comman
     return true;
 }
 
+// An open the seller did not ask for (a meeting starting): the page decides whether to follow it, since it may be
+// showing a call that is still live.
+QJsonObject automaticPayload(const QString& calendarEventId)
+{
+    return {{QStringLiteral("calendarEventId"), calendarEventId}, {QStringLiteral("automatic"), true}};
+}
+
+// Shown, but keyboard focus stays where the seller is typing (the video call).
+void showWidgetQuietly(WebWindow& widget)
+{
+    if (widget.isVisible())
+        return;
+    widget.setAttribute(Qt::WA_ShowWithoutActivating, true);
+    widget.show();
+    widget.setAttribute(Qt::WA_ShowWithoutActivating, false);
+}
+
 int sizeOr(const std::optional<double>& value, int fallback)
 {
     return value ? int(std::lround(*value)) : fallback;
@@ -91,14 +108,21 @@ CommandReply openWidgetWindow(const CommandCall& call, WindowRegistry& windows, 
     CommandReply failure;
     if (!readMeetingId(args, call, calendarEventId, &failure))
         return failure;
-    if (!(args.optionalNumber(QStringLiteral("width"), width) && args.optionalNumber(QStringLiteral("height"), height)))
+    std::optional<bool> automatic;
+    if (!(args.optionalNumber(QStringLiteral("width"), width) && args.optionalNumber(QStringLiteral("height"), height) &&
+          args.optionalBool(QStringLiteral("automatic"), automatic)))
         return args.failure();
 
     if (WebWindow* widget = windows.find(QStringLiteral("widget"))) {
         // Re-target: the page follows "widget:navigate"; the window keeps its size, position and capture state.
-        if (const auto error = events.emitEvent(QStringLiteral("widget:navigate"), eventPayload(calendarEventId)))
+        const bool byItself = automatic.value_or(false);
+        const QJsonObject payload = byItself ? automaticPayload(calendarEventId) : eventPayload(calendarEventId);
+        if (const auto error = events.emitEvent(QStringLiteral("widget:navigate"), payload))
             return CommandReply::failure(*error);
-        bringWidgetForward(*widget);
+        if (byItself)
+            showWidgetQuietly(*widget);
+        else
+            bringWidgetForward(*widget);
         if (const auto error = events.emitEvent(QStringLiteral("widget:ready"), QJsonValue::Null))
             return CommandReply::failure(*error);
         return CommandReply::success();
@@ -114,7 +138,10 @@ CommandReply openWidgetWindow(const CommandCall& call, WindowRegistry& windows, 
     // fails, the window still opens and the caller gets the error. The page emits "widget:ready" itself once it has
     // rendered.
     const auto protectError = platform.setCaptureProtected(widget, SettingsReader::widgetCaptureProtection(store));
-    widget->show();
+    if (automatic.value_or(false))
+        showWidgetQuietly(*widget);
+    else
+        widget->show();
     if (protectError)
         return CommandReply::failure(*protectError);
     return CommandReply::success();

@@ -10,10 +10,13 @@ function storedSize(): string | null {
   }
 }
 
-/** Open (or re-target) the widget window for a meeting at the remembered size. Rejects with the host's error. */
-export async function openWidget(calendarEventId: string): Promise<void> {
+/**
+ * Open (or re-target) the widget window for a meeting at the remembered size. Rejects with the host's error.
+ * `automatic` marks an open the seller did not ask for: a widget showing a live call then only offers the switch.
+ */
+export async function openWidget(calendarEventId: string, options: { automatic?: boolean } = {}): Promise<void> {
   const { width, height } = widgetOpenSize(storedSize());
-  await invoke('open_widget_window', { calendarEventId, width, height });
+  await invoke('open_widget_window', { calendarEventId, width, height, ...(options.automatic ? { automatic: true } : {}) });
 }
 
 /** How long a row may show its widget as opening when the widget never says it is ready. */

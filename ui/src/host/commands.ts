@@ -71,7 +71,8 @@ type StoreArgs<A = unknown> = { path: string } & A;
 
 export interface HostCommands {
   // --- the host's own commands ---
-  open_widget_window: Command<{ calendarEventId: string; width?: number; height?: number }, null>;
+  /** `automatic`: the open came by itself (a meeting starting); an open widget decides whether to follow it. */
+  open_widget_window: Command<{ calendarEventId: string; width?: number; height?: number; automatic?: boolean }, null>;
   show_widget_window: Command<NoArgs, null>;
   open_live_session_window: Command<{ calendarEventId: string }, null>;
   set_screen_capture_protection: Command<{ label: WindowLabel; protected: boolean }, null>;

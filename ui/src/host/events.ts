@@ -15,7 +15,7 @@ export type UpdateDownloadEvent =
 export interface HostEvents {
   'oauth://url': string;
   'navigate-to-live': { calendarEventId: string };
-  'widget:navigate': { calendarEventId: string };
+  'widget:navigate': { calendarEventId: string; automatic?: boolean };
   'widget:ready': null;
   'deep-link://new-url': string[];
   'notification:intent-available': null;

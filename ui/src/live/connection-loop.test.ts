@@ -107,13 +107,14 @@ describe('connection loop', () => {
     const { relay, states } = start('coaching', (i) => [FAIL, SERVED_THEN_END][i] ?? { hold: true }, { onReconnect });
     await untilConnects(relay, 3);
     expect(states.slice(0, 7)).toEqual([
-      { status: 'connecting', lastError: null },
-      { status: 'error', lastError: FAIL.fail },
-      { status: 'reconnecting', lastError: FAIL.fail },
-      { status: 'reconnecting', lastError: FAIL.fail },
-      { status: 'open', lastError: null },
-      { status: 'reconnecting', lastError: null },
-      { status: 'connecting', lastError: null },
+      { status: 'connecting', lastError: null, retryInMs: null, failures: 0 },
+      { status: 'error', lastError: FAIL.fail, retryInMs: null, failures: 0 },
+      // The wait is told while it runs, and a failure that never opened counts; an open clears the count.
+      { status: 'reconnecting', lastError: FAIL.fail, retryInMs: 3000, failures: 1 },
+      { status: 'reconnecting', lastError: FAIL.fail, retryInMs: null, failures: 1 },
+      { status: 'open', lastError: null, retryInMs: null, failures: 0 },
+      { status: 'reconnecting', lastError: null, retryInMs: 1500, failures: 0 },
+      { status: 'connecting', lastError: null, retryInMs: null, failures: 0 },
     ]);
     await vi.advanceTimersByTimeAsync(0);
     expect(onReconnect).toHaveBeenCalledTimes(2);
@@ -140,7 +141,7 @@ describe('connection loop', () => {
     await untilConnects(relay, 2);
     expect(relay.connects.map((c) => c.token)).toEqual(['tok-1', 'tok-2']);
     expect(refreshToken).toHaveBeenCalledTimes(1);
-    expect(states.at(-1)).toEqual({ status: 'open', lastError: null });
+    expect(states.at(-1)).toMatchObject({ status: 'open', lastError: null });
     expect(lines).toContain(`[sse:${kind}] 401 attempt=1 tag=${kind}/evt_1234`);
     expect(lines).toContain(`[sse:${kind}] token refreshed, reconnecting tag=${kind}/evt_1234`);
   });
@@ -149,7 +150,7 @@ describe('connection loop', () => {
     const { relay, states } = start(kind, () => UNAUTHORIZED, { refreshToken: async () => null });
     await vi.advanceTimersByTimeAsync(120_000);
     expect(relay.connects).toHaveLength(1);
-    expect(states.at(-1)).toEqual({ status: 'error', lastError: 'session_expired' });
+    expect(states.at(-1)).toMatchObject({ status: 'error', lastError: 'session_expired' });
     expect(lines).toContain(`[sse:${kind}] refresh returned null, stopping tag=${kind}/evt_1234`);
   });
 

@@ -8,9 +8,13 @@ export interface StreamState {
   status: StreamStatus;
   /** null, "session_expired" (terminal), or the text of the last failure. */
   lastError: string | null;
+  /** While the loop waits before its next attempt: how long that wait is; null at any other time. */
+  retryInMs: number | null;
+  /** Attempts in a row that never opened a stream; an open starts the count again. */
+  failures: number;
 }
 
-export const initialStreamState: StreamState = { status: 'idle', lastError: null };
+export const initialStreamState: StreamState = { status: 'idle', lastError: null, retryInMs: null, failures: 0 };
 
 export interface LoopTimers {
   setTimeout: (callback: () => void, ms: number) => unknown;
@@ -98,13 +102,13 @@ export function startConnectionLoop(options: ConnectionLoopOptions): () => void 
       const reconnect = counter > 0;
       counter += 1;
       n = counter;
-      setState({ status: reconnect ? 'reconnecting' : 'connecting' });
+      setState({ status: reconnect ? 'reconnecting' : 'connecting', retryInMs: null });
       console.log(`${prefix} ${reconnect ? 'reconnect' : 'connect'} attempt=${n}`);
     } else {
       const seq = options.lastSeq?.() ?? 0;
       n = counter + 1;
       lastEventId = String(seq);
-      setState({ status: seq > 0 ? 'reconnecting' : 'connecting' });
+      setState({ status: seq > 0 ? 'reconnecting' : 'connecting', retryInMs: null });
       console.log(`${prefix} ${seq > 0 ? 'reconnect' : 'connect'} attempt=${n} lastSeq=${seq}`);
     }
 
@@ -113,12 +117,14 @@ export function startConnectionLoop(options: ConnectionLoopOptions): () => void 
     // The counter starts again only once the stream has served an event: a server that answers 200 and closes at
     // once would otherwise be asked again every 1.5 s for ever, since each open would undo the back-off.
     let served = false;
+    let opened = false;
     const onOpen = () => {
       if (stopped) return;
+      opened = true;
       if (isCoaching) {
         const wasReconnect = counter > 1;
         console.log(`${prefix} open attempt=${counter} wasReconnect=${wasReconnect}`);
-        setState({ status: 'open', lastError: null });
+        setState({ status: 'open', lastError: null, failures: 0 });
         // The coaching stream does not replay what it sent while it was down, so whoever shows its tips reads them
         // again after any gap: after failed attempts, and also when a stream that was open came back at its first
         // attempt (the attempt counter starts again once a stream serves, so it alone would not say so).
@@ -127,7 +133,7 @@ export function startConnectionLoop(options: ConnectionLoopOptions): () => void 
         if (hadGap) options.onReconnect?.();
       } else {
         console.log(`${prefix} open attempt=${n} lastSeq=${options.lastSeq?.() ?? 0}`);
-        setState({ status: 'open', lastError: null });
+        setState({ status: 'open', lastError: null, failures: 0 });
       }
     };
 
@@ -187,8 +193,9 @@ export function startConnectionLoop(options: ConnectionLoopOptions): () => void 
       console.log(`${prefix} disconnected attempt=${n} lastSeq=${options.lastSeq?.() ?? 0} tag=${tag}`);
       k = counter - 1;
     }
-    setState({ status: 'reconnecting' });
-    schedule(reconnectDelayMs(k, random));
+    const wait = reconnectDelayMs(k, random);
+    setState({ status: 'reconnecting', retryInMs: wait, failures: opened ? state.failures : state.failures + 1 });
+    schedule(wait);
   }
 
   void attempt();

@@ -16,3 +16,5 @@ export { COACH_AVATAR, MessageView } from './ask/message-view';
 export { useCoachingHistory } from './use-coaching-history';
 export { mergeTurns } from './logic/coaching-history';
 export { useLiveCoaching } from './use-live-coaching';
+export { coachingConnection, type CoachingConnection } from './logic/connection-health';
+export { ConnectionAnnouncer, useConnectionText } from './connection-status';

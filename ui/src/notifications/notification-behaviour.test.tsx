@@ -181,7 +181,7 @@ describe('meeting-start auto-open', () => {
     await act(() => toggleAutoOpenWidget());
     host.emit('notification:meeting-starting', { calendarEventId: 'evt_2' });
     host.emit('notification:meeting-starting', {});
-    await waitFor(() => expect(host.callsTo('open_widget_window')).toEqual([{ calendarEventId: 'evt_2', ...DEFAULT_SIZE }]));
+    await waitFor(() => expect(host.callsTo('open_widget_window')).toEqual([{ calendarEventId: 'evt_2', ...DEFAULT_SIZE, automatic: true }]));
   });
 
   it('reads the stored preference when mounted', async () => {
@@ -191,7 +191,7 @@ describe('meeting-start auto-open', () => {
     await waitFor(() => expect(autoOpenWidgetStore.get().enabled).toBe(true));
     await waitFor(() => expect(host.listenerCount('notification:meeting-starting')).toBe(1));
     host.emit('notification:meeting-starting', { calendarEventId: 'evt_3' });
-    await waitFor(() => expect(host.callsTo('open_widget_window')).toEqual([{ calendarEventId: 'evt_3', ...DEFAULT_SIZE }]));
+    await waitFor(() => expect(host.callsTo('open_widget_window')).toEqual([{ calendarEventId: 'evt_3', ...DEFAULT_SIZE, automatic: true }]));
   });
 });
 
@@ -203,6 +203,8 @@ describe('the widget opened by a toast or by auto-open', () => {
       why: 'a click on a meeting toast',
       before: () => void host.handle('drain_notification_intents', () => [intent('open-widget', 'evt_9')]),
       after: async () => {},
+      // The seller's own click: the widget follows it even away from a live call.
+      automatic: undefined,
     },
     {
       why: 'auto-open at a meeting start',
@@ -212,14 +214,20 @@ describe('the widget opened by a toast or by auto-open', () => {
         await waitFor(() => expect(host.listenerCount('notification:meeting-starting')).toBe(1));
         host.emit('notification:meeting-starting', { calendarEventId: 'evt_9' });
       },
+      // Marked as opened by itself: a widget on a live call only offers the switch.
+      automatic: true,
     },
-  ])('$why opens it at the size the widget remembered, as "Open widget" does', async ({ before, after }) => {
+  ])('$why opens it at the size the widget remembered, as "Open widget" does', async ({ before, after, automatic }) => {
     setup();
     localStorage.setItem(WIDGET_SIZE_KEY, JSON.stringify({ w: 520, h: 410, manualH: true }));
     before();
     mount();
     await after();
-    await waitFor(() => expect(host.callsTo('open_widget_window')).toEqual([{ calendarEventId: 'evt_9', width: 520, height: 410 }]));
+    await waitFor(() =>
+      expect(host.callsTo('open_widget_window')).toEqual([
+        { calendarEventId: 'evt_9', width: 520, height: 410, ...(automatic ? { automatic } : {}) },
+      ]),
+    );
   });
 });
 

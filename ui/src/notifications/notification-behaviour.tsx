@@ -116,7 +116,7 @@ export function useMeetingStartAutoOpen(): void {
   useHostEvent('notification:meeting-starting', (payload) => {
     const calendarEventId = meetingStartingId(payload);
     if (!calendarEventId || !autoOpenWidgetStore.get().enabled) return;
-    openWidget(calendarEventId).catch((error: unknown) =>
+    openWidget(calendarEventId, { automatic: true }).catch((error: unknown) =>
       console.warn('[notify] auto-open widget failed:', error),
     );
   });

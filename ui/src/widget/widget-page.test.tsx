@@ -26,7 +26,10 @@ const signedOut: AuthContextValue = { isLoggedIn: false, loading: false, accessT
 
 function service(ask: (call: FetchCall) => Response | Promise<Response> = () => json({ askId: 'a1', hint: 'Mirror their **concern**.' })) {
   return stubFetch((call) => {
-    if (call.url.includes('/session-context')) return json({ botStatus: 'recording', startedAt: '2026-03-02T10:00:00Z', meetingTitle: null });
+    if (call.url.includes('/session-context')) {
+      const meetingTitle = call.url.includes('evt_2') ? 'Beta review' : null;
+      return json({ botStatus: 'recording', startedAt: '2026-03-02T10:00:00Z', meetingTitle });
+    }
     if (call.url.includes('/live-session/active')) return json({ active: null });
     if (call.url.includes('/coaching/history')) return json({ items: [] });
     if (call.url.includes('/coaching/ask')) return ask(call);
@@ -189,12 +192,48 @@ describe('WidgetPage', { timeout: 30_000 }, () => {
     send('coaching.turn', { source: 'auto', generationId: 'g2', suggestionText: 'Two' });
     send('coaching.turn', { source: 'ask', askId: 'x', suggestionText: 'Three', message: 'q' });
     await waitFor(() => expect(ask).toHaveAccessibleName('Ask, 3 new items'));
-    expect(ask.querySelector('[data-widget-unread]')).toHaveTextContent('3');
+    expect(document.querySelector('[data-widget-unread]')).toHaveTextContent('3');
 
     fireEvent.click(ask);
     expect(await screen.findByRole('button', { name: 'Hide' })).toBeInTheDocument();
     fireEvent.click(screen.getByRole('button', { name: 'Hide' }));
     expect(await screen.findByRole('button', { name: 'Ask' })).toBeInTheDocument();
+  });
+
+  it('counts a turn that arrives while the panel expands once: seen when expanded, not left in the count', async () => {
+    service();
+    const send = await openStream();
+    fireEvent.click(await screen.findByRole('button', { name: 'Hide' }, wait));
+    fireEvent.click(await screen.findByRole('button', { name: 'Ask' }));
+    // The window is still growing when the tip comes.
+    send('coaching.turn', { source: 'auto', generationId: 'g1', suggestionText: 'Late tip' });
+    expect(await screen.findByRole('button', { name: 'Hide' })).toBeInTheDocument();
+    expect(await screen.findByText('Late tip')).toBeInTheDocument();
+    fireEvent.click(screen.getByRole('button', { name: 'Hide' }));
+    expect(await screen.findByRole('button', { name: 'Ask' })).toBeInTheDocument();
+    expect(document.querySelector('[data-widget-unread]')).toBeNull();
+  });
+
+  it('shows the newest tip\'s first words in the pill on hover and on keyboard focus', async () => {
+    service();
+    const send = await openStream();
+    fireEvent.click(await screen.findByRole('button', { name: 'Hide' }, wait));
+    send('coaching.turn', { source: 'auto', generationId: 'g1', suggestionText: 'Ask about **their budget** before the demo ends today' });
+    const ask = await screen.findByRole('button', { name: 'Ask, 1 new item' });
+    expect(ask).toHaveTextContent(/^Ask$/);
+    expect(ask).toHaveAccessibleDescription('Newest tip: Ask about their budget before the…');
+
+    const peek = () => document.querySelector('[data-widget-peek]');
+    expect(peek()).toBeNull();
+    fireEvent.pointerEnter(ask.closest('header')!);
+    expect(peek()).toHaveTextContent('Ask about their budget before the…');
+    fireEvent.pointerLeave(ask.closest('header')!);
+    expect(peek()).toBeNull();
+    fireEvent.focus(ask);
+    expect(peek()).toHaveTextContent('Ask about their budget before the…');
+    expect(ask).toHaveTextContent(/^Ask$/); // the button's text stays its name
+    fireEvent.blur(ask);
+    expect(peek()).toBeNull();
   });
 
   it('switches between glass and normal at once, and opens the call in the main window or closes', async () => {
@@ -235,6 +274,63 @@ describe('WidgetPage', { timeout: 30_000 }, () => {
     await waitFor(() => expect(ready).toHaveBeenCalledTimes(1));
 
     host.emit('widget:navigate', { calendarEventId: 'evt_2' });
+    await waitFor(() => expect(screen.getByTestId('location')).toHaveTextContent('/widget/evt_2'));
+  });
+
+  it('says in words when the coaching stream is down and back, pulses only while live, and tells screen readers once', async () => {
+    service();
+    const relay = fakeRelay(host, (i) => (i === 0 ? { fail: 'SSE request failed: 503 Service Unavailable' } : { hold: true }));
+    renderWidget();
+    const main = await screen.findByRole('main', { name: 'Orin live coaching' });
+    const status = () => main.querySelector('[data-widget-status]');
+    const dot = () => main.querySelector('[data-connection]');
+    const announcer = () => main.querySelector('[data-connection-announcer]');
+
+    // The first attempt failed: the wait before the next one is in the bar, the dot is still and amber.
+    await waitFor(() => expect(status()).toHaveTextContent(/^Reconnecting in [34] s$/), wait);
+    expect(main).toHaveAttribute('data-widget-connection', 'reconnecting');
+    expect(dot()).toHaveAttribute('data-connection', 'reconnecting');
+    expect(dot()).not.toHaveAttribute('data-widget-dot-pulsing');
+    expect(announcer()).toHaveAttribute('aria-live', 'polite');
+    expect(announcer()).toHaveTextContent('Coaching connection lost, reconnecting');
+
+    await waitFor(() => expect(relay.connects).toHaveLength(2), wait);
+    await waitFor(() => expect(status()).toHaveTextContent('LIVE'), wait);
+    expect(dot()).toHaveAttribute('data-widget-dot-pulsing');
+    expect(announcer()).toHaveTextContent('Coaching is live');
+  });
+
+  it('says coaching stopped when signed out, without a live dot pulsing', async () => {
+    service();
+    renderWidget(signedOut);
+    const main = await screen.findByRole('main', { name: 'Orin live coaching' });
+    await waitFor(() => expect(main.querySelector('[data-widget-status]')).toHaveTextContent('Stopped: signed out'), wait);
+    expect(main.querySelector('[data-widget-dot-pulsing]')).toBeNull();
+    expect(main.querySelector('[data-connection-announcer]')).toHaveTextContent('Coaching stopped: you are signed out');
+  });
+
+  it('keeps a live call when a meeting starts by itself and offers the switch by its title', async () => {
+    service();
+    await openStream();
+    expect(await screen.findByText('LIVE', {}, wait)).toBeInTheDocument();
+
+    host.emit('widget:navigate', { calendarEventId: 'evt_2', automatic: true });
+    const offer = await screen.findByRole('button', { name: 'Switch to Beta review' }, wait);
+    expect(screen.getByTestId('location')).toHaveTextContent('/widget/evt_1');
+    fireEvent.click(screen.getByRole('button', { name: 'Stay on this call' }));
+    expect(offer).not.toBeInTheDocument();
+
+    host.emit('widget:navigate', { calendarEventId: 'evt_2', automatic: true });
+    fireEvent.click(await screen.findByRole('button', { name: 'Switch to Beta review' }, wait));
+    await waitFor(() => expect(screen.getByTestId('location')).toHaveTextContent('/widget/evt_2'));
+  });
+
+  it('follows a meeting that starts by itself once the call it shows has ended', async () => {
+    service();
+    const send = await openStream();
+    send('session.ended', null);
+    expect((await screen.findAllByText('Session ended', {}, wait)).length).toBeGreaterThanOrEqual(1);
+    host.emit('widget:navigate', { calendarEventId: 'evt_2', automatic: true });
     await waitFor(() => expect(screen.getByTestId('location')).toHaveTextContent('/widget/evt_2'));
   });
 

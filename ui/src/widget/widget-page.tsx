@@ -1,4 +1,4 @@
-import { Avatar, Loader, useComputedColorScheme } from '@mantine/core';
+import { Avatar, Loader, useComputedColorScheme, VisuallyHidden } from '@mantine/core';
 import {
   IconChevronDown,
   IconExternalLink,
@@ -7,7 +7,7 @@ import {
   IconX,
 } from '@tabler/icons-react';
 import { useQuery } from '@tanstack/react-query';
-import { useCallback, useEffect, useMemo, useReducer, useRef, useState, type CSSProperties, type PointerEvent } from 'react';
+import { useCallback, useEffect, useId, useMemo, useReducer, useRef, useState, type CSSProperties, type PointerEvent } from 'react';
 import { useNavigate, useParams } from 'react-router-dom';
 import { useLocale, useTranslations } from 'use-intl';
 import { track } from '../analytics';
@@ -18,7 +18,7 @@ import { DeferredTooltip, LiveAnnouncer } from '../components';
 import { emit, invoke } from '../host';
 import { useHostEvent } from '../host';
 import { currentWindow } from '../host';
-import { COACH_AVATAR } from '../live';
+import { COACH_AVATAR, coachingConnection, ConnectionAnnouncer, useConnectionText, type CoachingConnection } from '../live';
 import { useCoachingHistory } from '../live';
 import { useLiveCoaching } from '../live';
 import {
@@ -27,11 +27,13 @@ import {
   initialEndState,
   tipShown,
   tipTime,
-  unreadAfter,
+  peekText,
+  unreadCount,
   withKnownAnswers,
   type EndEvent,
 } from './logic/content';
 import { effectiveMode, readWidgetMode, WIDGET_MODE_KEY, widgetPalette, type WidgetMode, type WidgetPalette } from './logic/palette';
+import { retargetDecision } from './logic/retarget';
 import type { ResizeDirection } from './logic/sizing';
 import { useWidgetAsk } from './use-widget-ask';
 import { useWidgetWindow, type WidgetWindow } from './use-widget-window';
@@ -137,7 +139,10 @@ function onControl(event: PointerEvent<HTMLElement>): boolean {
   return event.target instanceof Element && event.target.closest('button, a, input, textarea') !== null;
 }
 
-function CoachAvatar({ live, ended, tooltip }: { live: boolean; ended: boolean; tooltip: string | null }) {
+/** The dot pulses only while coaching is live: never while a stream is down or the session has stopped. */
+function CoachAvatar({ connection, tooltip }: { connection: CoachingConnection['kind']; tooltip: string | null }) {
+  const live = connection === 'live';
+  const ended = connection === 'ended';
   const [reducedMotion] = useState(
     () => typeof window.matchMedia === 'function' && window.matchMedia('(prefers-reduced-motion: reduce)').matches,
   );
@@ -146,7 +151,14 @@ function CoachAvatar({ live, ended, tooltip }: { live: boolean; ended: boolean; 
       <Avatar src={COACH_AVATAR} size={30} radius="xl" alt="">
         O
       </Avatar>
-      {ended ? null : <span className={`${classes.dot} ${live && !reducedMotion ? classes.dotPulse : ''}`} aria-hidden />}
+      {ended ? null : (
+        <span
+          className={`${classes.dot} ${live && !reducedMotion ? classes.dotPulse : ''}`}
+          data-connection={connection}
+          data-widget-dot-pulsing={(live && !reducedMotion) || undefined}
+          aria-hidden
+        />
+      )}
     </span>
   );
   return tooltip ? (
@@ -170,13 +182,6 @@ export function WidgetPage() {
   const organizationId = useAuthStore((s) => s.orgId);
 
   useTransparentDocument();
-
-  // The host re-targets an open widget to another meeting; the route key rebuilds the page for it.
-  useHostEvent('widget:navigate', (payload) => {
-    if (payload && typeof payload.calendarEventId === 'string' && payload.calendarEventId !== '') {
-      navigate(`/widget/${encodeURIComponent(payload.calendarEventId)}`);
-    }
-  });
 
   useEffect(() => {
     const frame = requestAnimationFrame(() => {
@@ -214,6 +219,26 @@ export function WidgetPage() {
     }
   }, [active.dataUpdatedAt, active.status, active.data, calendarEventId]);
 
+  // The host re-targets an open widget to another meeting; the route key rebuilds the page for it. A meeting that
+  // starts by itself while this call runs is only offered (the seller may be mid-sentence in this one).
+  const [offer, setOffer] = useState<string | null>(null);
+  const follow = useCallback(
+    (target: string) => navigate(`/widget/${encodeURIComponent(target)}`),
+    [navigate],
+  );
+  useHostEvent('widget:navigate', (payload) => {
+    if (!payload || typeof payload.calendarEventId !== 'string' || payload.calendarEventId === '') return;
+    const decision = retargetDecision({
+      current: calendarEventId,
+      target: payload.calendarEventId,
+      automatic: payload.automatic === true,
+      currentLive: !end.ended,
+    });
+    if (decision === 'offer') setOffer(payload.calendarEventId);
+    else if (decision === 'follow') follow(payload.calendarEventId);
+  });
+  const offered = useQuery({ ...sessionContextOptions(offer ?? '', organizationId), enabled: ready && offer !== null });
+
   const questions = useWidgetAsk({ calendarEventId, accessToken: auth.accessToken, organizationId });
   const [draft, setDraft] = useState('');
 
@@ -225,17 +250,13 @@ export function WidgetPage() {
   const generating = generatingNewTip(coaching.pendingAnchorSeqs.size, coaching.streamingTip);
 
   // --- unread count while minimized ---
-  const [unread, setUnread] = useState(0);
-  const turnCount = useRef(coaching.turns.length);
+  // Whatever the expanded panel has shown is seen; the count is what is not, so it cannot go stale.
+  const [seen, setSeen] = useState<ReadonlySet<string>>(() => new Set());
   useEffect(() => {
-    const previous = turnCount.current;
-    turnCount.current = coaching.turns.length;
-    setUnread((u) => unreadAfter(u, previous, coaching.turns.length, windowControl.minimized));
-  }, [coaching.turns.length, windowControl.minimized]);
-  const toggle = () => {
-    if (windowControl.minimized) setUnread(0);
-    windowControl.toggle();
-  };
+    if (!windowControl.minimized) setSeen(new Set(coaching.turns.map((turn) => turn.id)));
+  }, [coaching.turns, windowControl.minimized]);
+  const unread = windowControl.minimized ? unreadCount(coaching.turns, seen) : 0;
+  const toggle = windowControl.toggle;
 
   // --- what screen readers hear: finished tips and answers, once each ---
   const announcements = useMemo(() => {
@@ -254,7 +275,16 @@ export function WidgetPage() {
     return items;
   }, [coaching.turns, questions.items, tDock]);
 
-  const statusLabel = end.ended ? t('sessionEnded') : t('live');
+  const connection = coachingConnection({ signedIn: auth.loading || auth.isLoggedIn, ended: end.ended, streams: [coaching] });
+  const connectionText = useConnectionText();
+  const statusLabel =
+    connection.kind === 'ended' ? t('sessionEnded') : connection.kind === 'live' ? t('live') : connectionText(connection);
+  const statusClass =
+    connection.kind === 'live'
+      ? classes.statusLive
+      : connection.kind === 'connecting' || connection.kind === 'reconnecting'
+        ? classes.statusWaiting
+        : classes.statusEnded;
   const title = context.data?.meetingTitle ?? null;
   const connecting = auth.loading || (ready && history.isLoading);
   const showIdle = !coaching.streamingTip && questions.items.length === 0;
@@ -280,9 +310,17 @@ export function WidgetPage() {
       aria-label={t('regionLabel')}
       data-widget-mode={display.drawn}
       data-widget-minimized={windowControl.minimized || undefined}
+      data-widget-connection={connection.kind}
     >
       {windowControl.minimized ? (
-        <Pill windowControl={windowControl} unread={unread} ended={end.ended} onToggle={toggle} />
+        <Pill
+          windowControl={windowControl}
+          unread={unread}
+          connection={connection.kind}
+          statusLabel={statusLabel}
+          peek={tip?.hint ? peekText(tip.hint) : null}
+          onToggle={toggle}
+        />
       ) : (
         <>
           <header
@@ -292,12 +330,13 @@ export function WidgetPage() {
             }}
           >
             <div className={classes.barLeft}>
-              <CoachAvatar live={!end.ended} ended={end.ended} tooltip={statusLabel} />
-              {title ? (
-                <span className={classes.title}>{title}</span>
-              ) : (
-                <span className={`${classes.status} ${end.ended ? classes.statusEnded : classes.statusLive}`}>{statusLabel}</span>
-              )}
+              <CoachAvatar connection={connection.kind} tooltip={statusLabel} />
+              {/* The state in words, always: the dot's colour alone does not tell a lost connection from a live one. */}
+              <span className={`${classes.status} ${statusClass}`} data-widget-status>
+                {statusLabel}
+              </span>
+              {/* While coaching is not live the state needs the room more than the title does. */}
+              {title && connection.kind === 'live' ? <span className={classes.title}>{title}</span> : null}
             </div>
             <div className={classes.barMiddle}>
               <button type="button" className={classes.barButton} onClick={toggle}>
@@ -330,6 +369,13 @@ export function WidgetPage() {
           </header>
           {windowControl.bodyShown ? (
             <div className={classes.panel} ref={windowControl.panelRef}>
+              {offer ? (
+                <SwitchOffer
+                  title={offered.data?.meetingTitle ?? null}
+                  onSwitch={() => follow(offer)}
+                  onDismiss={() => setOffer(null)}
+                />
+              ) : null}
               {tip && tip.hint ? (
                 <article className={classes.tipCard} aria-label={t('orinTip')} data-widget-tip>
                   <div className={classes.tipHead}>
@@ -372,7 +418,25 @@ export function WidgetPage() {
         </>
       )}
       <LiveAnnouncer items={announcements} busy={Boolean(coaching.streamingTip)} />
+      <ConnectionAnnouncer connection={connection} />
     </main>
+  );
+}
+
+/** Another meeting started while this call runs: the seller may move the widget to it, or stay. */
+function SwitchOffer({ title, onSwitch, onDismiss }: { title: string | null; onSwitch: () => void; onDismiss: () => void }) {
+  const t = useTranslations('widget');
+  return (
+    <div className={classes.offer} role="group" aria-label={t('otherMeetingStarted')} data-widget-switch-offer>
+      <button type="button" className={classes.chip} onClick={onSwitch}>
+        {title ? t('switchToMeeting', { meeting: title }) : t('switchToStartedMeeting')}
+      </button>
+      <DeferredTooltip label={t('stayOnThisCall')} withArrow>
+        <button type="button" className={`${classes.barButton} ${classes.iconButton}`} aria-label={t('stayOnThisCall')} onClick={onDismiss}>
+          <IconX size={14} aria-hidden />
+        </button>
+      </DeferredTooltip>
+    </div>
   );
 }
 
@@ -402,16 +466,25 @@ function QuickActions({ disabled, onAsk }: { disabled: boolean; onAsk: (question
 function Pill({
   windowControl,
   unread,
-  ended,
+  connection,
+  statusLabel,
+  peek,
   onToggle,
 }: {
   windowControl: WidgetWindow;
   unread: number;
-  ended: boolean;
+  connection: CoachingConnection['kind'];
+  statusLabel: string;
+  /** The newest tip's first words, shown in place of "Ask" while the pointer or the keyboard is on the pill. */
+  peek: string | null;
   onToggle: () => void;
 }) {
   const t = useTranslations('widget');
   const press = useRef<{ x: number; y: number } | null>(null);
+  const [hovered, setHovered] = useState(false);
+  const [focused, setFocused] = useState(false);
+  const peeking = Boolean(peek) && (hovered || focused);
+  const peekId = useId();
   return (
     <header
       className={`${classes.bar} ${classes.pill}`}
@@ -433,21 +506,38 @@ function Pill({
       onPointerUp={() => {
         press.current = null;
       }}
+      onPointerEnter={() => setHovered(true)}
+      onPointerLeave={() => setHovered(false)}
     >
-      <CoachAvatar live={!ended} ended={ended} tooltip={null} />
+      <CoachAvatar connection={connection} tooltip={statusLabel} />
+      {/* Beside the button, not in it: the button's name stays what it shows. Screen readers get the words as the
+          button's description. */}
+      {peeking ? (
+        <span className={classes.peek} aria-hidden data-widget-peek>
+          {peek}
+        </span>
+      ) : null}
+      <span className={classes.pillAsk}>
       <button
         type="button"
         className={classes.barButton}
         onClick={onToggle}
+        onFocus={() => setFocused(true)}
+        onBlur={() => setFocused(false)}
         aria-label={unread > 0 ? t('askWithUnread', { count: unread }) : t('ask')}
+        aria-describedby={peek ? peekId : undefined}
+        data-widget-peeking={peeking || undefined}
       >
         {t('ask')}
-        {unread > 0 ? (
-          <span className={classes.badge} aria-hidden data-widget-unread>
-            {unread}
-          </span>
-        ) : null}
       </button>
+      {/* Outside the button: its name must contain what it shows, and the count is already in the name. */}
+      {unread > 0 ? (
+        <span className={classes.badge} aria-hidden data-widget-unread onClick={onToggle}>
+          {unread}
+        </span>
+      ) : null}
+      </span>
+      {peek ? <VisuallyHidden id={peekId}>{t('newestTip', { tip: peek })}</VisuallyHidden> : null}
     </header>
   );
 }

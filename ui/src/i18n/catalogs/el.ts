@@ -102,6 +102,23 @@ export const el: Translation = {
     tryAgain: 'Δοκιμάστε ξανά',
     dismiss: 'Απόρριψη',
   },
+  liveConnection: {
+    connecting: 'Σύνδεση…',
+    reconnecting: 'Επανασύνδεση…',
+    reconnectingIn: 'Επανασύνδεση σε {seconds, number} δ',
+    unreachable: 'Διακόπηκε: η υπηρεσία δεν είναι διαθέσιμη',
+    unreachableRetryIn: 'Η υπηρεσία δεν είναι διαθέσιμη, νέα προσπάθεια σε {seconds, number} δ',
+    signedOut: 'Διακόπηκε: αποσυνδεθήκατε',
+    ended: 'Διακόπηκε: η συνεδρία έληξε',
+    announce: {
+      live: 'Η καθοδήγηση είναι ζωντανή',
+      connecting: 'Σύνδεση με την καθοδήγηση',
+      reconnecting: 'Η σύνδεση της καθοδήγησης χάθηκε, επανασύνδεση',
+      unreachable: 'Η καθοδήγηση διακόπηκε: η υπηρεσία δεν είναι διαθέσιμη',
+      signedOut: 'Η καθοδήγηση διακόπηκε: αποσυνδεθήκατε',
+      ended: 'Η καθοδήγηση διακόπηκε: η συνεδρία έληξε',
+    },
+  },
   liveSession: {
     postCall: postCallEl,
     subheader: 'Ζωντανή συνεδρία καθοδήγησης',

@@ -166,6 +166,26 @@ export const en = {
     /** Accessible name of the banner's close button. */
     dismiss: 'Dismiss',
   },
+  liveConnection: {
+    /** How the live coaching stands, shown in the widget's bar and beside the live page's status. */
+    connecting: 'Connecting…',
+    reconnecting: 'Reconnecting…',
+    /** The wait before the next attempt, in whole seconds. */
+    reconnectingIn: 'Reconnecting in {seconds, number} s',
+    unreachable: 'Stopped: service unreachable',
+    unreachableRetryIn: 'Service unreachable, retry in {seconds, number} s',
+    signedOut: 'Stopped: signed out',
+    ended: 'Stopped: session ended',
+    /** What a screen reader hears once when the state changes (no countdown, so it is not repeated). */
+    announce: {
+      live: 'Coaching is live',
+      connecting: 'Connecting to coaching',
+      reconnecting: 'Coaching connection lost, reconnecting',
+      unreachable: 'Coaching stopped: the service is unreachable',
+      signedOut: 'Coaching stopped: you are signed out',
+      ended: 'Coaching stopped: the session ended',
+    },
+  },
   liveSession: {
     /** Next to the meeting title in the top bar (shown in small capitals). */
     subheader: 'Live coaching session',

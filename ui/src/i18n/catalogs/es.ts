@@ -101,6 +101,23 @@ export const es: Translation = {
     tryAgain: 'Reintentar',
     dismiss: 'Descartar',
   },
+  liveConnection: {
+    connecting: 'Conectando…',
+    reconnecting: 'Reconectando…',
+    reconnectingIn: 'Reconectando en {seconds, number} s',
+    unreachable: 'Detenido: servicio inaccesible',
+    unreachableRetryIn: 'Servicio inaccesible, reintento en {seconds, number} s',
+    signedOut: 'Detenido: sesión cerrada',
+    ended: 'Detenido: sesión terminada',
+    announce: {
+      live: 'El coaching está en directo',
+      connecting: 'Conectando con el coaching',
+      reconnecting: 'Se perdió la conexión del coaching, reconectando',
+      unreachable: 'Coaching detenido: el servicio no está accesible',
+      signedOut: 'Coaching detenido: has cerrado sesión',
+      ended: 'Coaching detenido: la sesión terminó',
+    },
+  },
   liveSession: {
     postCall: postCallEs,
     subheader: 'Sesión de coaching en vivo',

@@ -101,6 +101,23 @@ export const it: Translation = {
     tryAgain: 'Riprova',
     dismiss: 'Chiudi',
   },
+  liveConnection: {
+    connecting: 'Connessione…',
+    reconnecting: 'Riconnessione…',
+    reconnectingIn: 'Riconnessione tra {seconds, number} s',
+    unreachable: 'Interrotto: servizio non raggiungibile',
+    unreachableRetryIn: 'Servizio non raggiungibile, nuovo tentativo tra {seconds, number} s',
+    signedOut: 'Interrotto: disconnesso',
+    ended: 'Interrotto: sessione terminata',
+    announce: {
+      live: 'Il coaching è in diretta',
+      connecting: 'Connessione al coaching',
+      reconnecting: 'Connessione del coaching persa, riconnessione in corso',
+      unreachable: 'Coaching interrotto: il servizio non è raggiungibile',
+      signedOut: 'Coaching interrotto: sei disconnesso',
+      ended: 'Coaching interrotto: la sessione è terminata',
+    },
+  },
   liveSession: {
     postCall: postCallIt,
     subheader: 'Sessione di coaching dal vivo',

@@ -101,6 +101,23 @@ export const pt: Translation = {
     tryAgain: 'Tentar novamente',
     dismiss: 'Dispensar',
   },
+  liveConnection: {
+    connecting: 'Conectando…',
+    reconnecting: 'Reconectando…',
+    reconnectingIn: 'Reconectando em {seconds, number} s',
+    unreachable: 'Parado: serviço inacessível',
+    unreachableRetryIn: 'Serviço inacessível, nova tentativa em {seconds, number} s',
+    signedOut: 'Parado: você saiu da conta',
+    ended: 'Parado: sessão encerrada',
+    announce: {
+      live: 'O coaching está ao vivo',
+      connecting: 'Conectando ao coaching',
+      reconnecting: 'Conexão do coaching perdida, reconectando',
+      unreachable: 'Coaching parado: o serviço está inacessível',
+      signedOut: 'Coaching parado: você saiu da conta',
+      ended: 'Coaching parado: a sessão foi encerrada',
+    },
+  },
   liveSession: {
     postCall: postCallPt,
     subheader: 'Sessão de coaching ao vivo',

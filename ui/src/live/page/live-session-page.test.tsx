@@ -1,11 +1,12 @@
 import { MantineProvider } from '@mantine/core';
 import { QueryClientProvider } from '@tanstack/react-query';
-import { fireEvent, render, screen, within } from '@testing-library/react';
+import { fireEvent, render, screen, waitFor, within } from '@testing-library/react';
 import { MemoryRouter, Route, Routes, useLocation } from 'react-router-dom';
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { AuthContext, type AuthContextValue } from '../../auth';
 import { authStore } from '../../session';
-import { installFakeHost, uninstallFakeHost } from '../../host/testing';
+import { type FakeHost, installFakeHost, uninstallFakeHost } from '../../host/testing';
+import { fakeRelay } from '../testing';
 import { I18nProvider } from '../../i18n';
 import { type FetchCall, json, stubFetch, testQueryClient } from '../../testing';
 import { LiveSessionPage } from './live-session-page';
@@ -53,8 +54,10 @@ function service(context: () => Response | Promise<Response>) {
 const contextOf = (botStatus: string | null) =>
   json({ botStatus, startedAt: '2026-03-02T10:00:00Z', meetingTitle: 'Acme discovery', methodology: null, callType: 'Demo', repSpeakerId: null });
 
+let host: FakeHost;
+
 beforeEach(() => {
-  installFakeHost();
+  host = installFakeHost();
   authStore.setOrgId('org_1');
   for (const level of ['log', 'debug', 'warn', 'error'] as const) vi.spyOn(console, level).mockImplementation(() => {});
 });
@@ -95,6 +98,21 @@ describe('LiveSessionPage', { timeout: 30_000 }, () => {
     expect(liveRadio()).toBeInTheDocument();
     expect(screen.getByText('Live Session')).toBeInTheDocument();
     expect(screen.getByRole('timer', { name: 'Session duration' })).toHaveTextContent('--:--');
+  });
+
+  it('says in the top bar when one of the streams is down, with the wait, and nothing once both are open', async () => {
+    // The coaching stream holds; the transcript stream fails once and then holds.
+    let transcriptTries = 0;
+    const relay = fakeRelay(host, (_, call) =>
+      call.url.includes('/transcript') && transcriptTries++ === 0 ? { fail: 'SSE request failed: 502 Bad Gateway' } : { hold: true },
+    );
+    renderPage('/live/evt_1', null, service(() => contextOf('recording')));
+    const connection = await screen.findByTestId('live-connection', {}, wait);
+    await waitFor(() => expect(connection).toHaveTextContent(/^Reconnecting in [12] s$/), wait);
+    expect(screen.getByTestId('live-status')).toHaveTextContent('Live');
+    await waitFor(() => expect(relay.connects).toHaveLength(3), wait);
+    await waitFor(() => expect(screen.queryByTestId('live-connection')).toBeNull(), wait);
+    expect(document.querySelector('[data-connection-announcer]')).toHaveTextContent('Coaching is live');
   });
 
   it('writes the chosen tab into the URL, keeping the other parameters and the route state', async () => {

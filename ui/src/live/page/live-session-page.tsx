@@ -57,6 +57,7 @@ import {
   type TipCursor,
 } from './logic/tips';
 import { TopBar } from './top-bar';
+import { coachingConnection } from '../logic/connection-health';
 import { type JumpRequest, TranscriptList } from './transcript-list';
 
 // The post-call and summary tabs load the first time one is shown: a live call never needs their code.
@@ -187,6 +188,8 @@ function RunningPage({ calendarEventId, organizationId }: { calendarEventId: str
   }, [active.dataUpdatedAt, active.status, active.data, calendarEventId]);
 
   const derived = deriveMeeting(meeting, context.isSuccess || context.isError);
+  const { accessToken: signedInToken } = useAuth();
+  const connection = coachingConnection({ signedIn: Boolean(signedInToken), ended: derived.sessionOver, streams: [coaching, transcript] });
   const sessionTitle = useActiveSessionStore((s) => s.sessionTitle);
   const title = meeting.meetingTitle ?? sessionTitle ?? t('defaultSessionTitle');
 
@@ -367,6 +370,7 @@ function RunningPage({ calendarEventId, organizationId }: { calendarEventId: str
         onBack={() => navigate('/sessions')}
         status={statusLabel(meeting)}
         botStatus={meeting.botStatus}
+        connection={connection}
         elapsed={<ElapsedClock startedAt={meeting.startedAt} endedAtMs={meeting.endedAtMs} />}
         contextChip={
           tab === 'live' ? (

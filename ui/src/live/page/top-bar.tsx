@@ -3,6 +3,8 @@ import { IconArrowLeft, IconBolt, IconChartBar, IconFileText } from '@tabler/ico
 import type { ReactNode } from 'react';
 import { useTranslations } from 'use-intl';
 import { LiveDot } from '../../components';
+import { ConnectionAnnouncer, useConnectionText } from '../connection-status';
+import type { CoachingConnection } from '../logic/connection-health';
 import classes from './live-page.module.css';
 import { statusDot, type StatusLabel, type Tab } from './logic/session-state';
 
@@ -44,6 +46,8 @@ export interface TopBarProps {
   /** The running time of the call (a clock of its own, so that its ticks redraw only itself). */
   elapsed: ReactNode;
   contextChip: ReactNode;
+  /** How the live streams stand; told in words whenever coaching is not live. */
+  connection: CoachingConnection;
 }
 
 const STATUS_KEYS: Record<StatusLabel, 'endedLabel' | 'liveLabel' | 'joinedLabel' | 'notRecordingLabel'> = {
@@ -54,8 +58,11 @@ const STATUS_KEYS: Record<StatusLabel, 'endedLabel' | 'liveLabel' | 'joinedLabel
 };
 
 /** Back, the meeting's title, the tabs, and how the call stands. */
-export function TopBar({ title, tab, showLiveTab, onTab, onBack, status, botStatus, elapsed, contextChip }: TopBarProps) {
+export function TopBar({ title, tab, showLiveTab, onTab, onBack, status, botStatus, elapsed, contextChip, connection }: TopBarProps) {
   const t = useTranslations('liveSession');
+  const connectionText = useConnectionText();
+  // "Ended" already says it all; any other state than live is worth the room, even in a narrow window.
+  const connectionShown = connection.kind !== 'live' && connection.kind !== 'ended';
   const data = [
     ...(showLiveTab
       ? [{ value: 'live', label: <TabLabel icon={<IconBolt size={14} />}>{t('tabs.live')}</TabLabel> }]
@@ -64,7 +71,7 @@ export function TopBar({ title, tab, showLiveTab, onTab, onBack, status, botStat
     { value: 'summary', label: <TabLabel icon={<IconFileText size={14} />}>{t('tabs.summary')}</TabLabel> },
   ];
   return (
-    <header className={classes.topBar}>
+    <header className={classes.topBar} data-connection-shown={connectionShown || undefined}>
       <Group gap="xs" wrap="nowrap" miw={0}>
         <ActionIcon variant="subtle" color="gray" aria-label={t('topBar.backAria')} onClick={onBack}>
           <IconArrowLeft size={18} />
@@ -96,6 +103,18 @@ export function TopBar({ title, tab, showLiveTab, onTab, onBack, status, botStat
       />
       <Group gap="sm" wrap="nowrap" justify="flex-end">
         {contextChip}
+        {connectionShown ? (
+          <Text
+            fz="label"
+            fw={600}
+            c={connection.kind === 'connecting' || connection.kind === 'reconnecting' ? 'orange.9' : 'dimmed'}
+            style={{ flex: 'none', whiteSpace: 'nowrap' }}
+            data-testid="live-connection"
+            data-connection={connection.kind}
+          >
+            {connectionText(connection)}
+          </Text>
+        ) : null}
         <Group gap={6} wrap="nowrap">
           <StatusDot botStatus={botStatus} />
           <Text fz="label" fw={600} className={classes.narrowHidden} data-testid="live-status">
@@ -106,6 +125,7 @@ export function TopBar({ title, tab, showLiveTab, onTab, onBack, status, botStat
           {elapsed}
         </Text>
       </Group>
+      <ConnectionAnnouncer connection={connection} />
     </header>
   );
 }

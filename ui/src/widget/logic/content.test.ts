@@ -1,6 +1,6 @@
 import { describe, expect, it } from 'vitest';
 import type { CoachingTurn, StreamingTip } from '../../live';
-import { applyEndEvent, generatingNewTip, initialEndState, scoreColor, tipShown, tipTime, unreadAfter, type EndEvent } from './content';
+import { applyEndEvent, generatingNewTip, initialEndState, scoreColor, tipShown, tipTime, unreadCount, peekText, type EndEvent } from './content';
 import { effectiveMode, readWidgetMode } from './palette';
 
 const turn = (id: string, createdAt: string | undefined, source: 'auto' | 'ask' = 'auto'): CoachingTurn => ({
@@ -67,15 +67,23 @@ it.each([
 });
 
 describe('the unread count', () => {
-  it('adds every new tip and answer while minimized: two tips and an answer make 3', () => {
-    let unread = 0;
-    unread = unreadAfter(unread, 4, 5, true);
-    unread = unreadAfter(unread, 5, 7, true);
-    expect(unread).toBe(3);
+  const ids = (...list: string[]) => list.map((id) => ({ id }));
+  it('counts each tip and answer not yet shown, once, whatever order they came in', () => {
+    const seen = new Set(['a', 'b']);
+    expect(unreadCount(ids('d', 'c', 'b', 'a'), seen)).toBe(2);
+    expect(unreadCount(ids('a', 'b'), seen)).toBe(0);
+    // A list started again (another meeting) counts only what is new in it.
+    expect(unreadCount(ids('x'), seen)).toBe(1);
   });
-  it('does not count while expanded, nor when turns go away', () => {
-    expect(unreadAfter(0, 4, 6, false)).toBe(0);
-    expect(unreadAfter(2, 6, 0, true)).toBe(2);
+});
+
+describe('the pill peek', () => {
+  it.each([
+    ['Ask about their budget', 'Ask about their budget'],
+    ['Mirror their **concern** before you move to `pricing` now please', 'Mirror their concern before you move…'],
+    ['  spaced\n\nout  ', 'spaced out'],
+  ])('%j reads %j', (hint, expected) => {
+    expect(peekText(hint)).toBe(expected);
   });
 });
 

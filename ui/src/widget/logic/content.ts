@@ -89,9 +89,26 @@ export function buyerHasDetails(buyer: Buyer): boolean {
   return Boolean(buyer.jobTitle || buyer.compatibilityLevel || buyer.do || buyer.dont);
 }
 
-/** While minimized, every new tip or answer adds to the count; nothing is taken off until expanding clears it. */
-export function unreadAfter(unread: number, previousTurns: number, currentTurns: number, minimized: boolean): number {
-  return minimized && currentTurns > previousTurns ? unread + (currentTurns - previousTurns) : unread;
+/**
+ * The tips and answers the seller has not seen: those not yet shown in the expanded panel, counted by id, so a
+ * turn is counted once however the window's states and the stream's renders interleave (one that arrives while
+ * the panel is expanding is seen as soon as it has expanded, and never lingers in the count).
+ */
+export function unreadCount(turns: readonly { id: string }[], seen: ReadonlySet<string>): number {
+  let count = 0;
+  for (const turn of turns) if (!seen.has(turn.id)) count++;
+  return count;
+}
+
+const PEEK_WORDS = 6;
+
+/** The first words of a tip for the minimised pill: plain text (no Markdown marks), with "…" when cut. */
+export function peekText(hint: string, words = PEEK_WORDS): string {
+  const plain = hint
+    .replace(/[*_`#>~[\]]/g, '')
+    .split(/\s+/)
+    .filter(Boolean);
+  return plain.length > words ? `${plain.slice(0, words).join(' ')}…` : plain.join(' ');
 }
 
 /** What the widget knows about the end of the call; `ended` never goes back. */

@@ -13,7 +13,16 @@ export const widgetEn = {
   ask: 'Ask',
   /** Accessible name of the pill's Ask button while new tips or answers wait. */
   askWithUnread: '{count, plural, one {Ask, # new item} other {Ask, # new items}}',
+  /** Read with the pill's Ask button: the newest tip's first words. */
+  newestTip: 'Newest tip: {tip}',
   close: 'Close',
+  /** Accessible name of the offer shown when a meeting starts while the widget shows a live call. */
+  otherMeetingStarted: 'Another meeting started',
+  /** {meeting} is the title of the meeting that started. */
+  switchToMeeting: 'Switch to {meeting}',
+  /** The same offer for a meeting without a title. */
+  switchToStartedMeeting: 'Switch to the meeting that started',
+  stayOnThisCall: 'Stay on this call',
   openInApp: 'Open in Halvern',
   /** Tooltip of the look toggle while the widget is see-through. */
   switchToNormal: 'Switch to normal view',
