@@ -149,7 +149,9 @@ private:
                                      const QString& publicKey = QString());
     static QByteArray manifestJson(const QString& version, const QString& url, const QString& sig);
     static RawResponse ok(const QByteArray& body, const QByteArray& type = "application/octet-stream");
-    std::optional<UpdateOffer> checkNow(Updater& updater, QString* error = nullptr);
+    // One check, waited for: nothing when the updater never answered, so a caller cannot mistake silence for "no
+    // update" (every caller verifies the answer came).
+    std::optional<Updater::CheckResult> checkNow(Updater& updater);
 
     MinisignWriter::KeyPair m_key;
     MinisignWriter::KeyPair m_otherKey;
@@ -401,19 +403,12 @@ RawResponse TestUpdater::ok(const QByteArray& body, const QByteArray& type)
         .close();
 }
 
-std::optional<UpdateOffer> TestUpdater::checkNow(Updater& updater, QString* error)
+std::optional<Updater::CheckResult> TestUpdater::checkNow(Updater& updater)
 {
-    bool done = false;
-    Updater::CheckResult result;
-    updater.check([&](const Updater::CheckResult& r) {
-        result = r;
-        done = true;
-    });
-    if (!QTest::qWaitFor([&] { return done; }, 10000))
-        qWarning("the check did not answer");
-    if (error)
-        *error = result.error;
-    return result.offer;
+    std::optional<Updater::CheckResult> result;
+    updater.check([&](const Updater::CheckResult& r) { result = r; });
+    QTest::qWaitFor([&] { return result.has_value(); }, 10000);
+    return result;
 }
 
 void TestUpdater::check_offersOnlyNewerVersions_data()
@@ -433,8 +428,10 @@ void TestUpdater::check_offersOnlyNewerVersions()
     auto f = fixture();
     f->server.respondWith(ok(manifestJson(offered, f->server.url(QStringLiteral("/p")).toString(), QStringLiteral("x")),
                              "application/json"));
-    QString error;
-    const auto offer = checkNow(*f->updater, &error);
+    const auto checked = checkNow(*f->updater);
+    QVERIFY2(checked, "the check did not answer");
+    const auto offer = checked->offer;
+    const QString error = checked->error;
     QCOMPARE(error, QString());
     QCOMPARE(offer.has_value(), isUpdate);
     if (offer) {
@@ -458,8 +455,10 @@ void TestUpdater::check_failsClosedWithoutARunningVersion()
     f->server.respondWith(ok(manifestJson(QStringLiteral("99.0.0"), f->server.url(QStringLiteral("/p")).toString(),
                                           QStringLiteral("x")),
                              "application/json"));
-    QString error;
-    const auto offer = checkNow(*f->updater, &error);
+    const auto checked = checkNow(*f->updater);
+    QVERIFY2(checked, "the check did not answer");
+    const auto offer = checked->offer;
+    const QString error = checked->error;
     QVERIFY(!offer);
     QVERIFY2(error.contains(QLatin1String("is not a semantic version")), qPrintable(error));
 }
@@ -479,7 +478,9 @@ void TestUpdater::download_reportsProgressThenInstalls()
             r.send(payload.mid(at, 100000)).pause(30);
         return r.close();
     });
-    const auto offer = checkNow(*f->updater);
+    const auto checked = checkNow(*f->updater);
+    QVERIFY2(checked, "the check did not answer");
+    const auto offer = checked->offer;
     QVERIFY(offer);
 
     QStringList events;
@@ -557,7 +558,9 @@ void TestUpdater::download_refusesBadPayloads()
                 .close();
         return ok(payload);
     });
-    const auto offer = checkNow(*f->updater);
+    const auto checked = checkNow(*f->updater);
+    QVERIFY2(checked, "the check did not answer");
+    const auto offer = checked->offer;
     QVERIFY(offer);
     std::optional<std::optional<QString>> result;
     f->updater->download(offer->rid, [](const QString&, const QJsonValue&) {},
@@ -598,7 +601,9 @@ void TestUpdater::download_acceptsAReleaseSignedWithStockMinisign()
             return ok(manifestJson(QStringLiteral("1.1.0"), f->server.url(QStringLiteral("/payload")).toString(), sig));
         return ok(payload);
     });
-    const auto offer = checkNow(*f->updater);
+    const auto checked = checkNow(*f->updater);
+    QVERIFY2(checked, "the check did not answer");
+    const auto offer = checked->offer;
     QVERIFY(offer);
     std::optional<std::optional<QString>> result;
     f->updater->download(offer->rid, [](const QString&, const QJsonValue&) {},
@@ -625,7 +630,9 @@ void TestUpdater::quittingMidDownload_leavesNothingBehind()
                   payload.left(1000))
             .waitFor(QStringLiteral("never"));
     });
-    const auto offer = checkNow(*f->updater);
+    const auto checked = checkNow(*f->updater);
+    QVERIFY2(checked, "the check did not answer");
+    const auto offer = checked->offer;
     QVERIFY(offer);
     bool started = false;
     f->updater->download(offer->rid, [&](const QString& event, const QJsonValue&) { started |= event == "Progress"; },
