@@ -53,16 +53,17 @@ function luminance([r, g, b]: Rgba): number {
   return 0.2126 * lr + 0.7152 * lg + 0.0722 * lb;
 }
 
-/** Contrast of `text` on `background`, which may be translucent over `page`. */
-function contrast(scheme: Scheme, text: string, background: string, page = 'var(--mantine-color-body)'): number {
+/** Contrast of `text` on `background`, which may be translucent over `under`, itself maybe translucent over the page. */
+function contrast(scheme: Scheme, text: string, background: string, under = 'var(--mantine-color-body)'): number {
   const vars = variables(scheme);
-  const ground = over(parse(resolve(background, vars)), parse(resolve(page, vars)));
+  const page = over(parse(resolve(under, vars)), parse(resolve('var(--mantine-color-body)', vars)));
+  const ground = over(parse(resolve(background, vars)), page);
   const fore = over(parse(resolve(text, vars)), ground);
   const [hi, lo] = [luminance(fore), luminance(ground)].sort((x, y) => y - x);
   return (hi + 0.05) / (lo + 0.05);
 }
 
-const PAIRS: [string, string, string][] = [
+const PAIRS: [string, string, string, string?][] = [
   ['body text', 'var(--mantine-color-text)', 'var(--mantine-color-body)'],
   ['dimmed text', 'var(--mantine-color-dimmed)', 'var(--mantine-color-body)'],
   ['dimmed text on a card', 'var(--mantine-color-dimmed)', 'var(--halvern-surface)'],
@@ -70,6 +71,9 @@ const PAIRS: [string, string, string][] = [
   ['live badge', 'var(--mantine-color-teal-light-color)', 'var(--mantine-color-teal-light)'],
   ['red menu entry (sign out)', 'var(--mantine-color-red-text)', 'var(--mantine-color-body)'],
   ['red light alert', 'var(--mantine-color-red-light-color)', 'var(--mantine-color-red-light)'],
+  // The meetings list tints a failed meeting's row, and its status pill adds the same tint again.
+  ['failed status pill on its red row', 'var(--mantine-color-red-light-color)', 'var(--mantine-color-red-light)', 'var(--mantine-color-red-light)'],
+  ['waiting status pill on its orange row', 'var(--mantine-color-orange-light-color)', 'var(--mantine-color-orange-light)', 'var(--mantine-color-orange-light)'],
   ['link', 'var(--mantine-color-anchor)', 'var(--mantine-color-body)'],
   ['white text on a filled button', 'rgb(255, 255, 255)', 'var(--mantine-primary-color-filled)'],
   ['white text on a filled red button', 'rgb(255, 255, 255)', 'var(--mantine-color-red-filled)'],
@@ -78,8 +82,8 @@ const PAIRS: [string, string, string][] = [
 
 describe('theme contrast', () => {
   describe.each<Scheme>(['light', 'dark'])('%s scheme', (scheme) => {
-    it.each(PAIRS)('%s reaches 4.5:1', (_what, text, background) => {
-      expect(contrast(scheme, text, background)).toBeGreaterThanOrEqual(4.5);
+    it.each(PAIRS)('%s reaches 4.5:1', (_what, text, background, under) => {
+      expect(contrast(scheme, text, background, under)).toBeGreaterThanOrEqual(4.5);
     });
   });
 

@@ -138,7 +138,8 @@ export const theme = createTheme({
  */
 export const LIGHT_TEXT_TONES: Record<string, string> = {
   primary: 'var(--mantine-color-primary-8)',
-  red: 'var(--mantine-color-red-9)',
+  // Darker than shade 9: a failed meeting's red pill sits on the row's own red tint, where shade 9 reads 4.1:1.
+  red: '#b02525',
   teal: '#08694d',
   orange: '#a33a07',
   yellow: '#855000',
