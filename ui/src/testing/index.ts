@@ -3,3 +3,4 @@ export { deferred, json, stubFetch, text, type FetchCall } from './fetch';
 export { jwtExpiringIn, makeJwt } from './jwt';
 export { renderWithProviders, testQueryClient } from './render';
 export { settle } from './timers';
+export { contrastRatio, over, parseColour, type Rgba } from './colour';

@@ -1,12 +1,12 @@
 import { DEFAULT_THEME, defaultCssVariablesResolver, mergeMantineTheme } from '@mantine/core';
 import { describe, expect, it } from 'vitest';
+import { contrastRatio, over, parseColour as parse } from '../testing';
 import { cssVariablesResolver, SURFACE, theme } from './theme';
 
 // The theme's text tones against the backgrounds they are drawn on, in both schemes, resolved through the same
 // variables the page gets. WCAG AA asks 4.5:1 for text of ordinary size.
 
 type Scheme = 'light' | 'dark';
-type Rgba = [number, number, number, number];
 
 const full = mergeMantineTheme(DEFAULT_THEME, theme);
 const base = defaultCssVariablesResolver(full);
@@ -27,40 +27,12 @@ function resolve(value: string, vars: Record<string, string>): string {
   return out;
 }
 
-function parse(color: string): Rgba {
-  const short = /^#([0-9a-f]{3})$/i.exec(color);
-  if (short) return parse(`#${[...short[1]].map((c) => c + c).join('')}`);
-  const hex = /^#([0-9a-f]{6})$/i.exec(color);
-  if (hex) return [0, 2, 4].map((i) => parseInt(hex[1].slice(i, i + 2), 16)).concat(1) as Rgba;
-  const rgba = /^rgba?\(([^)]+)\)$/.exec(color);
-  if (rgba) {
-    const [r, g, b, a = '1'] = rgba[1].split(',').map((p) => p.trim());
-    return [Number(r), Number(g), Number(b), Number(a)];
-  }
-  throw new Error(`cannot read colour ${color}`);
-}
-
-function over(top: Rgba, below: Rgba): Rgba {
-  const a = top[3];
-  return [0, 1, 2].map((i) => top[i] * a + below[i] * (1 - a)).concat(1) as Rgba;
-}
-
-function luminance([r, g, b]: Rgba): number {
-  const [lr, lg, lb] = [r, g, b].map((v) => {
-    const c = v / 255;
-    return c <= 0.03928 ? c / 12.92 : ((c + 0.055) / 1.055) ** 2.4;
-  });
-  return 0.2126 * lr + 0.7152 * lg + 0.0722 * lb;
-}
-
 /** Contrast of `text` on `background`, which may be translucent over `under`, itself maybe translucent over the page. */
 function contrast(scheme: Scheme, text: string, background: string, under = 'var(--mantine-color-body)'): number {
   const vars = variables(scheme);
   const page = over(parse(resolve(under, vars)), parse(resolve('var(--mantine-color-body)', vars)));
   const ground = over(parse(resolve(background, vars)), page);
-  const fore = over(parse(resolve(text, vars)), ground);
-  const [hi, lo] = [luminance(fore), luminance(ground)].sort((x, y) => y - x);
-  return (hi + 0.05) / (lo + 0.05);
+  return contrastRatio(over(parse(resolve(text, vars)), ground), ground);
 }
 
 const PAIRS: [string, string, string, string?][] = [

@@ -1,38 +1,10 @@
 import { describe, expect, it } from 'vitest';
+import { contrastRatio as contrast, over, parseColour as parse, type Rgba } from '../../testing';
 import { widgetPalette, type WidgetPalette } from './palette';
 
 // The desktop cannot blur what lies behind the widget's window, so the glass tint alone decides what is left of a
 // busy picture under the text. Every text tone must keep 4.5:1 on every surface of the widget whatever is behind:
 // the extremes (white, black) and the saturated and mid tones a video frame is made of.
-
-type Rgba = [number, number, number, number];
-
-function parse(color: string): Rgba {
-  const hex = /^#([0-9a-f]{6})$/i.exec(color);
-  if (hex) return [0, 2, 4].map((i) => parseInt(hex[1].slice(i, i + 2), 16)).concat(1) as Rgba;
-  const rgba = /^rgba?\(([^)]+)\)$/.exec(color);
-  if (!rgba) throw new Error(`cannot read colour ${color}`);
-  const [r, g, b, a = '1'] = rgba[1].split(',').map((p) => p.trim());
-  return [Number(r), Number(g), Number(b), Number(a)];
-}
-
-function over(top: Rgba, below: Rgba): Rgba {
-  const a = top[3];
-  return [0, 1, 2].map((i) => top[i] * a + below[i] * (1 - a)).concat(1) as Rgba;
-}
-
-function luminance([r, g, b]: Rgba): number {
-  const [lr, lg, lb] = [r, g, b].map((v) => {
-    const c = v / 255;
-    return c <= 0.03928 ? c / 12.92 : ((c + 0.055) / 1.055) ** 2.4;
-  });
-  return 0.2126 * lr + 0.7152 * lg + 0.0722 * lb;
-}
-
-function contrast(a: Rgba, b: Rgba): number {
-  const [hi, lo] = [luminance(a), luminance(b)].sort((x, y) => y - x);
-  return (hi + 0.05) / (lo + 0.05);
-}
 
 const BEHIND: [string, Rgba][] = [
   ['white', [255, 255, 255, 1]],
