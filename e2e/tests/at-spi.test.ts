@@ -65,10 +65,21 @@ async function openTrayMenu(halvern: Halvern) {
     .toBe(true);
 }
 
-/** Every control is in the tree with its role and name, each named in the failure with the tree it was not in. */
-function expectControls(root: AxNode, controls: Control[]) {
-  const missing = controls.filter((c) => findAll(root, (n) => matches(n, c)).length === 0);
-  expect(missing.map(([role, name]) => `[${role}] ${String(name)}`), outline(root)).toEqual([]);
+/**
+ * Every control is in the tree with its role and name, each named in the failure with the tree it was not in. The
+ * engine fills the tree in as the page draws, so the document is read again until every control is there.
+ */
+async function expectControls(atspi: AtspiClient, anchor: Control, controls: Control[]): Promise<AxNode> {
+  const deadline = Date.now() + 30_000;
+  for (;;) {
+    const doc = await documentWith(atspi, anchor);
+    const missing = controls.filter((c) => findAll(doc, (n) => matches(n, c)).length === 0);
+    if (missing.length === 0 || Date.now() > deadline) {
+      expect(missing.map(([role, name]) => `[${role}] ${String(name)}`), outline(doc)).toEqual([]);
+      return doc;
+    }
+    await new Promise((resolve) => setTimeout(resolve, 250));
+  }
 }
 
 test('every screen reaches the accessibility bus with its controls’ roles and names', async ({ halvern }) => {
@@ -77,17 +88,15 @@ test('every screen reaches the accessibility bus with its controls’ roles and 
   const atspi = halvern.atspi();
 
   await test.step('the sign-in screen', async () => {
-    const doc = await documentWith(atspi, ['push button', 'Sign in with Halvern']);
+    const doc = await expectControls(atspi, ['push button', 'Sign in with Halvern'], [['heading', 'Welcome back']]);
     expect(doc.name).toBe('Sign in – Halvern');
-    expectControls(doc, [['heading', 'Welcome back']]);
   });
 
   const main = await signIn(halvern);
 
   await test.step('the meetings list', async () => {
     await expect(main.getByRole('table')).toBeVisible();
-    const doc = await documentWith(atspi, ['heading', 'Meetings']);
-    expectControls(doc, [
+    const doc = await expectControls(atspi, ['heading', 'Meetings'], [
       ['link', 'Meetings'],
       // The toolkit's menu buttons (aria-haspopup="menu"): this engine hands them to AT-SPI as combo boxes.
       ['combo box', /Switch workspace$/],
@@ -107,8 +116,7 @@ test('every screen reaches the accessibility bus with its controls’ roles and 
   await test.step('the live page', async () => {
     await halvern.service.control('call/start', { paused: true });
     await main.getByRole('button', { name: /^Live / }).click({ timeout: 40_000 });
-    const doc = await documentWith(atspi, ['panel', 'Session view']);
-    expectControls(doc, [
+    const doc = await expectControls(atspi, ['panel', 'Session view'], [
       ['push button', 'Back to sessions'],
       ['radio button', 'Live'],
       ['radio button', 'Summary'],
@@ -122,8 +130,7 @@ test('every screen reaches the accessibility bus with its controls’ roles and 
 
   await test.step('the widget', async () => {
     await openWidget(main);
-    const doc = await documentWith(atspi, ['panel', 'Orin live coaching']);
-    expectControls(doc, [
+    const doc = await expectControls(atspi, ['panel', 'Orin live coaching'], [
       ['push button', 'Close'],
       ['push button', 'Open in Halvern'],
       ['panel', 'Quick questions'],
