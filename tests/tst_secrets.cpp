@@ -1,12 +1,17 @@
 // The credential-store commands: argument and key-name errors come before the store is touched, and without a
-// session bus every call answers at once instead of waiting for a Secret Service that cannot reply.
+// session bus every call answers at once instead of waiting for a Secret Service that cannot reply. A bare X
+// session counts as having no session bus: the store must not start one for the display, whose keyring would wait
+// for a password prompt that nobody answers.
 
 #include "bridge/CommandRegistry.h"
 #include "secrets/SecretCommands.h"
 #include "secrets/SecretStore.h"
 
 #include <QJsonObject>
+#include <QProcess>
 #include <QSignalSpy>
+#include <QStandardPaths>
+#include <QTemporaryDir>
 #include <QTest>
 
 class TestSecrets : public QObject
@@ -15,6 +20,7 @@ class TestSecrets : public QObject
 
 private Q_SLOTS:
     void initTestCase();
+    void cleanupTestCase();
     void refusesBadArguments_data();
     void refusesBadArguments();
     void withoutSessionBus_answersAtOnce_data();
@@ -27,13 +33,27 @@ private:
 
     SecretStore m_store{QStringLiteral("com.halvern.app.test")};
     CommandRegistry m_registry;
+    QProcess m_display;        ///< a virtual X display, as a bare X session has
+    QString m_displayName;     ///< empty when Xvfb is not installed
+    QTemporaryDir m_home;      ///< the session's home and runtime directory: no bus socket in it
 };
 
 void TestSecrets::initTestCase()
 {
-    // No session bus, whatever the machine running the tests has.
-    qputenv("DBUS_SESSION_BUS_ADDRESS", "disabled:");
     registerSecretCommands(m_registry, m_store);
+    const QString xvfb = QStandardPaths::findExecutable(QStringLiteral("Xvfb"));
+    if (xvfb.isEmpty())
+        return;
+    m_display.start(xvfb, {QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-nolisten"),
+                           QStringLiteral("tcp")});
+    if (m_display.waitForReadyRead(20000))
+        m_displayName = QLatin1Char(':') + QString::fromLatin1(m_display.readLine().trimmed());
+}
+
+void TestSecrets::cleanupTestCase()
+{
+    m_display.terminate();
+    m_display.waitForFinished(5000);
 }
 
 std::optional<CommandReply> TestSecrets::call(const QString& command, const QJsonObject& args)
@@ -75,18 +95,37 @@ void TestSecrets::refusesBadArguments()
 
 void TestSecrets::withoutSessionBus_answersAtOnce_data()
 {
+    QTest::addColumn<bool>("bareX");
     QTest::addColumn<QString>("command");
     QTest::addColumn<QJsonObject>("args");
 
-    QTest::newRow("get") << "secrets|get" << QJsonObject{{"key", "session:deviceToken"}};
-    QTest::newRow("set") << "secrets|set" << QJsonObject{{"key", "session:deviceToken"}, {"value", "v"}};
-    QTest::newRow("delete") << "secrets|delete" << QJsonObject{{"key", "session:deviceToken"}};
+    // The bare X session comes first: the D-Bus library remembers a session bus it could not reach.
+    const QList<std::pair<const char*, bool>> sessions = {{"bare X session", true}, {"bus disabled", false}};
+    for (const auto& [session, bareX] : sessions) {
+        QTest::addRow("%s: get", session) << bareX << "secrets|get" << QJsonObject{{"key", "session:deviceToken"}};
+        QTest::addRow("%s: set", session) << bareX << "secrets|set"
+                                          << QJsonObject{{"key", "session:deviceToken"}, {"value", "v"}};
+        QTest::addRow("%s: delete", session) << bareX << "secrets|delete"
+                                             << QJsonObject{{"key", "session:deviceToken"}};
+    }
 }
 
 void TestSecrets::withoutSessionBus_answersAtOnce()
 {
+    QFETCH(bool, bareX);
     QFETCH(QString, command);
     QFETCH(QJsonObject, args);
+    if (bareX) {
+        if (m_displayName.isEmpty())
+            QSKIP("Xvfb is not installed");
+        // A display and nothing else: no bus address, no bus socket in the runtime directory.
+        qunsetenv("DBUS_SESSION_BUS_ADDRESS");
+        qputenv("DISPLAY", m_displayName.toLocal8Bit());
+        qputenv("HOME", m_home.path().toLocal8Bit());
+        qputenv("XDG_RUNTIME_DIR", m_home.path().toLocal8Bit());
+    } else {
+        qputenv("DBUS_SESSION_BUS_ADDRESS", "disabled:");
+    }
     const std::optional<CommandReply> reply = call(command, args);
     QVERIFY(reply);
     QVERIFY(!reply->ok);

@@ -1,36 +1,56 @@
-// The credential-store commands on a session bus where no Secret Service runs: every call answers at once that no
-// store exists (the one case in which the page may keep its tokens in its owner-only file), instead of waiting
-// for a service that nobody will start.
+// The credential-store commands on a session bus where no Secret Service runs: every call answers that no store
+// exists (the one case in which the page may keep its tokens in its owner-only file), instead of waiting for a
+// service that nobody will start; and on a bus that stops answering, every call still answers within its deadline.
 
+#include "PrivateSessionBus.h"
 #include "bridge/CommandRegistry.h"
 #include "secrets/SecretCommands.h"
 #include "secrets/SecretStore.h"
 
 #include <QApplication>
+#include <QDBusConnection>
+#include <QScopeGuard>
 #include <QJsonObject>
-#include <QProcess>
-#include <QStandardPaths>
-#include <QTemporaryDir>
-#include <QFile>
 #include <QTest>
+
+#include <csignal>
 
 class TestSecretsBus : public QObject
 {
     Q_OBJECT
 
 public:
-    explicit TestSecretsBus(bool busStarted)
+    TestSecretsBus(bool busStarted, qint64 busPid)
         : m_busStarted(busStarted)
+        , m_busPid(busPid)
     {
     }
 
 private Q_SLOTS:
     void withoutSecretService_answersNoStore_data();
     void withoutSecretService_answersNoStore();
+    void stoppedBus_answersWithinTheDeadline();
 
 private:
+    /// The command's reply, waited for on the event loop (the bus is asked off this thread); nothing when none came.
+    static std::optional<CommandReply> call(SecretStore& store, const QString& command, const QJsonObject& args);
+
     bool m_busStarted;
+    qint64 m_busPid;
 };
+
+std::optional<CommandReply> TestSecretsBus::call(SecretStore& store, const QString& command, const QJsonObject& args)
+{
+    CommandRegistry registry;
+    registerSecretCommands(registry, store);
+    auto reply = std::make_shared<std::optional<CommandReply>>();
+    (*registry.find(command))({command, QStringLiteral("main"), args}, [reply](const CommandReply& r) {
+        *reply = r;
+    });
+    // Three times the store's deadline, and still long before D-Bus's own timeout of 25 seconds.
+    (void)QTest::qWaitFor([&] { return reply->has_value(); }, 9000);
+    return *reply;
+}
 
 void TestSecretsBus::withoutSecretService_answersNoStore_data()
 {
@@ -48,46 +68,38 @@ void TestSecretsBus::withoutSecretService_answersNoStore()
     QFETCH(QString, command);
     QFETCH(QJsonObject, args);
     SecretStore store(QStringLiteral("com.halvern.app.test"));
-    CommandRegistry registry;
-    registerSecretCommands(registry, store);
-    std::optional<CommandReply> reply;
-    (*registry.find(command))({command, QStringLiteral("main"), args}, [&](const CommandReply& r) { reply = r; });
-    QVERIFY(reply); // answered before returning: nothing waited for the bus to start a service
+    const std::optional<CommandReply> reply = call(store, command, args);
+    QVERIFY(reply);
     QVERIFY(!reply->ok);
     QCOMPARE(reply->error, QStringLiteral("no credential store available: no Secret Service on the session bus"));
+}
+
+void TestSecretsBus::stoppedBus_answersWithinTheDeadline()
+{
+    if (!m_busStarted)
+        QSKIP("dbus-daemon is not installed");
+    // Connected first, then the daemon stops answering (a hung desktop session): the probe's questions time out,
+    // which counts as a store that may exist, and the keychain's own call would then wait for D-Bus's whole timeout.
+    QVERIFY(QDBusConnection::sessionBus().isConnected());
+    QCOMPARE(::kill(pid_t(m_busPid), SIGSTOP), 0);
+    const auto resume = qScopeGuard([this] { ::kill(pid_t(m_busPid), SIGCONT); });
+
+    SecretStore store(QStringLiteral("com.halvern.app.test"));
+    const std::optional<CommandReply> reply =
+        call(store, QStringLiteral("secrets|set"), {{"key", "session:deviceToken"}, {"value", "v"}});
+    QVERIFY(reply);
+    QVERIFY(!reply->ok);
+    // A store that did not answer is failing, not absent: the page keeps the token in memory, not in its file.
+    QVERIFY2(reply->error.startsWith(QStringLiteral("credential store error:")), qPrintable(reply->error));
 }
 
 int main(int argc, char** argv)
 {
     QApplication app(argc, argv); // takes the -platform argument the test runner passes
-    // A private session bus that knows no services at all (no service directories), so no keyring installed on
-    // the machine can be started on it.
-    QTemporaryDir dir;
-    QFile config(dir.filePath(QStringLiteral("bus.conf")));
-    config.open(QIODevice::WriteOnly);
-    config.write("<!DOCTYPE busconfig PUBLIC \"-//freedesktop//DTD D-Bus Bus Configuration 1.0//EN\" "
-                 "\"http://www.freedesktop.org/standards/dbus/1.0/busconfig.dtd\">\n"
-                 "<busconfig><type>session</type><listen>unix:tmpdir=" +
-                 dir.path().toUtf8() +
-                 "</listen><policy context=\"default\"><allow send_destination=\"*\" eavesdrop=\"true\"/>"
-                 "<allow eavesdrop=\"true\"/><allow own=\"*\"/></policy></busconfig>\n");
-    config.close();
-    QProcess bus;
-    bool started = false;
-    const QString daemon = QStandardPaths::findExecutable(QStringLiteral("dbus-daemon"));
-    if (!daemon.isEmpty()) {
-        bus.start(daemon, {QStringLiteral("--config-file=") + config.fileName(), QStringLiteral("--nofork"),
-                           QStringLiteral("--nopidfile"), QStringLiteral("--print-address=1")});
-        if (bus.waitForReadyRead(10000)) {
-            qputenv("DBUS_SESSION_BUS_ADDRESS", bus.readLine().trimmed());
-            started = true;
-        }
-    }
-    TestSecretsBus test(started);
-    const int status = QTest::qExec(&test, argc, argv);
-    bus.terminate();
-    bus.waitForFinished(5000);
-    return status;
+    PrivateSessionBus bus;
+    const bool started = bus.start();
+    TestSecretsBus test(started, bus.pid());
+    return QTest::qExec(&test, argc, argv);
 }
 
 #include "tst_secrets_bus.moc"

@@ -38,6 +38,12 @@ export class Halvern {
   /** Whether the program finds a credential store (a Secret Service on its session bus). */
   withKeyring = false;
   /**
+   * A bare X session: no session bus address at all (rather than one that refuses to connect), so whatever the
+   * program's D-Bus library does without one (look for the user's bus, start one for the display) happens as on
+   * such a desktop.
+   */
+  withoutSessionBus = false;
+  /**
    * Whether the desktop says a screen reader is on: the program's session bus (the keyring's) has its accessibility
    * bus switched on before the program starts. Read the program there with atspi().
    */
@@ -72,7 +78,7 @@ export class Halvern {
   }
 
   env(): NodeJS.ProcessEnv {
-    return {
+    const env: NodeJS.ProcessEnv = {
       ...process.env,
       HOME: this.home,
       DISPLAY: this.display.name,
@@ -91,6 +97,8 @@ export class Halvern {
       HALVERN_E2E_BROWSER_LOG: this.browserLog,
       ...this.extraEnv,
     };
+    if (this.withoutSessionBus) delete env.DBUS_SESSION_BUS_ADDRESS;
+    return env;
   }
 
   binary(): string {

@@ -96,3 +96,23 @@ test.describe('sign-in through the browser', () => {
     expect(browserOpenings(halvern)).toHaveLength(1);
   });
 });
+
+test.describe('sign-in on a desktop without a session bus', () => {
+  test('the browser sign-in ends signed in and stays so after a restart', async ({ halvern }) => {
+    halvern.withoutSessionBus = true;
+    await halvern.start();
+    await signIn(halvern);
+
+    // No credential store can be reached, so the tokens are kept in the owner-only session file.
+    const [file] = sessionFiles(halvern);
+    await expect.poll(() => (fs.existsSync(file ?? '') ? JSON.parse(fs.readFileSync(file, 'utf8')).session?.deviceToken : null)).toEqual(
+      expect.any(String),
+    );
+    expect(fs.statSync(file).mode & 0o077).toBe(0);
+
+    await halvern.stop();
+    await halvern.start();
+    await expect(await halvern.page('main')).toHaveURL(/\/sessions$/);
+    expect(browserOpenings(halvern)).toHaveLength(1);
+  });
+});

@@ -2,6 +2,7 @@
 
 #include <QDBusConnection>
 #include <QDBusMessage>
+#include <QFileInfo>
 
 namespace {
 
@@ -22,8 +23,27 @@ bool busKnows(const QDBusConnection& bus, const QString& method)
 
 } // namespace
 
+std::optional<QString> CredentialStoreProbe::missingSessionBus()
+{
+    const QString noBus = QStringLiteral("no credential store available: no session bus");
+    // Where the D-Bus library looks for the user's bus: the address the session exports, else the bus socket of
+    // the user's runtime directory. Past those it would start a bus for the X display (autolaunch), which is
+    // nobody's session: never let the credential store cause that.
+    const QString address = qEnvironmentVariable("DBUS_SESSION_BUS_ADDRESS").trimmed();
+    if (address.startsWith(QLatin1String("disabled:")))
+        return noBus;
+    if (!address.isEmpty())
+        return std::nullopt;
+    const QString runtimeDir = qEnvironmentVariable("XDG_RUNTIME_DIR");
+    if (!runtimeDir.isEmpty() && QFileInfo(runtimeDir + QStringLiteral("/bus")).exists())
+        return std::nullopt;
+    return noBus;
+}
+
 std::optional<QString> CredentialStoreProbe::missingCredentialStore()
 {
+    if (const std::optional<QString> missing = missingSessionBus())
+        return missing;
     const QDBusConnection bus = QDBusConnection::sessionBus();
     if (!bus.isConnected())
         return QStringLiteral("no credential store available: no session bus");
