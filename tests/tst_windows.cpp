@@ -323,6 +323,15 @@ void TestWindows::closing_hidesMainButDestroysWidget()
     QVERIFY(!host.windows.find("widget"));
     QTRY_VERIFY(!widget); // destroyed, not hidden
     QVERIFY(main);
+
+    // Opened and closed again and again: the registry lets each closed widget go.
+    for (int i = 0; i < 3; ++i) {
+        QVERIFY(host.call("open_widget_window", {{"calendarEventId", "abc"}}).ok);
+        QPointer<WebWindow> again = host.windows.find("widget");
+        QVERIFY(again && again->close());
+        QTRY_VERIFY(!again);
+    }
+    QCOMPARE(host.windows.trackedWindows(), 1);
 }
 
 void TestWindows::windowFacility_actsOnTheCallerOrTheLabel()

@@ -33,6 +33,10 @@ WebWindow* WindowRegistry::create(const WindowOptions& options, QString* error)
     auto* window = new WebWindow(options, m_environment); // deletes itself on close (WA_DeleteOnClose)
     m_windows.append(window);
     connect(window, &WebWindow::closed, this, [this, label = options.label] { Q_EMIT windowClosed(label); });
+    // A widget opened and closed all day must not leave an entry behind each time.
+    connect(window, &QObject::destroyed, this, [this](QObject* gone) {
+        m_windows.removeIf([gone](const QPointer<WebWindow>& w) { return w.isNull() || w.data() == gone; });
+    });
     Q_EMIT windowCreated(window);
     return window;
 }

@@ -29,6 +29,8 @@ public:
     QList<WebWindow*> windows() const;
     /// Destroys every window now (at quit, before the profile goes).
     void closeAll();
+    /// How many windows the registry holds on to, destroyed ones included until they are let go.
+    int trackedWindows() const { return int(m_windows.size()); }
 
     static QString duplicateLabelError(const QString& label);
 

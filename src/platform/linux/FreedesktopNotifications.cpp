@@ -86,7 +86,7 @@ void FreedesktopNotifications::show(const PlatformIntegration::Toast& toast,
                                  return failed(reply.error().message());
                              }
                              if (toast.activated || toast.dismissed)
-                                 self->m_shown.insert(reply.value(), toast);
+                                 self->track(reply.value(), toast);
                          });
     };
 
@@ -107,25 +107,40 @@ void FreedesktopNotifications::show(const PlatformIntegration::Toast& toast,
     });
 }
 
-void FreedesktopNotifications::onActionInvoked(uint id, const QString& actionKey)
+void FreedesktopNotifications::track(uint id, const PlatformIntegration::Toast& toast)
+{
+    if (m_shown.contains(id))
+        m_shownOrder.removeOne(id); // the daemon reused an id it had closed without telling us
+    m_shown.insert(id, toast);
+    m_shownOrder.append(id);
+    while (m_shownOrder.size() > kMaxTracked)
+        m_shown.remove(m_shownOrder.takeFirst());
+}
+
+std::optional<PlatformIntegration::Toast> FreedesktopNotifications::untrack(uint id)
 {
     const auto it = m_shown.constFind(id);
     if (it == m_shown.constEnd())
-        return; // another program's notification, or one already handled
+        return std::nullopt;
     const PlatformIntegration::Toast toast = it.value();
     m_shown.erase(it);
-    if (toast.activated)
-        toast.activated(actionKey == kBodyAction ? std::nullopt : std::optional<QString>(actionKey));
+    m_shownOrder.removeOne(id);
+    return toast;
+}
+
+void FreedesktopNotifications::onActionInvoked(uint id, const QString& actionKey)
+{
+    const std::optional<PlatformIntegration::Toast> toast = untrack(id);
+    if (!toast)
+        return; // another program's notification, or one already handled
+    if (toast->activated)
+        toast->activated(actionKey == kBodyAction ? std::nullopt : std::optional<QString>(actionKey));
 }
 
 void FreedesktopNotifications::onNotificationClosed(uint id, uint reason)
 {
     // A clicked notification closes too; its click was its answer, so only the ones never clicked count here.
-    const auto it = m_shown.constFind(id);
-    if (it == m_shown.constEnd())
-        return;
-    const PlatformIntegration::Toast toast = it.value();
-    m_shown.erase(it);
-    if (toast.dismissed)
-        toast.dismissed(closedReason(reason));
+    const std::optional<PlatformIntegration::Toast> toast = untrack(id);
+    if (toast && toast->dismissed)
+        toast->dismissed(closedReason(reason));
 }
