@@ -18,6 +18,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <functional>
 #include <map>
 #include <memory>
 
@@ -131,6 +132,10 @@ private Q_SLOTS:
     void download_reportsProgressThenInstalls();
     void check_failsClosedWithoutARunningVersion_data();
     void check_failsClosedWithoutARunningVersion();
+    void check_refusesAManifestAddressThatIsNotHttps_data();
+    void check_refusesAManifestAddressThatIsNotHttps();
+    void check_reportsWhatWentWrongWithTheManifest_data();
+    void check_reportsWhatWentWrongWithTheManifest();
     void download_refusesBadPayloads_data();
     void download_refusesBadPayloads();
     void download_acceptsAReleaseSignedWithStockMinisign();
@@ -147,6 +152,8 @@ private:
     };
     std::unique_ptr<Fixture> fixture(const QString& currentVersion = QStringLiteral("1.0.0"),
                                      const QString& publicKey = QString());
+    /// The fixture's updater again, with `change` applied to its settings.
+    static void adjust(Fixture& f, const std::function<void(UpdaterSettings&)>& change);
     static QByteArray manifestJson(const QString& version, const QString& url, const QString& sig);
     static RawResponse ok(const QByteArray& body, const QByteArray& type = "application/octet-stream");
     // One check, waited for: nothing when the updater never answered, so a caller cannot mistake silence for "no
@@ -385,6 +392,13 @@ std::unique_ptr<TestUpdater::Fixture> TestUpdater::fixture(const QString& curren
     return f;
 }
 
+void TestUpdater::adjust(Fixture& f, const std::function<void(UpdaterSettings&)>& change)
+{
+    UpdaterSettings settings = f.updater->settings();
+    change(settings);
+    f.updater = std::make_unique<Updater>(settings);
+}
+
 QByteArray TestUpdater::manifestJson(const QString& version, const QString& url, const QString& sig)
 {
     return QJsonDocument(QJsonObject{{QStringLiteral("version"), version},
@@ -463,6 +477,69 @@ void TestUpdater::check_failsClosedWithoutARunningVersion()
     QVERIFY2(error.contains(QLatin1String("is not a semantic version")), qPrintable(error));
 }
 
+void TestUpdater::check_refusesAManifestAddressThatIsNotHttps_data()
+{
+    QTest::addColumn<QString>("url");
+    QTest::newRow("plain http") << "http://updates.example.com/manifest.json";
+    QTest::newRow("plain http to a name that starts like this computer") << "http://127.0.0.1.example.com/manifest.json";
+    QTest::newRow("a local file") << "file:///tmp/manifest.json";
+    QTest::newRow("ftp") << "ftp://updates.example.com/manifest.json";
+}
+
+void TestUpdater::check_refusesAManifestAddressThatIsNotHttps()
+{
+    QFETCH(QString, url);
+    auto f = fixture();
+    adjust(*f, [&](UpdaterSettings& s) { s.manifestUrl = url; });
+    const auto checked = checkNow(*f->updater);
+    QVERIFY2(checked, "the check did not answer");
+    QVERIFY(!checked->offer);
+    QCOMPARE(checked->error, QStringLiteral("the update manifest URL must use https"));
+}
+
+void TestUpdater::check_reportsWhatWentWrongWithTheManifest_data()
+{
+    QTest::addColumn<RawResponse>("response");
+    QTest::addColumn<QString>("error");
+    QTest::newRow("server error") << RawResponse().send(RawResponse::head(500, "Oops", {"Content-Length: 0"})).close()
+                                  << "could not check for updates: the update server answered HTTP 500";
+    QTest::newRow("no manifest there") << RawResponse().send(RawResponse::head(404, "Not Found", {"Content-Length: 9"}) +
+                                                             "not found")
+                                                  .close()
+                                       << "could not check for updates: the update server answered HTTP 404";
+    QTest::newRow("endless manifest") << RawResponse()
+                                             .send(RawResponse::head(200, "OK", {"Content-Type: application/json"}))
+                                             .sendPieces(QList<QByteArray>(12, QByteArray(256 * 1024, ' ')), 0)
+                                             .waitFor(QStringLiteral("never"))
+                                      << "the update manifest is too large";
+    // The head and a little, then nothing: the check ends after the transfer timeout, and says why.
+    QTest::newRow("stalled manifest") << RawResponse()
+                                             .send(RawResponse::head(200, "OK", {"Content-Length: 1000"}) + "{\"version\"")
+                                             .waitFor(QStringLiteral("never"))
+                                      << "could not check for updates: the update server sent nothing for 500 ms";
+    // Followed, a redirect would take the check where the address itself could never point.
+    QTest::newRow("redirect to plain http elsewhere")
+        << RawResponse()
+               .send(RawResponse::head(302, "Found",
+                                       {"Location: http://updates.invalid/manifest.json", "Content-Length: 0"}))
+               .close()
+        << "could not check for updates: the update server redirected to an address that is not https: "
+           "http://updates.invalid/manifest.json";
+}
+
+void TestUpdater::check_reportsWhatWentWrongWithTheManifest()
+{
+    QFETCH(RawResponse, response);
+    QFETCH(QString, error);
+    auto f = fixture();
+    adjust(*f, [](UpdaterSettings& s) { s.transferTimeoutMs = 500; });
+    f->server.respondWith(response);
+    const auto checked = checkNow(*f->updater);
+    QVERIFY2(checked, "the check did not answer");
+    QVERIFY(!checked->offer);
+    QCOMPARE(checked->error, error);
+}
+
 void TestUpdater::download_reportsProgressThenInstalls()
 {
     auto f = fixture();
@@ -528,6 +605,10 @@ void TestUpdater::download_refusesBadPayloads_data()
     QTest::newRow("signed with a comment naming no release") << "no-release"
                                                              << "the update's signature does not name a version";
     QTest::newRow("version with a suffix") << "suffix" << "the update's signature is for another version";
+    // The limit is lowered to 1 MiB here.
+    QTest::newRow("endless payload") << "endless" << "the update is larger than 1048576 bytes";
+    QTest::newRow("announced larger than the limit") << "announced" << "the update is larger than 1048576 bytes";
+    QTest::newRow("stalls half-way") << "stalled" << "the download failed: the update server sent nothing for 500 ms";
 }
 
 void TestUpdater::download_refusesBadPayloads()
@@ -535,6 +616,11 @@ void TestUpdater::download_refusesBadPayloads()
     QFETCH(QString, kind);
     QFETCH(QString, error);
     auto f = fixture();
+    adjust(*f, [&](UpdaterSettings& s) {
+        s.maxDownloadBytes = qint64(1) << 20;
+        if (kind == QLatin1String("stalled"))
+            s.transferTimeoutMs = 500;
+    });
     QByteArray payload = kind == QLatin1String("text") ? QByteArray("just some text\n") : program("new", 300000);
     const std::map<QString, std::string> comments{{QStringLiteral("older"), "halvern 1.0.0 linux-x86_64"},
                                                   {QStringLiteral("platform"), "halvern 1.1.0 linux-aarch64"},
@@ -550,6 +636,20 @@ void TestUpdater::download_refusesBadPayloads()
             return ok(manifestJson(QStringLiteral("1.1.0"), f->server.url(QStringLiteral("/payload")).toString(), sig));
         if (kind == QLatin1String("500"))
             return RawResponse().send(RawResponse::head(500, "Oops", {"Content-Length: 0"})).close();
+        if (kind == QLatin1String("endless"))
+            return RawResponse()
+                .send(RawResponse::head(200, "OK", {}))
+                .sendPieces(QList<QByteArray>(8, payload.left(256 * 1024)), 0)
+                .waitFor(QStringLiteral("never"));
+        if (kind == QLatin1String("announced"))
+            return RawResponse()
+                .send(RawResponse::head(200, "OK", {"Content-Length: 2097152"}) + payload.left(1000))
+                .waitFor(QStringLiteral("never"));
+        if (kind == QLatin1String("stalled"))
+            return RawResponse()
+                .send(RawResponse::head(200, "OK", {"Content-Length: " + QByteArray::number(payload.size())}) +
+                      payload.left(payload.size() / 2))
+                .waitFor(QStringLiteral("never"));
         if (kind == QLatin1String("half"))
             return RawResponse()
                 .send(RawResponse::head(200, "OK", {"Content-Length: " + QByteArray::number(payload.size())}) +

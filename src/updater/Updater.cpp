@@ -25,10 +25,37 @@ QNetworkRequest request(const QUrl& url, int timeoutMs)
 {
     QNetworkRequest r(url);
     r.setTransferTimeout(timeoutMs);
-    // Redirects are followed only when they do not leave https.
-    r.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::NoLessSafeRedirectPolicy);
+    // Each redirect is looked at by followSafeRedirects().
+    r.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::UserVerifiedRedirectPolicy);
     r.setRawHeader("Cache-Control", "no-cache");
     return r;
+}
+
+QString redirectRefused(const QUrl& target)
+{
+    return QStringLiteral("the update server redirected to an address that is not https: %1")
+        .arg(target.toDisplayString());
+}
+
+QString stalled(int timeoutMs)
+{
+    return QStringLiteral("the update server sent nothing for %1 ms").arg(timeoutMs);
+}
+
+// A redirect is followed only to where the address itself could point (https, or http on this computer), and
+// never from https to plain http; otherwise `refused` learns the target and the reply ends.
+void followSafeRedirects(QNetworkReply* reply, std::function<void(const QUrl&)> refused)
+{
+    QObject::connect(reply, &QNetworkReply::redirected, reply, [reply, refused = std::move(refused)](const QUrl& to) {
+        const QUrl from = reply->url();
+        const bool lessSafe = from.scheme() == QLatin1String("https") && to.scheme() != QLatin1String("https");
+        if (UpdateManifest::isAllowedSource(to) && !lessSafe) {
+            Q_EMIT reply->redirectAllowed();
+            return;
+        }
+        refused(to);
+        reply->abort();
+    });
 }
 
 } // namespace
@@ -85,15 +112,25 @@ void Updater::check(CheckDone done)
         return done({QStringLiteral("the update manifest URL must use https"), {}});
 
     QNetworkReply* reply = m_network->get(request(url, m_settings.transferTimeoutMs));
-    connect(reply, &QNetworkReply::downloadProgress, reply, [reply](qint64 received, qint64) {
-        if (received > kMaxManifestBytes)
+    // Why this side ended the reply, if it did; a reply cut short otherwise was cut by the transfer timeout.
+    auto endedHere = std::make_shared<QString>();
+    connect(reply, &QNetworkReply::downloadProgress, reply, [reply, endedHere](qint64 received, qint64) {
+        if (received > kMaxManifestBytes && endedHere->isEmpty()) {
+            *endedHere = QStringLiteral("the update manifest is too large");
             reply->abort();
+        }
     });
-    connect(reply, &QNetworkReply::finished, this, [this, reply, done = std::move(done)] {
+    followSafeRedirects(reply, [endedHere](const QUrl& target) {
+        *endedHere = QStringLiteral("could not check for updates: ") + redirectRefused(target);
+    });
+    connect(reply, &QNetworkReply::finished, this, [this, reply, endedHere, done = std::move(done)] {
         reply->deleteLater();
         const QByteArray body = reply->readAll();
+        if (!endedHere->isEmpty())
+            return done({*endedHere, {}});
         if (reply->error() == QNetworkReply::OperationCanceledError)
-            return done({QStringLiteral("the update manifest is too large"), {}});
+            return done(
+                {QStringLiteral("could not check for updates: %1").arg(stalled(m_settings.transferTimeoutMs)), {}});
         if (reply->error() != QNetworkReply::NoError)
             return done({QStringLiteral("could not check for updates: %1").arg(httpFailure(reply)), {}});
         const auto parsed = UpdateManifest::parse(body, m_settings.platform);
@@ -167,12 +204,21 @@ void Updater::download(int rid, ProgressEvent progress, Done done)
                     QJsonObject{{QStringLiteral("contentLength"),
                                  length.isValid() ? QJsonValue(length.toLongLong()) : QJsonValue()}});
     };
+    followSafeRedirects(reply, [this, rid, d](const QUrl& target) { failDownload(rid, d, redirectRefused(target)); });
     connect(reply, &QNetworkReply::metaDataChanged, this, [this, rid, d, reply, start] {
+        if (d->ended)
+            return;
         const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
-        if (status == 200)
+        if (status == 200) {
+            // A payload announced larger than the limit is refused before any of it is written.
+            const QVariant length = reply->header(QNetworkRequest::ContentLengthHeader);
+            if (length.isValid() && length.toLongLong() > m_settings.maxDownloadBytes)
+                return failDownload(rid, d,
+                                    QStringLiteral("the update is larger than %1 bytes").arg(m_settings.maxDownloadBytes));
             start();
-        else if (status != 0 && !reply->attribute(QNetworkRequest::RedirectionTargetAttribute).isValid())
+        } else if (status != 0 && !reply->attribute(QNetworkRequest::RedirectionTargetAttribute).isValid()) {
             failDownload(rid, d, QStringLiteral("the update server answered HTTP %1").arg(status));
+        }
     });
     connect(reply, &QNetworkReply::readyRead, this, [this, rid, d, reply, start] {
         if (d->ended)
@@ -193,6 +239,10 @@ void Updater::download(int rid, ProgressEvent progress, Done done)
         reply->deleteLater();
         if (d->ended)
             return;
+        // Every abort of this side ends the download first, so a cancelled reply here was cut by the timeout.
+        if (reply->error() == QNetworkReply::OperationCanceledError)
+            return failDownload(rid, d,
+                                QStringLiteral("the download failed: %1").arg(stalled(m_settings.transferTimeoutMs)));
         if (reply->error() != QNetworkReply::NoError)
             return failDownload(rid, d, QStringLiteral("the download failed: %1").arg(httpFailure(reply)));
         finishDownload(rid, d);
