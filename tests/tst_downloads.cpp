@@ -3,11 +3,16 @@
 // already in the folder is replaced or written through, and only media from the allowed origins is saved.
 
 #include "RawHttpServer.h"
+#include "RecordingEventSink.h"
+#include "bridge/CommandRegistry.h"
+#include "downloads/DownloadCommands.h"
 #include "downloads/DownloadName.h"
 #include "downloads/RecordingDownloader.h"
 
 #include <QDir>
 #include <QFile>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QRandomGenerator>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -73,6 +78,39 @@ private:
             qWarning("download did not finish");
         return *outcome;
     }
+
+    /// The "download_recording" command as the program registers it, with its events and replies in one sequence.
+    struct Command
+    {
+        QTemporaryDir dir;
+        RawHttpServer server;
+        std::unique_ptr<RecordingDownloader> downloader;
+        RecordingEventSink events;
+        CommandRegistry registry;
+
+        Command()
+        {
+            server.listen();
+            downloader = std::make_unique<RecordingDownloader>(
+                QDir(dir.path()), QStringList{origin(server), QStringLiteral("https://storage.example.com")});
+            DownloadCommands::registerCommands(registry, *downloader, events);
+        }
+
+        /// Calls the command; its reply is recorded as "reply:<tag>".
+        void call(const QJsonObject& args, const QString& tag)
+        {
+            const QString name = QStringLiteral("download_recording");
+            (*registry.find(name))({name, QStringLiteral("main"), args}, events.responder(tag));
+        }
+
+        /// The one reply recorded under `tag`, once it came.
+        RecordingEventSink::Entry reply(const QString& tag)
+        {
+            (void)QTest::qWaitFor([&] { return events.hasReply(tag); }, 10'000);
+            const QList<RecordingEventSink::Entry> replies = events.entries(QStringLiteral("reply:") + tag);
+            return replies.size() == 1 ? replies.first() : RecordingEventSink::Entry{QStringLiteral("no reply"), {}, false, true, {}};
+        }
+    };
 
 private Q_SLOTS:
     void sanitise_data()
@@ -310,6 +348,141 @@ private Q_SLOTS:
         QCOMPARE(readAll(outcome.saved.path), body);
         QVERIFY(!QFile::exists(target));
         QCOMPARE(QFileInfo(dir.filePath(linkName)).symLinkTarget(), target);
+    }
+
+    void command_refusesBadArguments_data()
+    {
+        QTest::addColumn<QJsonObject>("args");
+        QTest::addColumn<QString>("error");
+        const QJsonObject good{{"url", "http://127.0.0.1:9/a.wav"}, {"fileName", "Call"}, {"downloadId", "d1"}};
+        auto without = [&](const char* key) {
+            QJsonObject args = good;
+            args.remove(QLatin1String(key));
+            return args;
+        };
+        auto with = [&](const char* key, const QJsonValue& value) {
+            QJsonObject args = good;
+            args.insert(QLatin1String(key), value);
+            return args;
+        };
+        QTest::newRow("no url") << without("url")
+                                << "invalid args `url` for command `download_recording`: command download_recording "
+                                   "missing required key url";
+        QTest::newRow("no file name") << without("fileName")
+                                      << "invalid args `fileName` for command `download_recording`: command "
+                                         "download_recording missing required key fileName";
+        QTest::newRow("no download id") << without("downloadId")
+                                        << "invalid args `downloadId` for command `download_recording`: command "
+                                           "download_recording missing required key downloadId";
+        QTest::newRow("a url that is a number") << with("url", 42)
+                                                << "invalid args `url` for command `download_recording`: invalid "
+                                                   "type: integer `42`, expected a string";
+        QTest::newRow("not an address") << with("url", "a.wav") << "the recording address is not allowed: a.wav";
+        QTest::newRow("plain http elsewhere") << with("url", "http://storage.example.com/r/a.wav")
+                                              << "the recording address is not allowed: "
+                                                 "http://storage.example.com/r/a.wav";
+    }
+
+    void command_refusesBadArguments()
+    {
+        QFETCH(QJsonObject, args);
+        QFETCH(QString, error);
+        Command command;
+        command.call(args, QStringLiteral("d1"));
+        const RecordingEventSink::Entry reply = command.reply(QStringLiteral("d1"));
+        QVERIFY(!reply.ok);
+        QCOMPARE(reply.payload, error);
+        QCOMPARE(command.events.count(QString::fromLatin1(DownloadCommands::progressEvent)), 0);
+        QCOMPARE(QDir(command.dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList());
+    }
+
+    void command_reportsProgressOfEachDownloadThenReplies()
+    {
+        Command command;
+        const QByteArray first = noise(120'000);
+        const QByteArray second = noise(90'000);
+        // Both run at once, each in pieces far enough apart that progress is reported in between.
+        command.server.setHandler([&](const QByteArray& head) {
+            return head.startsWith("GET /first") ? media(first, "First call.wav", 300) : media(second, "Second call.wav", 300);
+        });
+        command.call({{"url", command.server.url("/first.wav").toString()}, {"fileName", "Call"}, {"downloadId", "d1"}},
+                     QStringLiteral("d1"));
+        command.call({{"url", command.server.url("/second.wav").toString()}, {"fileName", "Call"}, {"downloadId", "d2"}},
+                     QStringLiteral("d2"));
+        const RecordingEventSink::Entry firstReply = command.reply(QStringLiteral("d1"));
+        const RecordingEventSink::Entry secondReply = command.reply(QStringLiteral("d2"));
+
+        const QList<std::tuple<QString, QByteArray, QString, RecordingEventSink::Entry>> downloads = {
+            {QStringLiteral("d1"), first, QStringLiteral("First call.wav"), firstReply},
+            {QStringLiteral("d2"), second, QStringLiteral("Second call.wav"), secondReply}};
+        const QList<RecordingEventSink::Entry> entries = command.events.entries();
+        for (const auto& [id, body, fileName, reply] : downloads) {
+            QVERIFY2(reply.ok, qPrintable(reply.payload));
+            const QJsonObject saved = QJsonDocument::fromJson(reply.payload.toUtf8()).object();
+            QCOMPARE(saved, (QJsonObject{{"path", command.dir.filePath(fileName)}, {"fileName", fileName}}));
+            QCOMPARE(readAll(command.dir.filePath(fileName)), body);
+
+            // This download's events: from nothing to the whole body, never going back, all before its reply.
+            QList<qint64> received;
+            qsizetype replyAt = -1;
+            qsizetype lastEventAt = -1;
+            for (qsizetype i = 0; i < entries.size(); ++i) {
+                if (entries[i].isReply && entries[i].name == QStringLiteral("reply:") + id)
+                    replyAt = i;
+                if (entries[i].name != QLatin1String(DownloadCommands::progressEvent))
+                    continue;
+                const QJsonObject event = QJsonDocument::fromJson(entries[i].payload.toUtf8()).object();
+                if (event.value("downloadId").toString() != id)
+                    continue;
+                QCOMPARE(event.value("total").toInteger(), body.size());
+                received.append(event.value("received").toInteger());
+                lastEventAt = i;
+            }
+            QVERIFY2(received.size() >= 3, qPrintable(QString::number(received.size()))); // the start, on the way, the end
+            QCOMPARE(received.first(), 0);
+            QCOMPARE(received.last(), body.size());
+            QVERIFY(std::is_sorted(received.begin(), received.end()));
+            QVERIFY(lastEventAt < replyAt);
+        }
+    }
+
+    void command_redirectIsHeldToTheSameRules_data()
+    {
+        QTest::addColumn<QString>("location");
+        QTest::addColumn<bool>("allowed");
+        QTest::newRow("plain http elsewhere") << "http://storage.example.com/r/a.wav" << false;
+        QTest::newRow("https to an origin the service did not name") << "https://cdn.example.com/r/a.wav" << false;
+        QTest::newRow("this computer on another port") << "http://127.0.0.1:9/a.wav" << false;
+        QTest::newRow("a local file") << "file:///etc/passwd" << false;
+        QTest::newRow("another path of the same origin") << "/media/real.wav" << true;
+    }
+
+    void command_redirectIsHeldToTheSameRules()
+    {
+        QFETCH(QString, location);
+        QFETCH(bool, allowed);
+        Command command;
+        const QByteArray body = noise(20'000);
+        command.server.setHandler([&](const QByteArray& head) {
+            if (head.startsWith("GET /media/real.wav"))
+                return media(body);
+            return RawResponse()
+                .send(RawResponse::head(302, "Found", {"Location: " + location.toUtf8(), "Content-Length: 0"}))
+                .close();
+        });
+        command.call({{"url", command.server.url("/media/a.wav").toString()}, {"fileName", "Call"}, {"downloadId", "d1"}},
+                     QStringLiteral("redirected"));
+        const RecordingEventSink::Entry redirected = command.reply(QStringLiteral("redirected"));
+        QCOMPARE(redirected.ok, allowed);
+        if (allowed) {
+            QCOMPARE(readAll(command.dir.filePath(QStringLiteral("Acme call.wav"))), body);
+            return;
+        }
+        // Refused exactly as the same address given directly, and nothing fetched from it or left behind.
+        command.call({{"url", location}, {"fileName", "Call"}, {"downloadId", "d2"}}, QStringLiteral("direct"));
+        QCOMPARE(redirected.payload, command.reply(QStringLiteral("direct")).payload);
+        QCOMPARE(command.server.requests().size(), 1);
+        QCOMPARE(QDir(command.dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList());
     }
 };
 

@@ -172,6 +172,15 @@ void RecordingDownloader::download(const QUrl& url, const QString& suggestedName
             return;
         if (reply->error() != QNetworkReply::NoError) {
             const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+            // A redirect to a scheme the network stack does not speak (file:, ftp:) ends here without `redirected`:
+            // refused in the same words as any address outside the rules.
+            const QByteArray location = reply->rawHeader("Location");
+            if (status >= 300 && status < 400 && !location.isEmpty()) {
+                const QUrl target = reply->url().resolved(QUrl(QString::fromUtf8(location)));
+                if (!isAllowedUrl(target))
+                    return fail(job,
+                                QStringLiteral("the recording address is not allowed: %1").arg(target.toDisplayString()));
+            }
             return fail(job, status >= 400 ? QStringLiteral("the service answered HTTP %1").arg(status)
                                            : QStringLiteral("the download failed: %1").arg(reply->errorString()));
         }
