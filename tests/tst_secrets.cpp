@@ -33,9 +33,9 @@ private:
 
     SecretStore m_store{QStringLiteral("com.halvern.app.test")};
     CommandRegistry m_registry;
-    QProcess m_display;        ///< a virtual X display, as a bare X session has
-    QString m_displayName;     ///< empty when Xvfb is not installed
-    QTemporaryDir m_home;      ///< the session's home and runtime directory: no bus socket in it
+    QProcess m_display;    ///< a virtual X display, as a bare X session has
+    QString m_displayName; ///< empty when Xvfb is not installed
+    QTemporaryDir m_home;  ///< the session's home and runtime directory: no bus socket in it
 };
 
 void TestSecrets::initTestCase()
@@ -44,8 +44,8 @@ void TestSecrets::initTestCase()
     const QString xvfb = QStandardPaths::findExecutable(QStringLiteral("Xvfb"));
     if (xvfb.isEmpty())
         return;
-    m_display.start(xvfb, {QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-nolisten"),
-                           QStringLiteral("tcp")});
+    m_display.start(
+        xvfb, {QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-nolisten"), QStringLiteral("tcp")});
     if (m_display.waitForReadyRead(20000))
         m_displayName = QLatin1Char(':') + QString::fromLatin1(m_display.readLine().trimmed());
 }
@@ -99,14 +99,14 @@ void TestSecrets::withoutSessionBus_answersAtOnce_data()
     QTest::addColumn<QString>("command");
     QTest::addColumn<QJsonObject>("args");
 
-    // The bare X session comes first: the D-Bus library remembers a session bus it could not reach.
+    // The bare X session comes first: a process keeps the first session bus it connected to, or failed to.
     const QList<std::pair<const char*, bool>> sessions = {{"bare X session", true}, {"bus disabled", false}};
     for (const auto& [session, bareX] : sessions) {
         QTest::addRow("%s: get", session) << bareX << "secrets|get" << QJsonObject{{"key", "session:deviceToken"}};
-        QTest::addRow("%s: set", session) << bareX << "secrets|set"
-                                          << QJsonObject{{"key", "session:deviceToken"}, {"value", "v"}};
-        QTest::addRow("%s: delete", session) << bareX << "secrets|delete"
-                                             << QJsonObject{{"key", "session:deviceToken"}};
+        QTest::addRow("%s: set", session)
+            << bareX << "secrets|set" << QJsonObject{{"key", "session:deviceToken"}, {"value", "v"}};
+        QTest::addRow("%s: delete", session)
+            << bareX << "secrets|delete" << QJsonObject{{"key", "session:deviceToken"}};
     }
 }
 

@@ -74,8 +74,8 @@ void SecretStore::whenStoreReady(Callback done, std::function<void(const std::sh
     auto pending = std::make_shared<Pending>();
     pending->done = std::move(done);
     QTimer::singleShot(m_answerWithin, this, [pending, ms = m_answerWithin.count()] {
-        pending->answer({false, std::nullopt,
-                         QStringLiteral("credential store error: no answer within %1 ms").arg(ms)});
+        pending->answer(
+            {false, std::nullopt, QStringLiteral("credential store error: no answer within %1 ms").arg(ms)});
     });
     m_waitingForProbe.push_back([pending, start = std::move(start)](const std::optional<QString>& missing) {
         if (pending->answered)
@@ -89,7 +89,8 @@ void SecretStore::whenStoreReady(Callback done, std::function<void(const std::sh
     // The probe may wait on the bus for seconds (or a hung daemon's whole timeout): never on the window thread.
     m_probeThread.start([this] {
         const std::optional<QString> missing = CredentialStoreProbe::missingCredentialStore();
-        QMetaObject::invokeMethod(this, [this, missing] { probeFinished(missing); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            this, [this, missing] { probeFinished(missing); }, Qt::QueuedConnection);
     });
 }
 
