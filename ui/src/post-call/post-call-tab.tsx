@@ -3,7 +3,7 @@ import type { ReactNode } from 'react';
 import { recordingOptions, recordingStreamUrlOptions } from '../api';
 import { DownloadRecordingButton, usePlayer } from '../recording';
 import { useSessionReview } from '../review';
-import type { Chunk } from './logic/transcript-blocks';
+import type { Chunk, TranscriptAvailability } from './logic/transcript-blocks';
 import { PostCallView } from './post-call-view';
 import type { Recording } from '../api';
 
@@ -22,7 +22,10 @@ export interface PostCallTabProps {
   meetingTitle: string | null;
   /** The transcript stream's chunks, replayed from the start of the call. */
   chunks: readonly Chunk[];
-  chunksLoading: boolean;
+  /** How the transcript stream stands, so a failed stream is not taken for a call without a transcript. */
+  chunksState: TranscriptAvailability;
+  /** Starts the transcript stream again at once ("Try again"). */
+  onRetryChunks: () => void;
   repSpeakerId: string | null;
   askPanel?: ReactNode;
 }
@@ -36,7 +39,8 @@ export function PostCallTab({
   organizationId,
   meetingTitle,
   chunks,
-  chunksLoading,
+  chunksState,
+  onRetryChunks,
   repSpeakerId,
   askPanel,
 }: PostCallTabProps) {
@@ -66,7 +70,8 @@ export function PostCallTab({
         />
       }
       chunks={chunks}
-      chunksLoading={chunksLoading}
+      chunksState={chunksState}
+      onRetryChunks={onRetryChunks}
       repSpeakerId={repSpeakerId}
       askPanel={askPanel}
       player={player}

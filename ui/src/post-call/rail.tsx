@@ -2,6 +2,7 @@ import {
   Box,
   Button,
   Group,
+  Loader,
   SegmentedControl,
   Skeleton,
   Stack,
@@ -19,7 +20,14 @@ import { momentColor, usePlayerState, type Player } from '../recording';
 import type { Moment } from './logic/moments';
 import { blockMatches, momentMatches, searchTerm } from './logic/search';
 import { clock, twoDigits } from './logic/time';
-import { activeBlockIndex, isRepBlock, speakerLabel, transcriptText, type TranscriptBlock } from './logic/transcript-blocks';
+import {
+  activeBlockIndex,
+  isRepBlock,
+  speakerLabel,
+  transcriptText,
+  type TranscriptAvailability,
+  type TranscriptBlock,
+} from './logic/transcript-blocks';
 import classes from './post-call.module.css';
 
 export type RailMode = 'transcript' | 'all' | 'coaching';
@@ -80,9 +88,33 @@ const BlockRow = memo(function BlockRow({
   );
 });
 
+/** Said instead of (or above) the lines while the transcript stream is down, so a failure never reads as "no transcript". */
+function StreamTrouble({ state, onRetry }: { state: 'reconnecting' | 'failed'; onRetry: () => void }) {
+  const t = useTranslations('liveSession.postCall.rail');
+  if (state === 'reconnecting') {
+    return (
+      <Group gap="xs" justify="center" py="sm" role="status">
+        <Loader size="xs" />
+        <Text fz="sm" c="dimmed">
+          {t('transcriptReconnecting')}
+        </Text>
+      </Group>
+    );
+  }
+  return (
+    <Group gap="xs" justify="center" py="sm" role="alert">
+      <Text fz="sm">{t('transcriptFailed')}</Text>
+      <Button size="compact-sm" variant="light" onClick={onRetry}>
+        {t('transcriptTryAgain')}
+      </Button>
+    </Group>
+  );
+}
+
 function TranscriptPane({
   blocks,
-  loading,
+  state,
+  onRetry,
   term,
   query,
   repSpeakerId,
@@ -90,7 +122,8 @@ function TranscriptPane({
   canSeek,
 }: {
   blocks: readonly TranscriptBlock[];
-  loading: boolean;
+  state: TranscriptAvailability;
+  onRetry: () => void;
   term: string;
   query: string;
   repSpeakerId: string | null;
@@ -121,8 +154,10 @@ function TranscriptPane({
     // eslint-disable-next-line react-hooks/exhaustive-deps
   }, [activeId]);
 
+  const trouble = state === 'reconnecting' || state === 'failed' ? <StreamTrouble state={state} onRetry={onRetry} /> : null;
   if (blocks.length === 0) {
-    if (loading) {
+    if (trouble) return trouble;
+    if (state === 'loading') {
       return (
         <Stack gap="md" aria-busy p={4}>
           {[0, 1, 2].map((i) => (
@@ -150,26 +185,29 @@ function TranscriptPane({
   }
   const items = virtualizer.getVirtualItems();
   return (
-    <div ref={scroller} className={classes.railList} tabIndex={0} role="region" aria-label={t('modes.transcript')}>
-      <div style={{ height: virtualizer.getTotalSize(), position: 'relative' }}>
-        <div style={{ position: 'absolute', top: 0, left: 0, right: 0, transform: `translateY(${items[0]?.start ?? 0}px)` }}>
-          {items.map((item) => {
-            const block = shown[item.index];
-            return (
-              <div key={item.key} ref={virtualizer.measureElement} data-index={item.index}>
-                <BlockRow
-                  block={block}
-                  active={block.id === activeId}
-                  you={isRepBlock(block, repSpeakerId)}
-                  canSeek={canSeek}
-                  onSeek={player.seek}
-                />
-              </div>
-            );
-          })}
+    <>
+      {trouble}
+      <div ref={scroller} className={classes.railList} tabIndex={0} role="region" aria-label={t('modes.transcript')}>
+        <div style={{ height: virtualizer.getTotalSize(), position: 'relative' }}>
+          <div style={{ position: 'absolute', top: 0, left: 0, right: 0, transform: `translateY(${items[0]?.start ?? 0}px)` }}>
+            {items.map((item) => {
+              const block = shown[item.index];
+              return (
+                <div key={item.key} ref={virtualizer.measureElement} data-index={item.index}>
+                  <BlockRow
+                    block={block}
+                    active={block.id === activeId}
+                    you={isRepBlock(block, repSpeakerId)}
+                    canSeek={canSeek}
+                    onSeek={player.seek}
+                  />
+                </div>
+              );
+            })}
+          </div>
         </div>
       </div>
-    </div>
+    </>
   );
 }
 
@@ -299,7 +337,8 @@ export interface RailProps {
   widthStep: number;
   onWider: () => void;
   blocks: readonly TranscriptBlock[];
-  blocksLoading: boolean;
+  blocksState: TranscriptAvailability;
+  onRetryBlocks: () => void;
   moments: readonly Moment[];
   repSpeakerId: string | null;
   player: Player;
@@ -315,7 +354,8 @@ export function RailContent({
   widthStep,
   onWider,
   blocks,
-  blocksLoading,
+  blocksState,
+  onRetryBlocks,
   moments,
   repSpeakerId,
   player,
@@ -367,7 +407,8 @@ export function RailContent({
         {mode === 'transcript' ? (
           <TranscriptPane
             blocks={blocks}
-            loading={blocksLoading}
+            state={blocksState}
+            onRetry={onRetryBlocks}
             term={term}
             query={query.trim()}
             repSpeakerId={repSpeakerId}
