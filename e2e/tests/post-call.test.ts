@@ -321,3 +321,34 @@ test('the transcript column tells a dropped or refused stream from a call withou
   await expect(failed).toHaveCount(0);
   await expect(empty).toHaveCount(0);
 });
+
+test('"Copy link to this moment" puts a link on the X clipboard that opens the review at that moment', async ({ halvern }) => {
+  await halvern.start();
+  const page = await signIn(halvern);
+  await openPlayableReview(page);
+
+  // A line well into the call: its link names the meeting and the line's start.
+  const line = page.locator('[data-block-id]').nth(4);
+  await line.locator('..').getByRole('button', { name: 'Copy link to this moment' }).click();
+  await expect(page.getByRole('status').filter({ hasText: 'Link copied' })).toBeAttached();
+  await screenshot(page, 'post-call-moment-link-copied.png');
+  await expectAccessible(page);
+  const { stdout } = await run('xclip', ['-selection', 'clipboard', '-o'], { env: { ...process.env, DISPLAY: halvern.display.name } });
+  const match = /^halvern:\/\/live\/evt_globex_demo\?tab=analysis&t=(\d+)$/.exec(stdout.trim());
+  expect(match, stdout).not.toBeNull();
+  const atSeconds = Number(match![1]) / 1000;
+  expect(atSeconds).toBeGreaterThan(1);
+  expect(await audioTime(page)).toBeLessThan(atSeconds - 0.5); // copying did not seek
+
+  // Elsewhere in the program, the link opened from the desktop (a second start hands it over) shows the review
+  // with the recording at that moment.
+  await page.evaluate(() => {
+    window.history.pushState({}, '', '/');
+    window.dispatchEvent(new PopStateEvent('popstate'));
+  });
+  await expect(page.locator('[data-post-call-view="full"]')).toHaveCount(0);
+  expect((await halvern.startSecond([stdout.trim()])).code).toBe(0);
+  await expect(page).toHaveURL(`app://localhost/live/${COMPLETED}?tab=analysis&t=${match![1]}`);
+  await expect(page.locator('[data-post-call-view="full"]')).toBeVisible({ timeout: 60_000 });
+  await expect.poll(async () => Math.abs((await audioTime(page)) - atSeconds), { timeout: 30_000 }).toBeLessThan(0.3);
+});

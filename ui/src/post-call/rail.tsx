@@ -28,6 +28,7 @@ import {
   type TranscriptAvailability,
   type TranscriptBlock,
 } from './logic/transcript-blocks';
+import { CopyMomentLink } from './copy-moment-link';
 import classes from './post-call.module.css';
 
 export type RailMode = 'transcript' | 'all' | 'coaching';
@@ -193,7 +194,7 @@ function TranscriptPane({
             {items.map((item) => {
               const block = shown[item.index];
               return (
-                <div key={item.key} ref={virtualizer.measureElement} data-index={item.index}>
+                <div key={item.key} ref={virtualizer.measureElement} data-index={item.index} className={classes.withLink}>
                   <BlockRow
                     block={block}
                     active={block.id === activeId}
@@ -201,6 +202,7 @@ function TranscriptPane({
                     canSeek={canSeek}
                     onSeek={player.seek}
                   />
+                  <CopyMomentLink atMs={block.startMs} className={classes.momentLink} />
                 </div>
               );
             })}
@@ -261,7 +263,7 @@ function MomentsPane({
   return (
     <Box className={classes.railList} role="list" aria-label={coachingOnly ? t('modes.coaching') : t('modes.all')}>
       {shown.map((moment) => (
-        <div role="listitem" key={moment.id}>
+        <div role="listitem" key={moment.id} className={classes.withLink}>
           <UnstyledButton
             className={classes.momentRow}
             data-selected={moment.id === selectedId || undefined}
@@ -283,6 +285,7 @@ function MomentsPane({
               ) : null}
             </Box>
           </UnstyledButton>
+          {moment.atMs !== undefined ? <CopyMomentLink atMs={moment.atMs} className={classes.momentLink} /> : null}
         </div>
       ))}
     </Box>

@@ -137,6 +137,8 @@ export const postCallEl: PostCall = {
     transcriptReconnecting: 'Επανασύνδεση…',
     transcriptFailed: 'Δεν ήταν δυνατή η φόρτωση της απομαγνητοφώνησης',
     transcriptTryAgain: 'Δοκιμάστε ξανά',
+    copyMomentLink: 'Αντιγραφή συνδέσμου σε αυτή τη στιγμή',
+    momentLinkCopied: 'Ο σύνδεσμος αντιγράφηκε',
     noLineMatch: 'Καμία γραμμή δεν ταιριάζει με «{query}».',
     noMoments: 'Δεν αποθηκεύτηκαν στιγμές για αυτή την κλήση.',
     noCoaching: 'Δεν υπάρχουν στιγμές καθοδήγησης σε αυτή την κλήση.',

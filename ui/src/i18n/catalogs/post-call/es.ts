@@ -137,6 +137,8 @@ export const postCallEs: PostCall = {
     transcriptReconnecting: 'Reconectando…',
     transcriptFailed: 'No se pudo cargar la transcripción',
     transcriptTryAgain: 'Reintentar',
+    copyMomentLink: 'Copiar enlace a este momento',
+    momentLinkCopied: 'Enlace copiado',
     noLineMatch: 'Ninguna línea coincide con «{query}».',
     noMoments: 'No se guardó ningún momento de esta llamada.',
     noCoaching: 'No hay momentos de coaching en esta llamada.',

@@ -137,6 +137,8 @@ export const postCallIt: PostCall = {
     transcriptReconnecting: 'Riconnessione…',
     transcriptFailed: 'Impossibile caricare la trascrizione',
     transcriptTryAgain: 'Riprova',
+    copyMomentLink: 'Copia il link a questo momento',
+    momentLinkCopied: 'Link copiato',
     noLineMatch: 'Nessuna riga corrisponde a «{query}».',
     noMoments: 'Nessun momento salvato per questa chiamata.',
     noCoaching: 'Nessun momento di coaching in questa chiamata.',

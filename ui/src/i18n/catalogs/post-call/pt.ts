@@ -137,6 +137,8 @@ export const postCallPt: PostCall = {
     transcriptReconnecting: 'Reconectando…',
     transcriptFailed: 'Não foi possível carregar a transcrição',
     transcriptTryAgain: 'Tentar novamente',
+    copyMomentLink: 'Copiar link para este momento',
+    momentLinkCopied: 'Link copiado',
     noLineMatch: 'Nenhuma linha corresponde a “{query}”.',
     noMoments: 'Nenhum momento foi salvo para esta chamada.',
     noCoaching: 'Nenhum momento de coaching nesta chamada.',
