@@ -140,6 +140,8 @@ private Q_SLOTS:
     void download_refusesBadPayloads();
     void download_acceptsAReleaseSignedWithStockMinisign();
     void quittingMidDownload_leavesNothingBehind();
+    void verifiedDownload_isKeptForTheNextStart_data();
+    void verifiedDownload_isKeptForTheNextStart();
 
 private:
     struct Fixture
@@ -148,6 +150,7 @@ private:
         RawHttpServer server;
         QString executable;
         QByteArray installed = program("old");
+        UpdaterSettings settings;
         std::unique_ptr<Updater> updater;
     };
     std::unique_ptr<Fixture> fixture(const QString& currentVersion = QStringLiteral("1.0.0"),
@@ -388,6 +391,7 @@ std::unique_ptr<TestUpdater::Fixture> TestUpdater::fixture(const QString& curren
     settings.executable = f->executable;
     settings.platform = QStringLiteral("linux-x86_64");
     settings.transferTimeoutMs = 5000;
+    f->settings = settings;
     f->updater = std::make_unique<Updater>(settings);
     return f;
 }
@@ -743,6 +747,81 @@ void TestUpdater::quittingMidDownload_leavesNothingBehind()
     f->updater.reset(); // the program quits
     QCOMPARE(QDir(f->dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("halvern")});
     QCOMPARE(readAll(f->executable), f->installed);
+}
+
+void TestUpdater::verifiedDownload_isKeptForTheNextStart_data()
+{
+    QTest::addColumn<QString>("between");     // what happens to the kept file between the two runs
+    QTest::addColumn<QString>("offered");     // the version the manifest offers at the next start
+    QTest::addColumn<int>("payloadRequests"); // over both runs
+    QTest::newRow("untouched: verified again, not downloaded") << "" << "1.1.0" << 1;
+    QTest::newRow("altered on disk: downloaded again") << "tamper" << "1.1.0" << 2;
+    QTest::newRow("another version offered: the kept file goes") << "" << "1.2.0" << 1;
+}
+
+// "Later" puts the install off to the next start: that start must not download the update a second time, yet it
+// trusts the file only after checking it again.
+void TestUpdater::verifiedDownload_isKeptForTheNextStart()
+{
+    QFETCH(QString, between);
+    QFETCH(QString, offered);
+    QFETCH(int, payloadRequests);
+    auto f = fixture();
+    const QByteArray payload = program("new", 300000);
+    const QString sig = releaseSignature(m_key, payload);
+    QString version = QStringLiteral("1.1.0");
+    int requests = 0;
+    f->server.setHandler([&](const QByteArray& head) {
+        if (head.startsWith("GET /manifest.json"))
+            return ok(manifestJson(version, f->server.url(QStringLiteral("/payload")).toString(), sig));
+        ++requests;
+        return ok(payload);
+    });
+    auto downloadNow = [&](Updater& updater, QStringList* events = nullptr) -> std::optional<QString> {
+        const auto checked = checkNow(updater);
+        if (!checked || !checked->offer)
+            return QStringLiteral("no offer");
+        std::optional<std::optional<QString>> result;
+        updater.download(
+            checked->offer->rid, [&](const QString& event, const QJsonValue&) { if (events) events->append(event); },
+            [&](const std::optional<QString>& e) { result = e; });
+        if (!QTest::qWaitFor([&] { return result.has_value(); }, 10000))
+            return QStringLiteral("the download never ended");
+        if (!*result && !events)
+            return std::nullopt;
+        if (*result)
+            return **result;
+        updater.install(checked->offer->rid, [&](const std::optional<QString>& e) { result = e; });
+        result.reset();
+        if (!QTest::qWaitFor([&] { return result.has_value(); }, 10000))
+            return QStringLiteral("the install never ended");
+        return *result;
+    };
+    QCOMPARE(downloadNow(*f->updater), std::nullopt);
+    const QString kept = UpdateInstaller::keptPath(f->executable, QStringLiteral("1.1.0"));
+
+    f->updater.reset(); // the program quits with the update downloaded
+    QCOMPARE(readAll(kept), payload);
+    if (between == QLatin1String("tamper")) {
+        QByteArray altered = payload;
+        altered[1000] = char(altered[1000] ^ 0x20);
+        QVERIFY(writeFile(kept, altered));
+    }
+    version = offered;
+    f->updater = std::make_unique<Updater>(f->settings);
+    if (offered != QLatin1String("1.1.0")) {
+        QVERIFY(checkNow(*f->updater));
+        QVERIFY(!QFile::exists(kept));
+        QCOMPARE(requests, payloadRequests);
+        return;
+    }
+    QStringList events;
+    QCOMPARE(downloadNow(*f->updater, &events), std::nullopt);
+    QCOMPARE(events.first(), QStringLiteral("Started"));
+    QCOMPARE(events.last(), QStringLiteral("Finished"));
+    QCOMPARE(requests, payloadRequests);
+    QCOMPARE(readAll(f->executable), payload);
+    QVERIFY(!QFile::exists(kept));
 }
 
 QTEST_MAIN(TestUpdater)

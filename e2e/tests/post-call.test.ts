@@ -290,3 +290,65 @@ test('a pending analysis shows its line and fills in by itself once the service 
   await expect(page.locator('[data-post-call-view="full"]')).toBeVisible({ timeout: 45_000 });
   await expect(page.locator('[data-influence-composite]')).toBeVisible();
 });
+
+test('the transcript column tells a dropped or refused stream from a call without a transcript', async ({ halvern }) => {
+  await halvern.start();
+  const page = await signIn(halvern);
+  await page.setViewportSize({ width: 1440, height: 900 });
+  const stream = `/live-session/${COMPLETED}/stream/transcript`;
+  const clearFaults = () => fetch(`${halvern.service.url}/__control/faults`, { method: 'DELETE' });
+  const empty = page.getByText('No transcript was saved for this call.');
+
+  // Dropped before its first line, again and again: it opens each time, so it is coming back.
+  await halvern.service.control('fail', { path: stream, mode: 'drop', afterEvents: 0, count: 1000 });
+  await openAnalysis(page, COMPLETED);
+  await expect(page.locator('[data-post-call-view="full"]')).toBeVisible({ timeout: 60_000 });
+  await expect(page.getByRole('status').filter({ hasText: 'Reconnecting…' })).toBeVisible({ timeout: 30_000 });
+  await expect(empty).toHaveCount(0);
+
+  // Refused at every attempt: after a few it has failed, and says so with a way to try again.
+  await clearFaults();
+  await halvern.service.control('fail', { path: stream, status: 503, count: 1000 });
+  const failed = page.getByRole('alert').filter({ hasText: "Couldn't load the transcript" });
+  await expect(failed).toBeVisible({ timeout: 90_000 });
+  await expect(empty).toHaveCount(0);
+  await screenshot(page, 'post-call-transcript-failed.png');
+
+  // Once the service answers again, "Try again" brings the lines.
+  await clearFaults();
+  await failed.getByRole('button', { name: 'Try again' }).click();
+  await expect(page.locator('[data-block-id]').first()).toBeVisible({ timeout: 30_000 });
+  await expect(failed).toHaveCount(0);
+  await expect(empty).toHaveCount(0);
+});
+
+test('"Copy link to this moment" puts a link on the X clipboard that opens the review at that moment', async ({ halvern }) => {
+  await halvern.start();
+  const page = await signIn(halvern);
+  await openPlayableReview(page);
+
+  // A line well into the call: its link names the meeting and the line's start.
+  const line = page.locator('[data-block-id]').nth(4);
+  await line.locator('..').getByRole('button', { name: 'Copy link to this moment' }).click();
+  await expect(page.getByRole('status').filter({ hasText: 'Link copied' })).toBeAttached();
+  await screenshot(page, 'post-call-moment-link-copied.png');
+  await expectAccessible(page);
+  const { stdout } = await run('xclip', ['-selection', 'clipboard', '-o'], { env: { ...process.env, DISPLAY: halvern.display.name } });
+  const match = /^halvern:\/\/live\/evt_globex_demo\?tab=analysis&t=(\d+)$/.exec(stdout.trim());
+  expect(match, stdout).not.toBeNull();
+  const atSeconds = Number(match![1]) / 1000;
+  expect(atSeconds).toBeGreaterThan(1);
+  expect(await audioTime(page)).toBeLessThan(atSeconds - 0.5); // copying did not seek
+
+  // Elsewhere in the program, the link opened from the desktop (a second start hands it over) shows the review
+  // with the recording at that moment.
+  await page.evaluate(() => {
+    window.history.pushState({}, '', '/');
+    window.dispatchEvent(new PopStateEvent('popstate'));
+  });
+  await expect(page.locator('[data-post-call-view="full"]')).toHaveCount(0);
+  expect((await halvern.startSecond([stdout.trim()])).code).toBe(0);
+  await expect(page).toHaveURL(`app://localhost/live/${COMPLETED}?tab=analysis&t=${match![1]}`);
+  await expect(page.locator('[data-post-call-view="full"]')).toBeVisible({ timeout: 60_000 });
+  await expect.poll(async () => Math.abs((await audioTime(page)) - atSeconds), { timeout: 30_000 }).toBeLessThan(0.3);
+});

@@ -3,7 +3,7 @@ import fs from 'node:fs';
 import os from 'node:os';
 import path from 'node:path';
 import type { Page } from '@playwright/test';
-import { expectAccessible } from '../support/axe';
+import { expectAccessible, setColorScheme } from '../support/axe';
 import { expect, test } from '../support/fixtures';
 import type { Halvern } from '../support/halvern';
 import { buildDir, repoDir } from '../support/paths';
@@ -75,18 +75,23 @@ test.describe('updates', () => {
     await expect(ready).toBeHidden();
     await expect.poll(() => pendingVersion(halvern)).toBe(version);
 
-    // The next start installs before anything else shows, then restarts into the new program.
-    await halvern.service.control('update', { mode: 'slow', pieceDelayMs: 150 });
+    // The next start installs before anything else shows, from the download "Later" kept (verified again, not
+    // fetched a second time), then restarts into the new program. The manifest answers slowly so the screen can
+    // be seen.
+    const downloads = (await halvern.service.control<{ downloads: number }>('update')).downloads;
     await halvern.stop();
+    expect(fs.readdirSync(path.dirname(installed))).toContain(`.halvern-update-${version}.verified`);
+    await halvern.service.control('fail', { path: '/updates/manifest.json', mode: 'delay', delayMs: 4000 });
     await halvern.start();
     const gate = await halvern.page('main');
     await expect(gate.getByText('Installing update…')).toBeVisible({ timeout: 30_000 });
+    await expect(gate.getByText(`Halvern ${version}`)).toBeVisible();
     await expect(gate.getByRole('navigation')).toHaveCount(0);
-    await picture(gate, 'update-installing-at-start.png');
 
     await halvern.reconnectAfterRestart();
     expect(await halvern.invoke('main', 'app|version')).toEqual({ ok: true, value: version });
     expect(sha256(installed)).toBe(sha256(payload()));
+    expect((await halvern.service.control<{ downloads: number }>('update')).downloads).toBe(downloads);
     expect(pendingVersion(halvern)).toBeNull();
     // Once the new program has run a few seconds, the previous one is no longer kept.
     await expect
@@ -101,8 +106,11 @@ test.describe('updates', () => {
     const page = await signIn(halvern);
     await halvern.service.control('update', { mode: 'tampered' });
     await checkForUpdates(page);
-    const failed = page.getByRole('alert').filter({ hasText: 'Update failed: the signature does not match the downloaded file' });
+    // In the user's words; the updater's own reason stays under "Details".
+    const failed = page.getByRole('alert').filter({ hasText: 'The download was damaged or not from Halvern — try again' });
     await expect(failed).toBeVisible({ timeout: 60_000 });
+    await failed.getByText('Details').click();
+    await expect(failed.getByText('the signature does not match the downloaded file')).toBeVisible();
     // "Try again" on the red banner stays readable in both schemes.
     await expectAccessible(page, { schemes: ['light', 'dark'] });
     await picture(page, 'update-failed.png');
@@ -121,6 +129,43 @@ test.describe('updates', () => {
     await failed.getByRole('button', { name: 'Dismiss' }).click();
     await expect(failed).toBeHidden();
     expect(sha256(installed)).toBe(before);
+  });
+
+  test('the start-up install shows its progress, and "Start without updating" starts the program as it is', async ({ halvern }) => {
+    test.setTimeout(240_000);
+    const installed = halvern.installCopy();
+    const before = sha256(installed);
+    const { version } = await halvern.service.control<{ version: string }>('update', { mode: 'slow', pieceDelayMs: 400 });
+    const putOff = () =>
+      fs.writeFileSync(path.join(halvern.dataDir, 'settings.json'), JSON.stringify({ settings: { pendingUpdateVersion: version } }));
+
+    // Once in the default (dark) scheme in English, once in Greek in the light scheme.
+    for (const { lang, scheme, skip, downloading } of [
+      { lang: 'en', scheme: 'dark', skip: 'Start without updating', downloading: /^Downloading… [1-9]\d*%$/ },
+      { lang: 'el', scheme: 'light', skip: 'Έναρξη χωρίς ενημέρωση', downloading: /^Λήψη… [1-9]\d*%$/ },
+    ]) {
+      fs.mkdirSync(halvern.dataDir, { recursive: true });
+      putOff();
+      await halvern.start();
+      const gate = await halvern.page('main');
+      await expect(gate.getByText(`Halvern ${version}`)).toBeVisible({ timeout: 30_000 });
+      await expect(gate.getByText(downloading)).toBeVisible({ timeout: 30_000 });
+      expect(Number(await gate.getByRole('progressbar').getAttribute('aria-valuenow'))).toBeGreaterThan(0);
+      await setColorScheme(gate, scheme);
+      await picture(gate, `update-installing-at-start-${lang}-${scheme}.png`);
+      await expectAccessible(gate);
+
+      await gate.getByRole('button', { name: skip }).click();
+      await expect(gate.getByRole('progressbar')).toHaveCount(0);
+      await expect.poll(() => pendingVersion(halvern)).toBeNull();
+      // The download stopped with the screen: nothing is left beside the program, and the program is as it was.
+      await expect.poll(() => fs.readdirSync(path.dirname(installed))).toEqual(['halvern']);
+      expect(sha256(installed)).toBe(before);
+
+      // The next round in Greek.
+      await gate.evaluate(() => localStorage.setItem('halvern-lang', 'el'));
+      await halvern.stop();
+    }
   });
 
   test('"scripts/run --port N" looks for updates at the demo service on that port', async () => {

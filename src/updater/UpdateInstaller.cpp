@@ -38,6 +38,11 @@ QString stagingPath(const QString& executable, int id)
     return besideExecutable(executable, QStringLiteral("-update-%1.part").arg(id));
 }
 
+QString keptPath(const QString& executable, const QString& version)
+{
+    return besideExecutable(executable, QStringLiteral("-update-%1.verified").arg(version));
+}
+
 QString previousPath(const QString& executable)
 {
     return besideExecutable(executable, QStringLiteral(".previous"));
@@ -62,6 +67,17 @@ void removeStaleStaging(const QString& executable)
         dir.remove(name);
     // Where Windows parks the program an update replaced; it could not go while that program ran.
     QFile::remove(asidePath(executable));
+}
+
+void removeKeptExcept(const QString& executable, const QString& version)
+{
+    const QFileInfo info(executable);
+    const QString pattern = QLatin1Char('.') + info.fileName() + QStringLiteral("-update-*.verified");
+    const QString keep = version.isEmpty() ? QString() : QFileInfo(keptPath(executable, version)).fileName();
+    QDir dir = info.dir();
+    for (const QString& name : dir.entryList({pattern}, QDir::Files | QDir::Hidden))
+        if (name != keep)
+            dir.remove(name);
 }
 
 std::optional<QString> checkExecutableImage(const QString& path)

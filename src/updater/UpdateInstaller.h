@@ -15,8 +15,12 @@ namespace UpdateInstaller {
 
 /// Where a download for the executable is staged: ".<name>-update-<id>.part" beside it.
 QString stagingPath(const QString& executable, int id);
-/// Staged downloads left by a program that ended while downloading.
+/// Where a verified download waits for its install, across restarts: ".<name>-update-<version>.verified".
+QString keptPath(const QString& executable, const QString& version);
+/// Staged downloads left by a program that ended while downloading (verified downloads stay).
 void removeStaleStaging(const QString& executable);
+/// Verified downloads of any version but `version` (all of them when it is empty): nothing will install them.
+void removeKeptExcept(const QString& executable, const QString& version);
 QString previousPath(const QString& executable);
 QString markerPath(const QString& executable);
 /// Where Windows parks the replaced program during an install (".<name>.replaced"); removed at the next start.

@@ -4,6 +4,7 @@
 #include "updater/UpdateInstaller.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QJsonObject>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
@@ -97,10 +98,8 @@ Updater::~Updater()
                 d->file->remove();
         }
     }
+    // Verified downloads stay: an update put off with "Later" installs from them at the next start.
     m_workers.waitForDone();
-    for (const Handle& h : std::as_const(m_handles))
-        if (!h.staged.isEmpty())
-            QFile::remove(h.staged);
 }
 
 void Updater::check(CheckDone done)
@@ -145,8 +144,13 @@ void Updater::check(CheckDone done)
                              .arg(m_settings.currentVersion),
                          {}});
         // An older or equal version is no update: a manifest can never take the program back.
-        if (SemVer::compare(manifest.semVer, *current) <= 0)
+        if (SemVer::compare(manifest.semVer, *current) <= 0) {
+            if (!m_settings.executable.isEmpty())
+                UpdateInstaller::removeKeptExcept(m_settings.executable, QString());
             return done({{}, std::nullopt});
+        }
+        if (!m_settings.executable.isEmpty())
+            UpdateInstaller::removeKeptExcept(m_settings.executable, manifest.version);
 
         const int rid = m_nextRid++;
         m_handles.insert(rid, Handle{manifest, {}, {}, false});
@@ -177,21 +181,62 @@ void Updater::download(int rid, ProgressEvent progress, Done done)
     if (const QString* error = std::get_if<QString>(&signature))
         return done(*error);
 
-    if (!handle->staged.isEmpty()) {
-        QFile::remove(handle->staged);
-        handle->staged.clear();
-    }
+    handle->staged.clear();
     auto d = std::make_shared<Download>();
     d->key = std::get<Minisign::PublicKey>(key);
     d->signature = std::get<Minisign::Signature>(signature);
     d->version = handle->manifest.version;
-    d->verifier = std::make_unique<Minisign::Verifier>();
     d->progress = std::move(progress);
     d->done = std::move(done);
-    d->file = std::make_unique<QFile>(UpdateInstaller::stagingPath(m_settings.executable, rid));
-    if (!d->file->open(QIODevice::WriteOnly | QIODevice::Truncate))
-        return d->done(QStringLiteral("could not write beside the program: %1").arg(d->file->errorString()));
     handle->download = d;
+    const QString kept = UpdateInstaller::keptPath(m_settings.executable, d->version);
+    if (!m_settings.executable.isEmpty() && QFileInfo::exists(kept))
+        return useKept(rid, d, kept);
+    transfer(rid, d);
+}
+
+void Updater::useKept(int rid, const std::shared_ptr<Download>& d, const QString& kept)
+{
+    // The file waited on disk since an earlier run: it is trusted only after the same checks as a fresh download,
+    // against the signature of the manifest read now. Hashing it is work for a worker thread.
+    m_workers.start([this, rid, d, kept, key = d->key, signature = d->signature, version = d->version,
+                     platform = m_settings.platform] {
+        std::optional<QString> error = Minisign::verifyFile(kept, key, signature);
+        if (!error)
+            error = Minisign::checkReleaseComment(signature.trustedComment, version, platform);
+        if (!error)
+            error = UpdateInstaller::checkExecutableImage(kept);
+        const qint64 size = QFileInfo(kept).size();
+        QMetaObject::invokeMethod(this, [this, rid, d, kept, error, size] {
+            auto h = m_handles.find(rid);
+            if (d->ended || h == m_handles.end() || h->download != d)
+                return; // closed meanwhile
+            if (error) {
+                // Damaged or replaced while it waited: fetch it again.
+                QFile::remove(kept);
+                return transfer(rid, d);
+            }
+            d->ended = true;
+            h->staged = kept;
+            h->download.reset();
+            d->progress(QStringLiteral("Started"), QJsonObject{{QStringLiteral("contentLength"), size}});
+            d->progress(QStringLiteral("Progress"), QJsonObject{{QStringLiteral("chunkLength"), size}});
+            d->progress(QStringLiteral("Finished"), QJsonValue());
+            d->done(std::nullopt);
+        });
+    });
+}
+
+void Updater::transfer(int rid, const std::shared_ptr<Download>& d)
+{
+    auto handle = m_handles.find(rid);
+    d->verifier = std::make_unique<Minisign::Verifier>();
+    d->file = std::make_unique<QFile>(UpdateInstaller::stagingPath(m_settings.executable, rid));
+    if (!d->file->open(QIODevice::WriteOnly | QIODevice::Truncate)) {
+        d->ended = true;
+        handle->download.reset();
+        return d->done(QStringLiteral("could not write beside the program: %1").arg(d->file->errorString()));
+    }
 
     QNetworkReply* reply = m_network->get(request(handle->manifest.url, m_settings.transferTimeoutMs));
     d->reply = reply;
@@ -256,7 +301,8 @@ void Updater::failDownload(int rid, const std::shared_ptr<Download>& d, const QS
     d->ended = true;
     if (d->reply && d->reply->isRunning())
         d->reply->abort();
-    d->file->remove();
+    if (d->file)
+        d->file->remove();
     if (auto h = m_handles.find(rid); h != m_handles.end() && h->download == d)
         h->download.reset();
     d->done(error);
@@ -281,7 +327,10 @@ void Updater::finishDownload(int rid, const std::shared_ptr<Download>& d)
         d->file->remove();
         return;
     }
-    h->staged = d->file->fileName();
+    // Under its version's name, where a later run finds it.
+    const QString kept = UpdateInstaller::keptPath(m_settings.executable, d->version);
+    QFile::remove(kept);
+    h->staged = d->file->rename(kept) ? kept : d->file->fileName();
     h->download.reset();
     d->progress(QStringLiteral("Finished"), QJsonValue());
     d->done(std::nullopt);
@@ -337,8 +386,6 @@ bool Updater::close(int rid)
     if (const auto d = handle->download)
         failDownload(rid, d, QStringLiteral("the download was cancelled"));
     handle = m_handles.find(rid);
-    if (!handle->staged.isEmpty())
-        QFile::remove(handle->staged);
     m_handles.erase(handle);
     return true;
 }

@@ -42,7 +42,8 @@ struct UpdateOffer
 };
 
 /// Checks the manifest, downloads the payload beside the program while hashing it, checks its signature, and
-/// installs it. Lives on the main thread; its network requests are asynchronous, and the second signature check
+/// installs it. A verified download stays beside the program until it is installed or another version is offered,
+/// so an install put off to the next start verifies that file again instead of downloading it twice. Lives on the main thread; its network requests are asynchronous, and the second signature check
 /// at install time runs on a worker thread.
 class Updater : public QObject
 {
@@ -65,7 +66,8 @@ public:
     void check(CheckDone done);
     void download(int rid, ProgressEvent progress, Done done);
     void install(int rid, Done done);
-    /// Forgets a handle: a running download stops and its file goes. False for an unknown handle.
+    /// Forgets a handle: a running download stops and its file goes (a verified one stays for a later check of the
+    /// same version). False for an unknown handle.
     bool close(int rid);
 
     const UpdaterSettings& settings() const { return m_settings; }
@@ -80,6 +82,8 @@ private:
         bool installing = false;
     };
 
+    void useKept(int rid, const std::shared_ptr<Download>& download, const QString& kept);
+    void transfer(int rid, const std::shared_ptr<Download>& download);
     void finishDownload(int rid, const std::shared_ptr<Download>& download);
     void failDownload(int rid, const std::shared_ptr<Download>& download, const QString& error);
 

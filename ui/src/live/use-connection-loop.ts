@@ -1,4 +1,4 @@
-import { useEffect, useRef, useState } from 'react';
+import { useCallback, useEffect, useMemo, useRef, useState } from 'react';
 import { isMeetingId } from '../api';
 import type { SseMessage } from '../host';
 import { initialStreamState, type LoopTimers, startConnectionLoop, type StreamState } from './connection-loop';
@@ -36,13 +36,21 @@ interface LoopHooks {
  * is restarted when one of those, or the base URL, changes; a new token value alone does not restart it, the
  * next attempt simply uses it.
  */
-export function useConnectionLoop(kind: LiveStreamKind, options: StreamSubscriptionOptions, hooks: LoopHooks): StreamState {
+/** A stream's state, and a way to start its loop again at once (the user's "Try again"). */
+export interface RetryableStream extends StreamState {
+  retry: () => void;
+}
+
+export function useConnectionLoop(kind: LiveStreamKind, options: StreamSubscriptionOptions, hooks: LoopHooks): RetryableStream {
   const { calendarEventId, organizationId, apiBaseUrl, accessToken } = options;
   const enabled = options.enabled ?? true;
   const hasToken = Boolean(accessToken);
   const openStream = options.openStream ?? openRelayStream;
 
   const [state, setState] = useState<StreamState>(initialStreamState);
+  // Bumped by retry(): a new loop, with no wait and no failures counted.
+  const [generation, setGeneration] = useState(0);
+  const retry = useCallback(() => setGeneration((n) => n + 1), []);
 
   // Handlers and seams may change on every render without restarting the loop.
   const latest = useRef({ options, hooks });
@@ -71,7 +79,7 @@ export function useConnectionLoop(kind: LiveStreamKind, options: StreamSubscript
       random: current().options.random,
     });
     return stop;
-  }, [kind, enabled, hasToken, calendarEventId, organizationId, apiBaseUrl, openStream]);
+  }, [kind, enabled, hasToken, calendarEventId, organizationId, apiBaseUrl, openStream, generation]);
 
-  return state;
+  return useMemo(() => ({ ...state, retry }), [state, retry]);
 }

@@ -101,6 +101,22 @@ describe('useLiveTranscript', () => {
     expect(seqs(hook)).toEqual([7]);
   });
 
+  it('"Try again" starts a refused stream again at once, keeping the lines it had, and counts failures anew', async () => {
+    const { relay, hook } = render((i) => (i === 0 ? { messages: [chunk(1)] } : i < 4 ? { fail: 'SSE request failed: 503' } : { hold: true }));
+    await settle();
+    // Dropped after one line, then refused until the service is called unreachable.
+    for (const wait of [1500, 3000, 6000]) await settle(wait);
+    expect(relay.connects).toHaveLength(4);
+    expect(hook.result.current.failures).toBe(3);
+    act(() => hook.result.current.retry());
+    await settle();
+    // No wait of the back-off: the fifth attempt runs now, resuming after the line it had.
+    expect(relay.connects).toHaveLength(5);
+    expect(relay.connects[4].lastEventId).toBe('1');
+    expect(hook.result.current).toMatchObject({ status: 'open', failures: 0 });
+    expect(seqs(hook)).toEqual([1]);
+  });
+
   it('closes the stream on unmount', async () => {
     const { relay, hook } = render(() => ({ hold: true }));
     await settle();

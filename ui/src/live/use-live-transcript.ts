@@ -1,6 +1,6 @@
 import { useReducer, useRef } from 'react';
 import { hostConfig } from '../host';
-import type { LoopTimers, StreamState } from './connection-loop';
+import type { LoopTimers } from './connection-loop';
 import {
   TRANSCRIPT_CHUNK_EVENT,
   initialTranscriptState,
@@ -10,10 +10,10 @@ import {
 } from './logic/transcript-chunks';
 import type { TranscriptChunk } from './logic/types';
 import type { RelayStreamOpener } from './relay-stream';
-import { type StreamSubscriptionOptions, useConnectionLoop } from './use-connection-loop';
+import { type RetryableStream, type StreamSubscriptionOptions, useConnectionLoop } from './use-connection-loop';
 import { type LiveCredentialOptions, useLiveCredentials } from './use-live-credentials';
 
-export interface TranscriptStream extends StreamState {
+export interface TranscriptStream extends RetryableStream {
   /** Ascending by `chunkSeq`, each chunk once. */
   chunks: TranscriptChunk[];
 }

@@ -7,6 +7,7 @@ import type { Moment, MomentKind } from './logic/moments';
 import { clock, twoDigits } from './logic/time';
 import classes from './post-call.module.css';
 import { useNearMoments } from './rail';
+import { CopyMomentLink } from './copy-moment-link';
 
 const OUTCOME_KEY = { followed: 'followed', partial: 'partial', not_followed: 'notFollowed' } as const;
 const OUTCOME_BADGE = { followed: 'teal', partial: 'gray', not_followed: 'red' } as const;
@@ -74,16 +75,21 @@ function MomentDetail({ moment, canSeek, onSeek }: { moment: Moment; canSeek: bo
           {moment.objection.title}
         </Text>
       ) : null}
-      {moment.atMs !== undefined && canSeek ? (
-        <Button
-          size="xs"
-          variant="light"
-          w="fit-content"
-          leftSection={<IconPlayerPlayFilled size={12} />}
-          onClick={() => onSeek(moment.atMs ?? 0)}
-        >
-          {t('playFrom', { timestamp: clock(moment.atMs) })}
-        </Button>
+      {moment.atMs !== undefined ? (
+        <Group gap="xs">
+          {canSeek ? (
+            <Button
+              size="xs"
+              variant="light"
+              w="fit-content"
+              leftSection={<IconPlayerPlayFilled size={12} />}
+              onClick={() => onSeek(moment.atMs ?? 0)}
+            >
+              {t('playFrom', { timestamp: clock(moment.atMs) })}
+            </Button>
+          ) : null}
+          <CopyMomentLink atMs={moment.atMs} />
+        </Group>
       ) : null}
     </Stack>
   );

@@ -1,9 +1,12 @@
 import { useQuery } from '@tanstack/react-query';
-import type { ReactNode } from 'react';
+import { type ReactNode, useEffect } from 'react';
+import { useLocation, useSearchParams } from 'react-router-dom';
 import { recordingOptions, recordingStreamUrlOptions } from '../api';
-import { DownloadRecordingButton, usePlayer } from '../recording';
+import { DownloadRecordingButton, type Player, usePlayer, usePlayerState } from '../recording';
 import { useSessionReview } from '../review';
-import type { Chunk } from './logic/transcript-blocks';
+import { MomentLinkMeeting } from './copy-moment-link';
+import { momentFromQuery } from './logic/moment-link';
+import type { Chunk, TranscriptAvailability } from './logic/transcript-blocks';
 import { PostCallView } from './post-call-view';
 import type { Recording } from '../api';
 
@@ -22,7 +25,10 @@ export interface PostCallTabProps {
   meetingTitle: string | null;
   /** The transcript stream's chunks, replayed from the start of the call. */
   chunks: readonly Chunk[];
-  chunksLoading: boolean;
+  /** How the transcript stream stands, so a failed stream is not taken for a call without a transcript. */
+  chunksState: TranscriptAvailability;
+  /** Starts the transcript stream again at once ("Try again"). */
+  onRetryChunks: () => void;
   repSpeakerId: string | null;
   askPanel?: ReactNode;
 }
@@ -36,11 +42,13 @@ export function PostCallTab({
   organizationId,
   meetingTitle,
   chunks,
-  chunksLoading,
+  chunksState,
+  onRetryChunks,
   repSpeakerId,
   askPanel,
 }: PostCallTabProps) {
   const player = usePlayer();
+  useSeekToLinkedMoment(player);
   const review = useSessionReview(calendarEventId, organizationId);
   const recording = useQuery(recordingOptions(calendarEventId, organizationId));
   const playable = recording.data?.verdict === 'playable';
@@ -51,6 +59,7 @@ export function PostCallTab({
   else shownRecording = recording.isError ? null : PLACEHOLDER_RECORDING;
 
   return (
+    <MomentLinkMeeting.Provider value={calendarEventId}>
     <PostCallView
       review={review.data}
       reviewLoading={review.isPending && review.fetchStatus !== 'idle'}
@@ -66,10 +75,26 @@ export function PostCallTab({
         />
       }
       chunks={chunks}
-      chunksLoading={chunksLoading}
+      chunksState={chunksState}
+      onRetryChunks={onRetryChunks}
       repSpeakerId={repSpeakerId}
       askPanel={askPanel}
       player={player}
     />
+    </MomentLinkMeeting.Provider>
   );
+}
+
+/**
+ * A link to a moment ("?t=<ms>", see momentLink) puts the recording at that moment once it has loaded; each time
+ * such a link is opened again (a new history entry), again.
+ */
+function useSeekToLinkedMoment(player: Player): void {
+  const [params] = useSearchParams();
+  const { key } = useLocation();
+  const atMs = momentFromQuery(params.get('t'));
+  const loaded = usePlayerState(player, (s) => s.ready && s.durationMs !== null);
+  useEffect(() => {
+    if (atMs !== null && loaded) player.seek(atMs);
+  }, [atMs, loaded, key, player]);
 }

@@ -46,7 +46,8 @@ function renderView(overrides: Partial<PostCallViewProps> = {}) {
     onStreamAddressFailed: () => {},
     downloadButton: <button type="button">Download recording</button>,
     chunks,
-    chunksLoading: false,
+    chunksState: 'ready',
+    onRetryChunks: () => {},
     repSpeakerId: null,
     player,
     ...overrides,
@@ -174,5 +175,22 @@ describe('PostCallView', () => {
     expect(within(card).getByText(reason)).toBeInTheDocument();
     expect(screen.getByText('Recording is no longer available')).toBeInTheDocument();
     expect(screen.queryByRole('button', { name: 'Download recording' })).toBeNull();
+  });
+
+  // A stream that dropped or failed is not a call without a transcript.
+  it.each([
+    { state: 'ready', lines: [], shown: 'No transcript was saved for this call.', absent: "Couldn't load the transcript" },
+    { state: 'reconnecting', lines: [], shown: 'Reconnecting…', absent: 'No transcript was saved for this call.' },
+    { state: 'failed', lines: [], shown: "Couldn't load the transcript", absent: 'No transcript was saved for this call.' },
+    // Lines that came before the drop stay, with the stream's state above them.
+    { state: 'failed', lines: chunks, shown: "Couldn't load the transcript", absent: 'No transcript was saved for this call.' },
+  ] as const)('transcript column, stream $state with $lines.length lines', ({ state, lines, shown, absent }) => {
+    const onRetryChunks = vi.fn();
+    renderView({ chunks: lines, chunksState: state, onRetryChunks });
+    expect(screen.getByText(shown)).toBeInTheDocument();
+    expect(screen.queryByText(absent)).toBeNull();
+    if (state !== 'failed') return;
+    fireEvent.click(screen.getByRole('button', { name: 'Try again' }));
+    expect(onRetryChunks).toHaveBeenCalledTimes(1);
   });
 });

@@ -9,7 +9,7 @@ import { CallTimeline, speakerLanes, totalDurationMs, usePlayerState, type Playe
 import type { SessionReview } from '../review';
 import { biggestGap, buildMoments, isTimed, type Moment, type MomentKind } from './logic/moments';
 import { twoDigits } from './logic/time';
-import { buildBlocks, type Chunk } from './logic/transcript-blocks';
+import { buildBlocks, type Chunk, type TranscriptAvailability } from './logic/transcript-blocks';
 import { viewState } from './logic/view-state';
 import { MomentList } from './moment-list';
 import { OverviewTab, useReasonLine } from './overview-tab';
@@ -42,7 +42,8 @@ export interface PostCallViewProps {
   /** The download button, offered only for a playable recording. */
   downloadButton: ReactNode | null;
   chunks: readonly Chunk[];
-  chunksLoading: boolean;
+  chunksState: TranscriptAvailability;
+  onRetryChunks: () => void;
   repSpeakerId: string | null;
   /** The "Ask Orin" tab's panel; without one there is no such tab. */
   askPanel?: ReactNode;
@@ -59,7 +60,8 @@ export function PostCallView({
   onStreamAddressFailed,
   downloadButton,
   chunks,
-  chunksLoading,
+  chunksState,
+  onRetryChunks,
   repSpeakerId,
   askPanel,
   player,
@@ -195,7 +197,8 @@ export function PostCallView({
             widthStep={widthStep}
             onWider={() => setWidthStep((s) => (s + 1) % RAIL_WIDTHS.length)}
             blocks={blocks}
-            blocksLoading={chunksLoading}
+            blocksState={chunksState}
+            onRetryBlocks={onRetryChunks}
             moments={moments}
             repSpeakerId={repSpeakerId}
             player={player}

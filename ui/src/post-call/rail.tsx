@@ -2,6 +2,7 @@ import {
   Box,
   Button,
   Group,
+  Loader,
   SegmentedControl,
   Skeleton,
   Stack,
@@ -19,7 +20,15 @@ import { momentColor, usePlayerState, type Player } from '../recording';
 import type { Moment } from './logic/moments';
 import { blockMatches, momentMatches, searchTerm } from './logic/search';
 import { clock, twoDigits } from './logic/time';
-import { activeBlockIndex, isRepBlock, speakerLabel, transcriptText, type TranscriptBlock } from './logic/transcript-blocks';
+import {
+  activeBlockIndex,
+  isRepBlock,
+  speakerLabel,
+  transcriptText,
+  type TranscriptAvailability,
+  type TranscriptBlock,
+} from './logic/transcript-blocks';
+import { CopyMomentLink } from './copy-moment-link';
 import classes from './post-call.module.css';
 
 export type RailMode = 'transcript' | 'all' | 'coaching';
@@ -80,9 +89,33 @@ const BlockRow = memo(function BlockRow({
   );
 });
 
+/** Said instead of (or above) the lines while the transcript stream is down, so a failure never reads as "no transcript". */
+function StreamTrouble({ state, onRetry }: { state: 'reconnecting' | 'failed'; onRetry: () => void }) {
+  const t = useTranslations('liveSession.postCall.rail');
+  if (state === 'reconnecting') {
+    return (
+      <Group gap="xs" justify="center" py="sm" role="status">
+        <Loader size="xs" />
+        <Text fz="sm" c="dimmed">
+          {t('transcriptReconnecting')}
+        </Text>
+      </Group>
+    );
+  }
+  return (
+    <Group gap="xs" justify="center" py="sm" role="alert">
+      <Text fz="sm">{t('transcriptFailed')}</Text>
+      <Button size="compact-sm" variant="light" onClick={onRetry}>
+        {t('transcriptTryAgain')}
+      </Button>
+    </Group>
+  );
+}
+
 function TranscriptPane({
   blocks,
-  loading,
+  state,
+  onRetry,
   term,
   query,
   repSpeakerId,
@@ -90,7 +123,8 @@ function TranscriptPane({
   canSeek,
 }: {
   blocks: readonly TranscriptBlock[];
-  loading: boolean;
+  state: TranscriptAvailability;
+  onRetry: () => void;
   term: string;
   query: string;
   repSpeakerId: string | null;
@@ -121,8 +155,10 @@ function TranscriptPane({
     // eslint-disable-next-line react-hooks/exhaustive-deps
   }, [activeId]);
 
+  const trouble = state === 'reconnecting' || state === 'failed' ? <StreamTrouble state={state} onRetry={onRetry} /> : null;
   if (blocks.length === 0) {
-    if (loading) {
+    if (trouble) return trouble;
+    if (state === 'loading') {
       return (
         <Stack gap="md" aria-busy p={4}>
           {[0, 1, 2].map((i) => (
@@ -150,26 +186,30 @@ function TranscriptPane({
   }
   const items = virtualizer.getVirtualItems();
   return (
-    <div ref={scroller} className={classes.railList} tabIndex={0} role="region" aria-label={t('modes.transcript')}>
-      <div style={{ height: virtualizer.getTotalSize(), position: 'relative' }}>
-        <div style={{ position: 'absolute', top: 0, left: 0, right: 0, transform: `translateY(${items[0]?.start ?? 0}px)` }}>
-          {items.map((item) => {
-            const block = shown[item.index];
-            return (
-              <div key={item.key} ref={virtualizer.measureElement} data-index={item.index}>
-                <BlockRow
-                  block={block}
-                  active={block.id === activeId}
-                  you={isRepBlock(block, repSpeakerId)}
-                  canSeek={canSeek}
-                  onSeek={player.seek}
-                />
-              </div>
-            );
-          })}
+    <>
+      {trouble}
+      <div ref={scroller} className={classes.railList} tabIndex={0} role="region" aria-label={t('modes.transcript')}>
+        <div style={{ height: virtualizer.getTotalSize(), position: 'relative' }}>
+          <div style={{ position: 'absolute', top: 0, left: 0, right: 0, transform: `translateY(${items[0]?.start ?? 0}px)` }}>
+            {items.map((item) => {
+              const block = shown[item.index];
+              return (
+                <div key={item.key} ref={virtualizer.measureElement} data-index={item.index} className={classes.withLink}>
+                  <BlockRow
+                    block={block}
+                    active={block.id === activeId}
+                    you={isRepBlock(block, repSpeakerId)}
+                    canSeek={canSeek}
+                    onSeek={player.seek}
+                  />
+                  <CopyMomentLink atMs={block.startMs} className={classes.momentLink} />
+                </div>
+              );
+            })}
+          </div>
         </div>
       </div>
-    </div>
+    </>
   );
 }
 
@@ -223,7 +263,7 @@ function MomentsPane({
   return (
     <Box className={classes.railList} role="list" aria-label={coachingOnly ? t('modes.coaching') : t('modes.all')}>
       {shown.map((moment) => (
-        <div role="listitem" key={moment.id}>
+        <div role="listitem" key={moment.id} className={classes.withLink}>
           <UnstyledButton
             className={classes.momentRow}
             data-selected={moment.id === selectedId || undefined}
@@ -245,6 +285,7 @@ function MomentsPane({
               ) : null}
             </Box>
           </UnstyledButton>
+          {moment.atMs !== undefined ? <CopyMomentLink atMs={moment.atMs} className={classes.momentLink} /> : null}
         </div>
       ))}
     </Box>
@@ -299,7 +340,8 @@ export interface RailProps {
   widthStep: number;
   onWider: () => void;
   blocks: readonly TranscriptBlock[];
-  blocksLoading: boolean;
+  blocksState: TranscriptAvailability;
+  onRetryBlocks: () => void;
   moments: readonly Moment[];
   repSpeakerId: string | null;
   player: Player;
@@ -315,7 +357,8 @@ export function RailContent({
   widthStep,
   onWider,
   blocks,
-  blocksLoading,
+  blocksState,
+  onRetryBlocks,
   moments,
   repSpeakerId,
   player,
@@ -367,7 +410,8 @@ export function RailContent({
         {mode === 'transcript' ? (
           <TranscriptPane
             blocks={blocks}
-            loading={blocksLoading}
+            state={blocksState}
+            onRetry={onRetryBlocks}
             term={term}
             query={query.trim()}
             repSpeakerId={repSpeakerId}

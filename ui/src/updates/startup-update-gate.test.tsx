@@ -1,4 +1,4 @@
-import { screen } from '@testing-library/react';
+import { fireEvent, screen } from '@testing-library/react';
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { type FakeHost, installFakeHost, uninstallFakeHost } from '../host/testing';
 import { renderWithProviders } from '../testing';
@@ -18,12 +18,18 @@ function deps(overrides: Partial<StartupInstallDeps> = {}) {
     pendingVersion: async () => '2.3.0',
     clearPendingVersion: async () => calls.push('clear'),
     check: async () => offer('2.3.0', 7),
-    download: async (rid) => void calls.push(`download ${rid}`),
+    download: async (rid, onEvent) => {
+      calls.push(`download ${rid}`);
+      onEvent({ event: 'Started', data: { contentLength: 200 } });
+      onEvent({ event: 'Progress', data: { chunkLength: 50 } });
+      onEvent({ event: 'Progress', data: { chunkLength: 150 } });
+      onEvent({ event: 'Finished', data: null });
+    },
     install: async (rid) => calls.push(`install ${rid}`),
     close: async (rid) => calls.push(`close ${rid}`),
     relaunch: async () => calls.push('relaunch'),
     report: (_e, props) => calls.push(`report ${props.updater_stage}`),
-    installing: () => calls.push('installing'),
+    status: (st) => calls.push(`${st.step} ${st.version} ${st.progress}`),
     ...overrides,
   };
   return { d, calls };
@@ -37,31 +43,77 @@ describe('start-up install', () => {
       name: 'the pending version is still offered: download, clear, install, restart',
       o: {},
       outcome: 'restarting',
-      calls: ['installing', 'download 7', 'clear', 'install 7', 'relaunch'],
+      calls: [
+        'checking 2.3.0 null',
+        'downloading 2.3.0 0',
+        'download 7',
+        'downloading 2.3.0 25',
+        'downloading 2.3.0 100',
+        'installing 2.3.0 100',
+        'clear',
+        'install 7',
+        'relaunch',
+      ],
     },
     {
       name: 'a newer version is offered instead: close it, clear, start the app',
       o: { check: async () => offer('2.4.0', 8) },
       outcome: 'app',
-      calls: ['installing', 'close 8', 'clear'],
+      calls: ['checking 2.3.0 null', 'close 8', 'clear'],
     },
-    { name: 'no update any more', o: { check: async () => null }, outcome: 'app', calls: ['installing', 'clear'] },
+    { name: 'no update any more', o: { check: async () => null }, outcome: 'app', calls: ['checking 2.3.0 null', 'clear'] },
     {
       name: 'the download fails: report, clear, start the app',
       o: { download: async () => Promise.reject(new Error('the signature does not match the downloaded file')) },
       outcome: 'app',
-      calls: ['installing', 'report pending-install', 'clear'],
+      calls: ['checking 2.3.0 null', 'downloading 2.3.0 0', 'report pending-install', 'clear'],
     },
     {
       name: 'the install fails after the pending version was cleared',
       o: { install: async () => Promise.reject(new Error('could not replace the program')) },
       outcome: 'app',
-      calls: ['installing', 'download 7', 'clear', 'report pending-install', 'clear'],
+      calls: ['checking 2.3.0 null', 'downloading 2.3.0 0', 'download 7', 'downloading 2.3.0 25', 'downloading 2.3.0 100', 'installing 2.3.0 100', 'clear', 'report pending-install', 'clear'],
     },
   ])('$name', async ({ o, outcome, calls: expected }) => {
     const { d, calls } = deps(o as Partial<StartupInstallDeps>);
     expect(await runStartupInstall(d)).toBe(outcome);
     expect(calls).toEqual(expected);
+  });
+});
+
+describe('start-up install: "Start without updating"', () => {
+  it('during the download: the download stops, nothing installs, the pending version is cleared', async () => {
+    const skip = new AbortController();
+    let fail: (e: Error) => void = () => undefined;
+    const { d, calls } = deps({
+      download: (rid) => {
+        calls.push(`download ${rid}`);
+        return new Promise<void>((_resolve, reject) => (fail = reject));
+      },
+      // Closing the handle ends the host's download, which then fails.
+      close: async (rid) => {
+        calls.push(`close ${rid}`);
+        fail(new Error('the download was cancelled'));
+      },
+    });
+    const outcome = runStartupInstall(d, skip.signal);
+    await vi.waitFor(() => expect(calls).toContain('download 7'));
+    skip.abort();
+    expect(await outcome).toBe('app');
+    expect(calls.slice(-2)).toEqual(['close 7', 'clear']);
+    expect(calls.filter((c) => /install|relaunch|report/.test(c))).toEqual([]);
+  });
+
+  it('while checking: the handle that comes back is closed, nothing downloads', async () => {
+    const skip = new AbortController();
+    let answer: () => void = () => undefined;
+    const { d, calls } = deps({ check: () => new Promise((r) => (answer = () => r(offer('2.3.0', 7)))) });
+    const outcome = runStartupInstall(d, skip.signal);
+    await vi.waitFor(() => expect(calls).toContain('checking 2.3.0 null'));
+    skip.abort();
+    answer();
+    expect(await outcome).toBe('app');
+    expect(calls).toEqual(['checking 2.3.0 null', 'close 7', 'clear']);
   });
 });
 
@@ -73,16 +125,23 @@ describe('StartupUpdateGate', () => {
   });
   afterEach(() => uninstallFakeHost());
 
-  it('shows only "Installing update…" while the pending update installs, then restarts', async () => {
+  it('shows the version and the download\'s progress while the pending update installs, then restarts', async () => {
     host.seedFile('settings.json', { settings: { pendingUpdateVersion: '0.9.0' } });
     let finishDownload: () => void = () => undefined;
     host
       .handle('updater|check', () => offer('0.9.0', 3))
-      .handle('updater|download', () => new Promise<null>((r) => (finishDownload = () => r(null))))
+      .handle('updater|download', () => {
+        host.emit('updater:download', { rid: 3, event: 'Started', data: { contentLength: 1000 } });
+        host.emit('updater:download', { rid: 3, event: 'Progress', data: { chunkLength: 400 } });
+        return new Promise<null>((r) => (finishDownload = () => r(null)));
+      })
       .handle('updater|install', () => null)
       .handle('process|restart', () => null);
     renderWithProviders(<StartupUpdateGate>the app</StartupUpdateGate>);
     expect(await screen.findByText('Installing update…')).toBeInTheDocument();
+    expect(screen.getByText('Halvern 0.9.0')).toBeInTheDocument();
+    expect(await screen.findByText('Downloading… 40%')).toBeInTheDocument();
+    expect(screen.getByRole('progressbar', { name: 'Update progress' })).toHaveAttribute('aria-valuenow', '40');
     expect(screen.queryByText('the app')).toBeNull();
     finishDownload();
     await vi.waitFor(() => expect(host.callsTo('process|restart')).toHaveLength(1));
@@ -95,5 +154,25 @@ describe('StartupUpdateGate', () => {
     renderWithProviders(<StartupUpdateGate>the app</StartupUpdateGate>);
     expect(await screen.findByText('the app')).toBeInTheDocument();
     expect(host.callsTo('updater|check')).toEqual([]);
+  });
+
+  it('"Start without updating" shows the app at once and stops the download', async () => {
+    host.seedFile('settings.json', { settings: { pendingUpdateVersion: '0.9.0' } });
+    let failDownload: () => void = () => undefined;
+    host
+      .handle('updater|check', () => offer('0.9.0', 3))
+      .handle('updater|download', () => new Promise<null>((_r, reject) => (failDownload = () => reject(new Error('the download was cancelled')))))
+      .handle('resources|close', () => {
+        failDownload();
+        return null;
+      });
+    renderWithProviders(<StartupUpdateGate>the app</StartupUpdateGate>);
+    fireEvent.click(await screen.findByRole('button', { name: 'Start without updating' }));
+    expect(await screen.findByText('the app')).toBeInTheDocument();
+    await vi.waitFor(() =>
+      expect((host.savedFiles.get('settings.json')?.settings as Record<string, unknown>).pendingUpdateVersion).toBeNull(),
+    );
+    expect(host.callsTo('resources|close')).toEqual([{ rid: 3 }]);
+    expect(host.callsTo('updater|install')).toEqual([]);
   });
 });

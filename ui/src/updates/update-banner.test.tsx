@@ -26,7 +26,10 @@ describe('update banner', () => {
     { situation: 'installing', state: { phase: 'installing', bannerDismissed: true }, text: 'Installing update — Halvern will restart…', buttons: [] },
     { situation: 'user-started download', state: { phase: 'downloading', downloadRequested: true, progress: 42 }, text: 'Downloading Halvern… 42%', buttons: [] },
     { situation: 'user-started download without a total', state: { phase: 'downloading', downloadRequested: true, progress: null }, text: 'Downloading Halvern… 0%', buttons: [] },
-    { situation: 'failed', state: { phase: 'failed', error: 'the signature does not match the downloaded file' }, text: 'Update failed: the signature does not match the downloaded file', buttons: ['Try again', 'Dismiss'] },
+    // A failure in the user's words where its kind is known; the host's own text only where it is not.
+    { situation: 'failed: damaged', state: { phase: 'failed', error: 'the signature does not match the downloaded file' }, text: 'The download was damaged or not from Halvern — try again', buttons: ['Try again', 'Dismiss'] },
+    { situation: 'failed: unreachable', state: { phase: 'failed', error: 'could not check for updates: Connection refused' }, text: "Couldn't reach the update server — check your connection and try again", buttons: ['Try again', 'Dismiss'] },
+    { situation: 'failed: other', state: { phase: 'failed', error: 'could not replace the program: Permission denied' }, text: 'Update failed: could not replace the program: Permission denied', buttons: ['Try again', 'Dismiss'] },
     { situation: 'deferred', state: { phase: 'deferred' }, text: 'Halvern 2.3.0 will download after your live session ends.', buttons: ['Download now', 'Dismiss'] },
     { situation: 'ready', state: { phase: 'ready' }, text: 'Halvern 2.3.0 is ready to install.', buttons: ['Restart now', 'Later'] },
     // A package manager installed the program: no "Restart now", no download; how to get it instead.
@@ -70,5 +73,15 @@ describe('update banner', () => {
     );
     expect(screen.getByText('Update failed: <img src=x onerror=alert(1)>')).toBeInTheDocument();
     expect(document.querySelector('img')).toBeNull();
+  });
+
+  it('keeps the technical reason of a failure under "Details"', () => {
+    renderWithProviders(
+      <UpdateBanner store={storeIn({ phase: 'failed', error: 'the signature does not match the downloaded file' })} />,
+    );
+    const details = screen.getByText('Details').closest('details');
+    expect(details).not.toBeNull();
+    expect(details).toHaveTextContent('the signature does not match the downloaded file');
+    expect(screen.getByRole('alert')).not.toHaveTextContent(/^Update failed/);
   });
 });

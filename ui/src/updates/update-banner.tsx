@@ -1,14 +1,15 @@
 import { Alert, Button, Group, Loader, Text } from '@mantine/core';
 import { IconAlertTriangle, IconDownload } from '@tabler/icons-react';
 import { useTranslations } from 'use-intl';
-import { bannerSituation } from './logic/update-state';
+import { bannerSituation, failureKind } from './logic/update-state';
 import { useUpdater } from './use-updates';
 import { updaterStore, type UpdaterStore } from './updater-store';
 
 /**
  * The update banner above the page: installing, a download the user asked for, a failure, an update paused for a
  * live session, one ready to install, or (when a package manager installed the program) a new version to get from
- * it. Texts from the host (the failure) are shown as plain text.
+ * it. A failure is told in the user's words where its kind is known, with the host's technical text (plain text)
+ * under "Details".
  */
 export function UpdateBanner({ store = updaterStore }: { store?: UpdaterStore }) {
   const t = useTranslations('updater');
@@ -21,10 +22,11 @@ export function UpdateBanner({ store = updaterStore }: { store?: UpdaterStore })
   const busy = situation === 'installing' || situation === 'downloading';
   const failed = situation === 'failed';
   const closable = failed || situation === 'deferred' || situation === 'fromPackageManager';
+  const kind = failed ? failureKind(error) : 'other';
   const text = {
     installing: t('installing'),
     downloading: t('downloadingNow', { progress }),
-    failed: t('failed', { error }),
+    failed: kind === 'damaged' ? t('failedDamaged') : kind === 'unreachable' ? t('failedUnreachable') : t('failed', { error }),
     deferred: t('deferredDuringSession', { version }),
     ready: t('ready', { version }),
     fromPackageManager: t('fromPackageManager', { version }),
@@ -44,9 +46,21 @@ export function UpdateBanner({ store = updaterStore }: { store?: UpdaterStore })
       styles={{ wrapper: { alignItems: 'center' }, icon: { marginTop: 0 } }}
     >
       <Group justify="space-between" wrap="wrap" gap="xs">
-        <Text fz="sm" style={{ overflowWrap: 'anywhere' }}>
-          {text}
-        </Text>
+        <div style={{ minWidth: 0 }}>
+          <Text fz="sm" style={{ overflowWrap: 'anywhere' }}>
+            {text}
+          </Text>
+          {kind !== 'other' ? (
+            <details>
+              <Text component="summary" fz="xs" style={{ cursor: 'pointer' }}>
+                {t('failureDetails')}
+              </Text>
+              <Text fz="xs" style={{ overflowWrap: 'anywhere' }}>
+                {error}
+              </Text>
+            </details>
+          ) : null}
+        </div>
         <Group gap="xs" wrap="nowrap">
           {failed ? (
             // White on the toolkit's filled red reads at 3.84:1; shade 9 reaches 5.5:1 in both schemes.

@@ -1,4 +1,5 @@
 import { describe, expect, it } from 'vitest';
+import { momentLink } from '../../post-call';
 import { firstLiveRoute, liveRouteFromDeepLink } from './deep-link';
 
 describe('liveRouteFromDeepLink', () => {
@@ -37,5 +38,16 @@ describe('firstLiveRoute', () => {
   it('does nothing for an empty batch or one without a live link', () => {
     expect(firstLiveRoute([])).toBeNull();
     expect(firstLiveRoute(['halvern://sessions', 42, null])).toBeNull();
+  });
+});
+
+describe('a link to a moment', () => {
+  // What "Copy link to this moment" writes comes back through the deep-link path as the same meeting's analysis at
+  // the same moment, whatever the id rule's punctuation in the id.
+  it.each(['evt_globex_demo', 'evt:1@a+b=c~d.e-f'])('%s', (id) => {
+    const route = liveRouteFromDeepLink(momentLink(id, 61_500));
+    const url = new URL(route!, 'app://localhost');
+    expect(decodeURIComponent(url.pathname.slice('/live/'.length))).toBe(id);
+    expect(Object.fromEntries(url.searchParams)).toEqual({ tab: 'analysis', t: '61500' });
   });
 });

@@ -101,6 +101,13 @@ export const el: Translation = {
     later: 'Αργότερα',
     tryAgain: 'Δοκιμάστε ξανά',
     dismiss: 'Απόρριψη',
+    startupVersion: 'Halvern {version}',
+    startupDownloading: 'Λήψη… {progress, number}%',
+    startupProgress: 'Πρόοδος ενημέρωσης',
+    startWithoutUpdating: 'Έναρξη χωρίς ενημέρωση',
+    failedDamaged: 'Η λήψη ήταν κατεστραμμένη ή δεν προερχόταν από τη Halvern — δοκιμάστε ξανά',
+    failedUnreachable: 'Δεν ήταν δυνατή η σύνδεση με τον διακομιστή ενημερώσεων — ελέγξτε τη σύνδεση και δοκιμάστε ξανά',
+    failureDetails: 'Λεπτομέρειες',
   },
   liveConnection: {
     connecting: 'Σύνδεση…',

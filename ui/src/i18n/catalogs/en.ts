@@ -165,6 +165,20 @@ export const en = {
     tryAgain: 'Try again',
     /** Accessible name of the banner's close button. */
     dismiss: 'Dismiss',
+    /** The start-up install screen: the version being installed, under "Installing update…". */
+    startupVersion: 'Halvern {version}',
+    /** The start-up install screen's step line during the download; {progress, number} is a whole percentage. */
+    startupDownloading: 'Downloading… {progress, number}%',
+    /** Accessible name of the start-up install screen's progress bar. */
+    startupProgress: 'Update progress',
+    /** Leaves the start-up install screen for the application; the update is offered again later. */
+    startWithoutUpdating: 'Start without updating',
+    /** The banner when the update's signature or content did not hold up. */
+    failedDamaged: 'The download was damaged or not from Halvern — try again',
+    /** The banner when the update server could not be reached. */
+    failedUnreachable: "Couldn't reach the update server — check your connection and try again",
+    /** Opens the failure's technical reason under the banner's text. */
+    failureDetails: 'Details',
   },
   liveConnection: {
     /** How the live coaching stands, shown in the widget's bar and beside the live page's status. */

@@ -100,6 +100,13 @@ export const es: Translation = {
     later: 'Más tarde',
     tryAgain: 'Reintentar',
     dismiss: 'Descartar',
+    startupVersion: 'Halvern {version}',
+    startupDownloading: 'Descargando… {progress, number} %',
+    startupProgress: 'Progreso de la actualización',
+    startWithoutUpdating: 'Iniciar sin actualizar',
+    failedDamaged: 'La descarga estaba dañada o no era de Halvern: inténtalo de nuevo',
+    failedUnreachable: 'No se pudo contactar con el servidor de actualizaciones: revisa la conexión e inténtalo de nuevo',
+    failureDetails: 'Detalles',
   },
   liveConnection: {
     connecting: 'Conectando…',

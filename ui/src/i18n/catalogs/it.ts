@@ -100,6 +100,13 @@ export const it: Translation = {
     later: 'Più tardi',
     tryAgain: 'Riprova',
     dismiss: 'Chiudi',
+    startupVersion: 'Halvern {version}',
+    startupDownloading: 'Download in corso… {progress, number}%',
+    startupProgress: "Avanzamento dell'aggiornamento",
+    startWithoutUpdating: 'Avvia senza aggiornare',
+    failedDamaged: 'Il download era danneggiato o non proveniva da Halvern: riprova',
+    failedUnreachable: 'Impossibile raggiungere il server degli aggiornamenti: controlla la connessione e riprova',
+    failureDetails: 'Dettagli',
   },
   liveConnection: {
     connecting: 'Connessione…',

@@ -100,6 +100,13 @@ export const pt: Translation = {
     later: 'Mais tarde',
     tryAgain: 'Tentar novamente',
     dismiss: 'Dispensar',
+    startupVersion: 'Halvern {version}',
+    startupDownloading: 'Baixando… {progress, number}%',
+    startupProgress: 'Progresso da atualização',
+    startWithoutUpdating: 'Iniciar sem atualizar',
+    failedDamaged: 'O download estava danificado ou não era da Halvern — tente novamente',
+    failedUnreachable: 'Não foi possível contatar o servidor de atualizações — verifique a conexão e tente novamente',
+    failureDetails: 'Detalhes',
   },
   liveConnection: {
     connecting: 'Conectando…',

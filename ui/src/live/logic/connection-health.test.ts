@@ -1,6 +1,6 @@
 import { describe, expect, it } from 'vitest';
 import { initialStreamState, type StreamState } from '../connection-loop';
-import { type CoachingConnection, coachingConnection } from './connection-health';
+import { type CoachingConnection, coachingConnection, transcriptAvailability } from './connection-health';
 
 const open: StreamState = { ...initialStreamState, status: 'open' };
 const waiting = (retryInMs: number | null, failures = 1): StreamState => ({
@@ -26,5 +26,19 @@ describe('coaching connection', () => {
     ['the session ended, whatever the streams do', { ended: true, signedIn: false, streams: [waiting(3000, 5)] }, { kind: 'ended' }],
   ])('%s', (_, input, expected) => {
     expect(coachingConnection({ signedIn: true, ended: false, ...input })).toEqual(expected);
+  });
+});
+
+describe('transcript availability', () => {
+  it.each<[string, StreamState, ReturnType<typeof transcriptAvailability>]>([
+    ['not opened yet', { ...initialStreamState, status: 'connecting' }, 'loading'],
+    ['open: whatever came is the transcript', open, 'ready'],
+    ['dropped and waiting to come back', waiting(2000), 'reconnecting'],
+    ['dropped after it had opened: failures stay at 0', waiting(2000, 0), 'reconnecting'],
+    ['a failed attempt, before its wait', { ...initialStreamState, status: 'error', lastError: 'SSE request failed: 503' }, 'reconnecting'],
+    ['refused again and again', waiting(15_000, 3), 'failed'],
+    ['the sign-in could not be renewed', expired, 'failed'],
+  ])('%s', (_, stream, expected) => {
+    expect(transcriptAvailability(stream)).toBe(expected);
   });
 });

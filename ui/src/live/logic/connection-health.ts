@@ -45,3 +45,18 @@ export function coachingConnection({ signedIn, ended, streams }: ConnectionInput
   if (streams.length === 0 || streams.some((s) => s.status !== 'open')) return { kind: 'connecting' };
   return { kind: 'live' };
 }
+
+/** How the post-call transcript column stands: still loading, back after a drop soon, given up on, or read. */
+export type TranscriptAvailability = 'loading' | 'reconnecting' | 'failed' | 'ready';
+
+/**
+ * The transcript stream as the post-call column tells it. A stream that keeps failing to open (or lost its
+ * sign-in) has failed, though its loop still tries; one that dropped is reconnecting; an open one has said all it
+ * has, so no lines then means no transcript.
+ */
+export function transcriptAvailability(stream: StreamState): TranscriptAvailability {
+  if (stream.lastError === SESSION_EXPIRED || stream.failures >= UNREACHABLE_AFTER_FAILURES) return 'failed';
+  if (stream.status === 'open') return 'ready';
+  if (stream.status === 'reconnecting' || stream.status === 'error') return 'reconnecting';
+  return 'loading';
+}

@@ -57,7 +57,7 @@ import {
   type TipCursor,
 } from './logic/tips';
 import { TopBar } from './top-bar';
-import { coachingConnection } from '../logic/connection-health';
+import { coachingConnection, transcriptAvailability } from '../logic/connection-health';
 import { type JumpRequest, TranscriptList } from './transcript-list';
 
 // The post-call and summary tabs load the first time one is shown: a live call never needs their code.
@@ -281,7 +281,8 @@ function RunningPage({ calendarEventId, organizationId }: { calendarEventId: str
           organizationId={organizationId}
           meetingTitle={meeting.meetingTitle ?? sessionTitle}
           chunks={timedChunks}
-          chunksLoading={transcript.status === 'connecting' || transcript.status === 'idle'}
+          chunksState={transcriptAvailability(transcript)}
+          onRetryChunks={transcript.retry}
           repSpeakerId={meeting.repSpeakerId}
           askPanel={<PostCallAsk calendarEventId={calendarEventId} organizationId={organizationId} />}
         />

@@ -111,3 +111,6 @@ export function isRepBlock(block: TranscriptBlock, repSpeakerId: string | null):
 export function transcriptText(blocks: readonly TranscriptBlock[]): string {
   return blocks.map((b) => `[${clock(b.startMs)}] ${speakerLabel(b)}: ${b.text}`).join('\n');
 }
+
+/** How the transcript stream stands: still loading, reconnecting after a drop, failed, or read to its end. */
+export type TranscriptAvailability = 'loading' | 'reconnecting' | 'failed' | 'ready';

@@ -100,3 +100,17 @@ export function menuLineKey(state: Pick<UpdaterState, 'phase' | 'checkedAt'>): s
       return 'stateFailed';
   }
 }
+
+/** How a failure is told to the user: the host's text is technical and stays in the report and the details. */
+export type FailureKind = 'damaged' | 'unreachable' | 'other';
+
+/**
+ * Sorts the host's failure text: a file whose signature or content does not hold up was damaged on the way or is
+ * not ours; a failed request or transfer means the update server could not be reached.
+ */
+export function failureKind(error: string): FailureKind {
+  if (/signature|signed with another key|not a program for this system/i.test(error)) return 'damaged';
+  if (/could not check for updates|the download failed|update server answered|timed out|connection/i.test(error))
+    return 'unreachable';
+  return 'other';
+}

@@ -148,6 +148,14 @@ export const postCallEn = {
     transcriptYou: '(You)',
     playFromLine: 'Play from this line',
     noTranscript: 'No transcript was saved for this call.',
+    /** The transcript stream dropped and is coming back. */
+    transcriptReconnecting: 'Reconnecting…',
+    /** The transcript stream could not be opened; beside a "Try again" button. */
+    transcriptFailed: "Couldn't load the transcript",
+    transcriptTryAgain: 'Try again',
+    /** Puts a link that opens this moment of the call on the clipboard. */
+    copyMomentLink: 'Copy link to this moment',
+    momentLinkCopied: 'Link copied',
     noLineMatch: 'No lines match “{query}”.',
     noMoments: 'No moments were saved for this call.',
     noCoaching: 'No coaching moments in this call.',
