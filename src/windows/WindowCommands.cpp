@@ -155,6 +155,8 @@ CommandReply openWidgetWindow(const CommandCall& call, WindowRegistry& windows, 
     const auto protectError = platform.setCaptureProtected(widget, SettingsReader::widgetCaptureProtection(store));
     if (automatic.value_or(false))
         showWidgetQuietly(*widget);
+    else if (toQuestion)
+        bringWidgetForward(*widget); // the seller's key: the keyboard follows it, from whichever program had it
     else
         widget->show();
     if (protectError)

@@ -100,7 +100,9 @@ GlobalShortcut::State X11GlobalShortcut::set(const QString& portableText)
     const QList<std::uint16_t> locks = X11Keys::lockCombinations();
     QList<xcb_void_cookie_t> grabs;
     for (const std::uint16_t lock : locks) {
-        grabs.append(xcb_grab_key_checked(connection, 1, root, std::uint16_t(key->modifiers | lock), keycode,
+        // Not owner events: the press is reported on the root window even when one of our windows has the keyboard,
+        // so Qt never hands it to a page as typing.
+        grabs.append(xcb_grab_key_checked(connection, 0, root, std::uint16_t(key->modifiers | lock), keycode,
                                           XCB_GRAB_MODE_ASYNC, XCB_GRAB_MODE_ASYNC));
     }
     bool taken = false;
@@ -140,18 +142,25 @@ bool X11GlobalShortcut::nativeEventFilter(const QByteArray& eventType, void* mes
         return false;
     // Press and release share their layout.
     const auto* key = reinterpret_cast<const xcb_key_press_event_t*>(event);
-    if (key->detail != m_keycode || (key->state & X11Keys::shortcutModifiers) != m_modifiers)
+    // The grab reports on the root window; the same key typed into one of our own windows is not the shortcut.
+    if (key->detail != m_keycode || key->event != key->root)
         return false;
+    // The event is left to Qt as well: it takes the press's time as the user's latest, which the window manager
+    // compares with when the widget then asks for the keyboard (an older time reads as focus stealing). Reported on
+    // the root window, which is none of Qt's, it goes no further.
+    // The release counts whatever the modifiers then: they may have been let go first.
     if (type == XCB_KEY_RELEASE) {
         m_down = false;
         m_releasedAt = key->time;
-        return true;
+        return false;
     }
+    if ((key->state & X11Keys::shortcutModifiers) != m_modifiers)
+        return false;
     const bool repeat = m_down || key->time == m_releasedAt;
     m_down = true;
     if (!repeat) {
         // Not from inside the native event dispatch: what the press does may create or show windows.
         QMetaObject::invokeMethod(this, &GlobalShortcut::activated, Qt::QueuedConnection);
     }
-    return true;
+    return false;
 }
