@@ -3,6 +3,7 @@ import fs from 'node:fs';
 import path from 'node:path';
 import { promisify } from 'node:util';
 import type { Page } from '@playwright/test';
+import { expectAccessible } from '../support/axe';
 import { expect, test } from '../support/fixtures';
 import type { Halvern } from '../support/halvern';
 import { repoDir } from '../support/paths';
@@ -49,7 +50,10 @@ async function openShortcutMenu(main: Page) {
 }
 
 async function picture(page: Page, name: string) {
-  if (process.env.HALVERN_SCREENSHOTS) await page.screenshot({ path: path.join(repoDir, 'docs', 'screenshots', name) });
+  if (!process.env.HALVERN_SCREENSHOTS) return;
+  // The sub-menu fades in: take it once its transitions have ended.
+  await page.evaluate(() => Promise.all(document.getAnimations().map((a) => a.finished)));
+  await page.screenshot({ path: path.join(repoDir, 'docs', 'screenshots', name) });
 }
 
 test('the global shortcut: reported when taken, then shows, focuses and hides the widget from another program', async ({ halvern }) => {
@@ -70,6 +74,7 @@ test('the global shortcut: reported when taken, then shows, focuses and hides th
       await expect(held).toBeChecked();
       await expect(held).toHaveAccessibleDescription('Ctrl+Alt+Space is in use by another program. Choose another one.');
       await picture(main, 'preferences-widget-shortcut-taken.png');
+      await expectAccessible(main);
       await main.getByRole('menuitemradio', { name: 'Ctrl+Shift+Space' }).click();
       await expect(entry).toHaveAccessibleName('Widget shortcut Ctrl+Shift+Space');
       await expect(main.getByRole('menuitemradio', { name: 'Ctrl+Shift+Space' })).toHaveAccessibleDescription(/^Shows or hides the widget/);
