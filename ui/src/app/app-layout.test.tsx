@@ -170,6 +170,20 @@ describe('AppLayout', () => {
     expect(host.callsTo('set_global_shortcut').at(-1)).toEqual({ shortcut: '' });
   });
 
+  it.each([
+    ['active', 'Ctrl+Alt+Space', 'Shows or hides the widget for the live call from any application, and puts the cursor in its question box.'],
+    ['unsupported', 'Not available on this desktop', 'This desktop does not let programs use global shortcuts. Open the widget from Halvern instead.'],
+    ['invalid', 'Cannot be used as a shortcut', 'Shows or hides the widget for the live call from any application, and puts the cursor in its question box.'],
+  ] as const)('says in Preferences what the desktop made of the shortcut: %s', async (state, detail, note) => {
+    host.handle('global_shortcut_state', () => ({ shortcut: 'Ctrl+Alt+Space', state }));
+    renderFrame('/sessions');
+    fireEvent.click(await screen.findByRole('button', { name: /Account and preferences/ }));
+    const entry = await screen.findByRole('menuitem', { name: /Widget shortcut/ });
+    await waitFor(() => expect(entry).toHaveAccessibleName(`Widget shortcut ${detail}`));
+    fireEvent.click(entry);
+    expect(await screen.findByRole('menuitemradio', { name: 'Ctrl+Alt+Space' })).toHaveAccessibleDescription(note);
+  });
+
   it('switches every text to the chosen language at once and remembers it', async () => {
     renderFrame('/sessions');
     fireEvent.click(await screen.findByRole('button', { name: /Account and preferences/ }));
