@@ -13,6 +13,14 @@
 #include "store/StoreFile.h"
 #include "windows/PageScripts.h"
 #include "windows/WebWindow.h"
+#include "windows/WidgetPlacement.h"
+#include "windows/WidgetPlacementMemory.h"
+#include "windows/WidgetShortcut.h"
+#include "RecordingEventSink.h"
+#include "platform/GlobalShortcut.h"
+#ifdef Q_OS_LINUX
+#include "platform/linux/X11Keys.h"
+#endif
 #include "windows/WindowCommands.h"
 #include "windows/WindowFacility.h"
 #include "windows/WindowRegistry.h"
@@ -37,6 +45,7 @@ struct Host
     QWebEngineProfile profile;
     EventHub hub;
     KeyValueStore store{data.path()};
+    WidgetPlacementMemory placement{data.filePath(QString::fromLatin1(WidgetPlacementMemory::fileName))};
     std::unique_ptr<PlatformIntegration> platform = PlatformIntegration::create();
     CommandRegistry registry;
     Dispatcher dispatcher{registry, CapabilityTable::defaultTable()};
@@ -52,7 +61,7 @@ struct Host
                          [this](WebWindow* w) { windowEvents.watch(w); });
         QObject::connect(&hub, &EventHub::broadcast, &hub,
                          [this](const QString& name, const QString& json) { events << name + " " + json; });
-        WindowCommands::registerCommands(registry, windows, hub, store, *platform);
+        WindowCommands::registerCommands(registry, windows, hub, store, *platform, placement);
         WindowFacility::registerCommands(registry, windows, *platform);
     }
     ~Host() { windows.closeAll(); }
@@ -77,6 +86,20 @@ struct Host
     }
 };
 
+// The desktop's key grab as the tests drive it: what it answers to a shortcut, and presses on demand.
+class FakeGlobalShortcut : public GlobalShortcut
+{
+public:
+    State answer = State::Active;
+    QString held;
+    State set(const QString& portableText) override
+    {
+        held = portableText;
+        return portableText.isEmpty() ? State::Off : answer;
+    }
+    void press() { Q_EMIT activated(); }
+};
+
 class TestWindows : public QObject
 {
     Q_OBJECT
@@ -84,8 +107,17 @@ class TestWindows : public QObject
 private Q_SLOTS:
     void openWidget_createsTheWidgetWindow_data();
     void openWidget_createsTheWidgetWindow();
+    void placement_data();
+    void placement();
+    void placement_layoutKeyIsTheSetOfScreens();
+    void openWidget_comesBackWhereTheSellerPutIt();
     void openWidget_protectionFollowsTheSettings_data();
     void openWidget_protectionFollowsTheSettings();
+    void shortcut_keys_data();
+    void shortcut_keys();
+    void shortcut_lockCombinations();
+    void shortcut_stateReachesPreferences();
+    void shortcut_pressShowsFocusesOrHidesTheWidget();
     void openWidget_retargetsAnExistingWidget();
     void openWidget_automaticRetargetLeavesTheChoiceToThePage();
     void showWidget_withoutWidget_createsNothing();
@@ -127,7 +159,10 @@ void TestWindows::openWidget_createsTheWidgetWindow()
     QCOMPARE(widget->page()->requestedUrl(), QUrl("app://localhost/widget/abc"));
     QCOMPARE(widget->windowTitle(), QString());
     QCOMPARE(widget->size(), size);
-    QCOMPARE(widget->pos(), QPoint(40, 40));
+    // First open: the top-right corner of the work area, a margin in from its edges.
+    const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
+    QCOMPARE(widget->pos(), QPoint(area.right() + 1 - WidgetPlacement::edgeMargin - size.width(),
+                                   area.top() + WidgetPlacement::edgeMargin));
     QVERIFY(widget->isVisible());
     QVERIFY(widget->windowFlags().testFlag(Qt::FramelessWindowHint));
     QVERIFY(widget->windowFlags().testFlag(Qt::WindowStaysOnTopHint));
@@ -137,6 +172,224 @@ void TestWindows::openWidget_createsTheWidgetWindow()
     QVERIFY(widget->isResizable());
     // The page announces itself with "widget:ready"; the host does not on creation.
     QCOMPARE(host.events, QStringList());
+}
+
+using Screens = QList<WidgetPlacement::Screen>;
+using OptionalPoint = std::optional<QPoint>;
+Q_DECLARE_METATYPE(Screens)
+Q_DECLARE_METATYPE(OptionalPoint)
+
+void TestWindows::placement_data()
+{
+    using WidgetPlacement::Screen;
+    QTest::addColumn<Screens>("screens");
+    QTest::addColumn<int>("home");
+    QTest::addColumn<QSize>("size");
+    QTest::addColumn<OptionalPoint>("remembered");
+    QTest::addColumn<QRect>("expected");
+    // A laptop with a panel at the top, and a monitor to its left whose dock takes its bottom 50 pixels.
+    const Screen laptop{{0, 0, 1600, 1000}, {0, 30, 1600, 970}};
+    const Screen left{{-1920, 0, 1920, 1080}, {-1920, 0, 1920, 1030}};
+    const QSize size(460, 240);
+    QTest::newRow("first open: top right of the home screen's work area")
+        << Screens{laptop} << 0 << size << OptionalPoint() << QRect(1600 - 16 - 460, 30 + 16, 460, 240);
+    QTest::newRow("first open on the second screen, where the main window is")
+        << Screens{laptop, left} << 1 << size << OptionalPoint() << QRect(-16 - 460, 16, 460, 240);
+    QTest::newRow("remembered, wholly on its screen: kept")
+        << Screens{laptop, left} << 0 << size << OptionalPoint(QPoint(-1500, 400)) << QRect(-1500, 400, 460, 240);
+    QTest::newRow("remembered half under the top panel: pushed below it")
+        << Screens{laptop} << 0 << size << OptionalPoint(QPoint(200, 10)) << QRect(200, 30, 460, 240);
+    QTest::newRow("remembered across the screens' seam: onto the screen holding most of it")
+        << Screens{laptop, left} << 0 << size << OptionalPoint(QPoint(-100, 300)) << QRect(0, 300, 460, 240);
+    QTest::newRow("remembered over the dock of the left screen: lifted above it")
+        << Screens{laptop, left} << 0 << size << OptionalPoint(QPoint(-800, 1000)) << QRect(-800, 790, 460, 240);
+    QTest::newRow("its screen is gone: onto the home screen, wholly")
+        << Screens{laptop} << 0 << size << OptionalPoint(QPoint(-1500, 400)) << QRect(0, 400, 460, 240);
+    QTest::newRow("far beyond every screen: into the home screen's corner")
+        << Screens{laptop, left} << 1 << size << OptionalPoint(QPoint(9000, 9000))
+        << QRect(-460, 1030 - 240, 460, 240);
+    QTest::newRow("larger than the work area: shrunk to it")
+        << Screens{laptop} << 0 << QSize(2000, 1200) << OptionalPoint(QPoint(100, 100)) << QRect(0, 30, 1600, 970);
+    QTest::newRow("no screens reported: where asked")
+        << Screens{} << 0 << size << OptionalPoint(QPoint(5, 6)) << QRect(5, 6, 460, 240);
+}
+
+void TestWindows::placement()
+{
+    QFETCH(Screens, screens);
+    QFETCH(int, home);
+    QFETCH(QSize, size);
+    QFETCH(OptionalPoint, remembered);
+    QFETCH(QRect, expected);
+    QCOMPARE(WidgetPlacement::place(screens, home, size, remembered), expected);
+}
+
+void TestWindows::placement_layoutKeyIsTheSetOfScreens()
+{
+    const WidgetPlacement::Screen a{{0, 0, 1600, 1000}, {0, 30, 1600, 970}};
+    const WidgetPlacement::Screen b{{1600, 0, 1920, 1080}, {1600, 0, 1920, 1080}};
+    const WidgetPlacement::Screen aMoved{{1920, 0, 1600, 1000}, {1920, 0, 1600, 1000}};
+    // The order the window system lists the screens in, or a panel coming and going, is the same layout.
+    QCOMPARE(WidgetPlacement::layoutKey({a, b}), WidgetPlacement::layoutKey({b, a}));
+    QCOMPARE(WidgetPlacement::layoutKey({a}), WidgetPlacement::layoutKey({{a.geometry, a.geometry}}));
+    // A screen gone, or the same screens arranged otherwise, is another layout.
+    QVERIFY(WidgetPlacement::layoutKey({a}) != WidgetPlacement::layoutKey({a, b}));
+    QVERIFY(WidgetPlacement::layoutKey({a, b}) != WidgetPlacement::layoutKey({aMoved, b}));
+}
+
+void TestWindows::openWidget_comesBackWhereTheSellerPutIt()
+{
+    const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
+    const QPoint corner(area.right() + 1 - WidgetPlacement::edgeMargin - 300, area.top() + WidgetPlacement::edgeMargin);
+    const QPoint put = area.topLeft() + QPoint(50, 60);
+    const QString here = WidgetPlacement::layoutKey(WidgetPlacement::currentScreens());
+    Host host;
+    {
+        const QJsonObject args{{"calendarEventId", "abc"}, {"width", 300}, {"height", 200}};
+        // A placement remembered for other screens only does not apply here.
+        host.placement.remember(QStringLiteral("1920x1080+5000+0"), QPoint(5100, 100));
+        QVERIFY(host.call("open_widget_window", args).ok);
+        QTRY_COMPARE(host.windows.find("widget")->pos(), corner);
+
+        QVERIFY(host.call("window|set_position", {{"x", put.x()}, {"y", put.y()}}, "widget").ok);
+        QTRY_COMPARE(host.placement.remembered(here), std::optional<QPoint>(put));
+        host.windows.find("widget")->close();
+        QTRY_VERIFY(!host.windows.find("widget"));
+        QVERIFY(host.call("open_widget_window", args).ok);
+        QTRY_COMPARE(host.windows.find("widget")->pos(), put);
+        QCOMPARE(host.placement.remembered(QStringLiteral("1920x1080+5000+0")), std::optional<QPoint>(QPoint(5100, 100)));
+
+        // Put where it no longer fits wholly (the remembered corner of a larger screen), it comes back onto this one.
+        host.windows.find("widget")->close();
+        QTRY_VERIFY(!host.windows.find("widget"));
+        host.placement.remember(here, area.bottomRight());
+        QVERIFY(host.call("open_widget_window", args).ok);
+        QTRY_COMPARE(host.windows.find("widget")->geometry(),
+                     QRect(area.right() + 1 - 300, area.bottom() + 1 - 200, 300, 200));
+        // The memory outlives the program.
+        host.placement.remember(here, put);
+        host.placement.flush();
+        const WidgetPlacementMemory nextRun(host.data.filePath(QString::fromLatin1(WidgetPlacementMemory::fileName)));
+        QCOMPARE(nextRun.remembered(here), std::optional<QPoint>(put));
+    }
+}
+
+void TestWindows::shortcut_keys_data()
+{
+#ifdef Q_OS_LINUX
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<bool>("valid");
+    QTest::addColumn<uint>("keysym");
+    QTest::addColumn<uint>("modifiers");
+    using namespace X11Keys;
+    QTest::newRow("the default") << "Ctrl+Alt+Space" << true << 0x20u << uint(controlMask | mod1Mask);
+    QTest::newRow("a letter: its lower-case keysym") << "Ctrl+Shift+K" << true << uint('k') << uint(shiftMask | controlMask);
+    QTest::newRow("Super and a function key") << "Meta+F9" << true << 0xffc6u << uint(mod4Mask);
+    QTest::newRow("a function key alone") << "F12" << true << 0xffc9u << 0u;
+    QTest::newRow("spaces around") << "  Alt+Home " << true << 0xff50u << uint(mod1Mask);
+    QTest::newRow("a letter alone would eat typing") << "K" << false << 0u << 0u;
+    QTest::newRow("Shift and a letter would eat capitals") << "Shift+K" << false << 0u << 0u;
+    QTest::newRow("two combinations") << "Ctrl+Alt+Space, Ctrl+X" << false << 0u << 0u;
+    QTest::newRow("a modifier alone") << "Ctrl+Alt" << false << 0u << 0u;
+    QTest::newRow("not a key") << "Ctrl+Alt+Banana" << false << 0u << 0u;
+    QTest::newRow("a keypad modifier") << "Ctrl+Num+5" << false << 0u << 0u;
+#endif
+}
+
+void TestWindows::shortcut_keys()
+{
+#ifndef Q_OS_LINUX
+    QSKIP("X11 keys");
+#else
+    QFETCH(QString, text);
+    QFETCH(bool, valid);
+    QFETCH(uint, keysym);
+    QFETCH(uint, modifiers);
+    const auto key = X11Keys::fromPortableText(text);
+    QCOMPARE(key.has_value(), valid);
+    if (valid) {
+        QCOMPARE(uint(key->keysym), keysym);
+        QCOMPARE(uint(key->modifiers), modifiers);
+    }
+#endif
+}
+
+void TestWindows::shortcut_lockCombinations()
+{
+#ifndef Q_OS_LINUX
+    QSKIP("X11 keys");
+#else
+    // Caps Lock, Num Lock and Scroll Lock each on or off: eight grabs, none touching the shortcut's own modifiers.
+    const QList<std::uint16_t> all = X11Keys::lockCombinations();
+    QCOMPARE(all.size(), 8);
+    QCOMPARE(all.first(), std::uint16_t(0));
+    QCOMPARE(QSet<std::uint16_t>(all.cbegin(), all.cend()).size(), 8);
+    for (const std::uint16_t mask : all)
+        QCOMPARE(mask & X11Keys::shortcutModifiers, 0);
+#endif
+}
+
+void TestWindows::shortcut_stateReachesPreferences()
+{
+    Host host;
+    FakeGlobalShortcut grab;
+    WidgetShortcut shortcut(grab, host.windows, host.hub);
+    shortcut.registerCommands(host.registry);
+
+    // Nothing stored: the default. A stored choice, "None" included, wins.
+    shortcut.applyStored(host.store);
+    QCOMPARE(grab.held, QStringLiteral("Ctrl+Alt+Space"));
+    host.store.file("settings.json")->set("settings", QJsonObject{{"widgetShortcut", ""}});
+    shortcut.applyStored(host.store);
+    QCOMPARE(host.call("global_shortcut_state").value, QJsonValue(QJsonObject{{"shortcut", ""}, {"state", "off"}}));
+
+    // Another program's grab is reported, not lost.
+    grab.answer = GlobalShortcut::State::Taken;
+    QCOMPARE(host.call("set_global_shortcut", {{"shortcut", "Ctrl+Alt+K"}}).value,
+             QJsonValue(QJsonObject{{"shortcut", "Ctrl+Alt+K"}, {"state", "taken"}}));
+    QCOMPARE(host.call("global_shortcut_state").value.toObject().value("state"), QJsonValue("taken"));
+    // Only the main window's Preferences changes it.
+    QCOMPARE(host.call("set_global_shortcut", {{"shortcut", "F9"}}, "widget").error,
+             QStringLiteral("Command set_global_shortcut not allowed by ACL"));
+    QCOMPARE(grab.held, QStringLiteral("Ctrl+Alt+K"));
+}
+
+void TestWindows::shortcut_pressShowsFocusesOrHidesTheWidget()
+{
+    Host host;
+    FakeGlobalShortcut grab;
+    RecordingEventSink sent;
+    WidgetShortcut shortcut(grab, host.windows, sent);
+    host.openMain();
+    const auto sentTo = [&sent] {
+        QStringList lines;
+        for (const RecordingEventSink::Entry& e : sent.entries())
+            lines << e.window + " " + e.name;
+        return lines;
+    };
+
+    // No widget: the main window's page knows the live call and opens its widget.
+    grab.press();
+    QTRY_COMPARE(sentTo(), QStringList{"main shortcut:open-widget"});
+    QVERIFY(!host.windows.find("widget"));
+
+    // Hidden widget: shown again, with the keyboard in its question box; the word goes to the widget alone.
+    QVERIFY(host.call("open_widget_window", {{"calendarEventId", "abc"}}).ok);
+    WebWindow* widget = host.windows.find("widget");
+    widget->hide();
+    sent.clear();
+    grab.press();
+    QTRY_VERIFY(widget->isVisible());
+    QTRY_COMPARE(sentTo(), QStringList{"widget shortcut:focus-question"});
+
+    // With the keyboard in the widget, the same key puts it away.
+    widget->activateWindow();
+    QTRY_VERIFY(widget->isActiveWindow());
+    sent.clear();
+    grab.press();
+    QTRY_VERIFY(!widget->isVisible());
+    QVERIFY(host.windows.find("widget")); // hidden, not closed: the call's state stays
+    QCOMPARE(sentTo(), QStringList());
 }
 
 void TestWindows::openWidget_protectionFollowsTheSettings_data()
@@ -171,6 +424,7 @@ void TestWindows::openWidget_retargetsAnExistingWidget()
     widget->hide();
     widget->setAlwaysOnTop(false);
     host.platform->setCaptureProtected(widget, false);
+    const QPoint placed = widget->pos();
 
     const CommandReply reply =
         host.call("open_widget_window", {{"calendarEventId", "def"}, {"width", 600}, {"height", 600}}, "widget");
@@ -182,7 +436,7 @@ void TestWindows::openWidget_retargetsAnExistingWidget()
     QVERIFY(widget->isAlwaysOnTop());
     // Size, position, route and capture state stay as they were.
     QCOMPARE(widget->size(), QSize(380, 300));
-    QCOMPARE(widget->pos(), QPoint(40, 40));
+    QCOMPARE(widget->pos(), placed);
     QCOMPARE(widget->page()->requestedUrl(), QUrl("app://localhost/widget/abc"));
     QVERIFY(!host.platform->isCaptureProtected(widget));
 }

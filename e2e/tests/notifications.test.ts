@@ -79,6 +79,41 @@ test.describe('desktop notifications', () => {
     }
   });
 
+  test('a click on a meeting toast moves an open widget off a live call and gives it the keyboard', async ({ halvern }) => {
+    const daemon = await startWithDaemon(halvern);
+    try {
+      const main = await signIn(halvern);
+      await expect.poll(() => streamConnections(halvern)).toBeGreaterThan(0);
+      await halvern.service.control('call/start', { paused: true, notify: false });
+      await main.evaluate(async () => {
+        await window.halvernHost.invoke('open_widget_window', { calendarEventId: 'evt_discovery_acme', width: 460, height: 240 });
+      });
+      const widget = await halvern.page('widget');
+      await expect(widget.locator('[data-widget-status]')).toHaveText('LIVE', { timeout: 30_000 });
+
+      // The seller types in another window (the main window stands in for the video call).
+      const x = halvern.display;
+      const mainId = (await x.visibleWindows('Halvern'))[0];
+      await x.xdotool('windowactivate', '--sync', mainId);
+      await expect.poll(() => x.xdotool('getactivewindow')).toBe(mainId);
+
+      // The toast alone changes nothing: the widget stays on its live call and the keyboard where it was.
+      await notify(halvern, 'ntf-other', 'meeting-starting', 'evt_umbrella_intro', 'Intro — Umbrella Corp');
+      await expect.poll(() => daemon.displayed()).toBe(1);
+      await expect(widget).toHaveURL(/\/widget\/evt_discovery_acme$/);
+      expect(await x.xdotool('getactivewindow')).toBe(mainId);
+
+      // The seller's click is the seller's choice: the widget follows it, even off a live call, and comes forward.
+      await daemon.clickBody();
+      await expect(widget).toHaveURL(/\/widget\/evt_umbrella_intro$/, { timeout: 20_000 });
+      await expect(widget.locator('[data-widget-switch-offer]')).toHaveCount(0);
+      await expect.poll(() => x.xdotool('getactivewindow')).not.toBe(mainId);
+      expect(await halvern.invoke('widget', 'window|is_focused')).toEqual({ ok: true, value: true });
+    } finally {
+      await daemon.stop();
+    }
+  });
+
   test('auto-open needs no click; a notification seen before a restart stays quiet', async ({ halvern }) => {
     const daemon = await startWithDaemon(halvern);
     try {

@@ -14,6 +14,7 @@ import { signIn } from '../support/sign-in';
 // moves and resizes natively, remembers the size across a reopen, switches looks, and passes axe.
 
 const MEETING = 'evt_discovery_acme';
+const TITLE = 'Discovery call — Acme Freight';
 const COACHING_PATH = `/live-session/${MEETING}/stream/coaching`;
 const screenshotDir = path.join(repoDir, 'docs', 'screenshots');
 const run = promisify(execFile);
@@ -32,19 +33,21 @@ interface Rect {
   height: number;
 }
 
-/** Opens the widget from the main window the way the app does: at the size the widget remembered. */
+/**
+ * Opens the widget the way a seller does: "Open in floating widget" on the meeting's row of the list. The main window
+ * is left on the list.
+ */
 async function openWidget(main: Page) {
-  await main.evaluate(async (calendarEventId) => {
-    let size: { w?: unknown; h?: unknown; manualH?: unknown } = {};
-    try {
-      size = JSON.parse(localStorage.getItem('widget-expanded-size') ?? '{}') ?? {};
-    } catch {
-      size = {};
-    }
-    const width = typeof size.w === 'number' ? size.w : 460;
-    const height = typeof size.h === 'number' && size.manualH !== false ? size.h : 240;
-    await window.halvernHost.invoke('open_widget_window', { calendarEventId, width, height });
-  }, MEETING);
+  if (!/\/sessions$/.test(main.url())) await main.goto(main.url().replace(/\/(live|sessions)\b.*$/, '/sessions'));
+  const row = main.getByRole('table').getByRole('row').filter({ hasText: TITLE });
+  await row.getByRole('button', { name: 'Open in floating widget' }).click({ timeout: 40_000 });
+}
+
+/** The desktop's work area (_NET_WORKAREA of the window manager): the screen without panels and docks. */
+async function workArea(halvern: Halvern): Promise<Rect> {
+  const { stdout } = await run('xprop', ['-root', '_NET_WORKAREA'], { env: { ...process.env, DISPLAY: halvern.display.name } });
+  const [x, y, width, height] = stdout.split('=')[1].split(',').map((n) => Number(n.trim()));
+  return { x, y, width, height };
 }
 
 /** The widget window's frame on the screen (it has no decorations, so inner and outer are the same). */
@@ -65,18 +68,30 @@ async function settled(halvern: Halvern, check: (r: Rect) => boolean, what: stri
   return last;
 }
 
-/** Presses the left button at a screen point, moves in steps and releases, like a hand on the mouse. */
+/** Qt's line for each window move or resize it hands to the window manager (with its input log switched on). */
+const HANDED_OVER = /triggered system move or resize via sending _NET_WM_MOVERESIZE/g;
+
+/**
+ * Presses the left button at a screen point, moves in steps and releases, like a hand on the mouse. The page hands
+ * the press to the window manager through the host; the pointer starts moving once the program has done so (its
+ * input log says when), so a press that does not start the gesture fails the caller's check instead of being hidden
+ * by a second drag.
+ */
 async function drag(halvern: Halvern, from: { x: number; y: number }, by: { dx: number; dy: number }) {
   const x = halvern.display;
+  const handedOver = () => (halvern.stderr.match(HANDED_OVER) ?? []).length;
+  const before = handedOver();
   await x.xdotool('mousemove', String(from.x), String(from.y));
   await x.xdotool('mousedown', '1');
-  // The page asks the host for the native drag on the press; a hand rests that long before it moves.
-  await new Promise((r) => setTimeout(r, 300));
-  for (let i = 1; i <= 6; i++) {
-    await x.xdotool('mousemove', String(Math.round(from.x + (by.dx * i) / 6)), String(Math.round(from.y + (by.dy * i) / 6)));
-    await new Promise((r) => setTimeout(r, 60));
+  try {
+    await expect.poll(handedOver, { message: 'the program handed the press to the window manager', timeout: 15_000 }).toBe(before + 1);
+    for (let i = 1; i <= 6; i++) {
+      await x.xdotool('mousemove', String(Math.round(from.x + (by.dx * i) / 6)), String(Math.round(from.y + (by.dy * i) / 6)));
+      await new Promise((r) => setTimeout(r, 60));
+    }
+  } finally {
+    await x.xdotool('mouseup', '1');
   }
-  await x.xdotool('mouseup', '1');
 }
 
 /** The screen around the widget, with some of the main window behind it. */
@@ -210,6 +225,8 @@ async function illegibleTexts(halvern: Halvern, widget: Page): Promise<string[]>
 
 test('the widget beside a scripted call', async ({ halvern }) => {
   await halvern.display.startCompositor();
+  // Qt says in its input log when it hands a press to the window manager: the drags wait for that.
+  halvern.extraEnv.QT_LOGGING_RULES = 'qt.qpa.input.devices.debug=true';
   await halvern.start();
   const main = await signIn(halvern);
   await halvern.service.control('call/start', { paused: true });
@@ -217,13 +234,16 @@ test('the widget beside a scripted call', async ({ halvern }) => {
   const turns = (source: 'auto' | 'ask') => (coaching.of('coaching.turn') as Turn[]).filter((t) => t.source === source);
 
   let widget: Page;
-  await test.step('opens from the live page and listens', async () => {
-    await main.getByRole('button', { name: /^Live / }).click({ timeout: 40_000 });
-    await expect(main).toHaveURL(new RegExp(`/live/${MEETING}$`));
+  await test.step('opens from the list in the top-right corner of the work area, and listens', async () => {
     const ready = await halvern.recordEvents('main', 'widget:ready');
     await openWidget(main);
     widget = await halvern.page('widget');
     await expect(widget.getByRole('main', { name: 'Orin live coaching' })).toBeVisible();
+    // The window manager's work area leaves out the tray host's dock along the bottom; the corner is 16 px in.
+    const area = await workArea(halvern);
+    await settled(halvern, (r) => r.x + r.width === area.x + area.width - 16 && r.y === area.y + 16, `top right of ${JSON.stringify(area)}`);
+    await main.getByRole('button', { name: /^Live / }).click({ timeout: 40_000 });
+    await expect(main).toHaveURL(new RegExp(`/live/${MEETING}$`));
     await expect(widget.getByText('Listening...')).toBeVisible({ timeout: 30_000 });
     await expect.poll(ready).toHaveLength(1);
     expect(await halvern.invoke('widget', 'window|is_composited')).toEqual({ ok: true, value: true });
@@ -290,40 +310,55 @@ test('the widget beside a scripted call', async ({ halvern }) => {
     await settled(halvern, (r) => r.width === expanded.width, 'expanded again');
   });
 
+  let moved: Rect;
   await test.step('a native drag on the top bar moves the window', async () => {
     const before = await frame(halvern);
     const start = { x: before.x + 80, y: before.y + 25 };
-    await drag(halvern, start, { dx: 120, dy: 90 });
-    // Synthetic input on a loaded machine can finish the whole gesture before the window manager has taken over
-    // the press the page handed it; the window then stays put, and a second drag is what a hand would do.
-    const stayed = await settled(halvern, (r) => r.x !== before.x || r.y !== before.y, 'moved at all', 5_000)
-      .then(() => false)
-      .catch(() => true);
-    if (stayed) await drag(halvern, start, { dx: 120, dy: 90 });
-    // The window manager takes over from the first motion it sees, so the move may miss the first step of six.
-    const moved = (d: number, by: number) => d >= by * (5 / 6) - 4 && d <= by + 4;
-    await settled(halvern, (r) => moved(r.x - before.x, 120) && moved(r.y - before.y, 90), 'moved by the drag');
+    const by = { dx: -300, dy: 90 };
+    await drag(halvern, start, by);
+    moved = await settled(
+      halvern,
+      (r) => Math.abs(r.x - before.x - by.dx) <= 2 && Math.abs(r.y - before.y - by.dy) <= 2,
+      'moved by the drag',
+    );
   });
 
-  await test.step('a resize of the bottom edge is remembered across a close and reopen', async () => {
-    const before = await frame(halvern);
+  await test.step('its place and a resize of the bottom edge are remembered across a close and reopen', async () => {
+    const before = moved;
     await drag(halvern, { x: before.x + Math.round(before.width / 2), y: before.y + before.height - 3 }, { dx: 0, dy: 80 });
-    const resized = await settled(halvern, (r) => r.height >= before.height + 60, 'taller after the drag');
+    const resized = await settled(halvern, (r) => r.height >= before.height + 60 && r.x === before.x && r.y === before.y, 'taller after the drag');
     await expect
       .poll(() => widget.evaluate(() => JSON.parse(localStorage.getItem('widget-expanded-size') ?? 'null')), { timeout: 10_000 })
       .toEqual({ w: resized.width, h: resized.height, manualH: true });
-    // The click closes the page it is on: Playwright may find the page gone before it finishes the click.
-    await widget
-      .getByRole('button', { name: 'Close' })
-      .click()
-      .catch((error: unknown) => {
-        if (!widget.isClosed()) throw error;
-      });
-    await expect.poll(() => halvern.hasPage('widget'), { timeout: 20_000 }).toBe(false);
+    const close = async () => {
+      // The click closes the page it is on: Playwright may find the page gone before it finishes the click.
+      await widget
+        .getByRole('button', { name: 'Close' })
+        .click()
+        .catch((error: unknown) => {
+          if (!widget.isClosed()) throw error;
+        });
+      await expect.poll(() => halvern.hasPage('widget'), { timeout: 20_000 }).toBe(false);
+    };
+    await close();
     await openWidget(main);
     widget = await halvern.page('widget');
     await expect(widget.getByRole('main', { name: 'Orin live coaching' })).toBeVisible();
-    await settled(halvern, (r) => r.width === resized.width && r.height === resized.height, 'reopened at the remembered size');
+    await settled(halvern, (r) => JSON.stringify(r) === JSON.stringify(resized), `reopened where and as large as it was: ${JSON.stringify(resized)}`);
+
+    // Left hanging over the screen's right edge, it comes back wholly inside the work area.
+    const area = await workArea(halvern);
+    await halvern.invoke('widget', 'window|set_position', { x: area.x + area.width - 100, y: resized.y });
+    await settled(halvern, (r) => r.x === area.x + area.width - 100, 'over the edge');
+    await close();
+    await openWidget(main);
+    widget = await halvern.page('widget');
+    await expect(widget.getByRole('main', { name: 'Orin live coaching' })).toBeVisible();
+    await settled(
+      halvern,
+      (r) => r.x + r.width === area.x + area.width && r.y === resized.y && r.width === resized.width,
+      `back inside ${JSON.stringify(area)}`,
+    );
   });
 
   await test.step('glass text keeps 4.5:1 over a busy picture', async () => {

@@ -37,6 +37,9 @@
 #include "sse_relay/SseCommands.h"
 #include "sse_relay/SseRelay.h"
 #include "store/KeyValueStore.h"
+#include "platform/GlobalShortcut.h"
+#include "windows/WidgetPlacementMemory.h"
+#include "windows/WidgetShortcut.h"
 #include "updater/InstallKind.h"
 #include "updater/UpdateInstaller.h"
 #include "updater/Updater.h"
@@ -162,7 +165,9 @@ std::optional<QString> HostApplication::registerFacilities(Continue& next)
     m_store = std::make_unique<KeyValueStore>(m_dataDirectory);
     m_store->reserve({QString::fromLatin1(NotificationFiles::seenFileName),
                       QString::fromLatin1(NotificationFiles::intentsFileName), QStringLiteral("webengine"),
-                      QStringLiteral("webengine-cache")});
+                      QStringLiteral("webengine-cache"), QString::fromLatin1(WidgetPlacementMemory::fileName)});
+    m_widgetPlacement = std::make_unique<WidgetPlacementMemory>(
+        QDir(m_dataDirectory).filePath(QString::fromLatin1(WidgetPlacementMemory::fileName)));
     StoreFacility::registerCommands(m_registry, *m_store);
 
     // 6. The host's commands, then the window-event handler (the setup step follows once the main window exists).
@@ -219,7 +224,12 @@ void HostApplication::registerHostCommands()
     AppInfoFacility::registerCommands(m_registry);
     EventFacility::registerCommands(m_registry, *m_events);
     WindowFacility::registerCommands(m_registry, *m_windows, *m_platform);
-    WindowCommands::registerCommands(m_registry, *m_windows, *m_events, *m_store, *m_platform);
+    WindowCommands::registerCommands(m_registry, *m_windows, *m_events, *m_store, *m_platform, *m_widgetPlacement);
+    // The widget's global shortcut works from the start, before any page has loaded.
+    m_globalShortcut = GlobalShortcut::create();
+    m_widgetShortcut = std::make_unique<WidgetShortcut>(*m_globalShortcut, *m_windows, *m_events);
+    m_widgetShortcut->registerCommands(m_registry);
+    m_widgetShortcut->applyStored(*m_store);
     registerSignInAndStreamingCommands();
 }
 
@@ -433,6 +443,8 @@ void HostApplication::shutDown()
     // Pending store changes are written, and the pages go before the profile they belong to.
     if (m_store)
         m_store->flush();
+    if (m_widgetPlacement)
+        m_widgetPlacement->flush();
     if (m_windows)
         m_windows->closeAll();
     m_tray.reset();

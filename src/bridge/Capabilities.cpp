@@ -95,6 +95,9 @@ const QSet<QString> kMainOnly = {
     QStringLiteral("window|set_resizable"),
     // The main window's page follows deep links (the URLs of the first start are read once).
     QStringLiteral("deep-link|get_current"),
+    // Preferences shows and changes the global shortcut.
+    QStringLiteral("set_global_shortcut"),
+    QStringLiteral("global_shortcut_state"),
 };
 
 const QSet<QString> kWidgetOnly = {

@@ -42,6 +42,7 @@ bool EventSink::isHostOwnedEventName(const QString& name)
         QStringLiteral("window:"),
         QStringLiteral("updater:"),
         QStringLiteral("download:"),
+        QStringLiteral("shortcut:"),
     };
     if (exact.contains(name))
         return true;

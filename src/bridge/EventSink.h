@@ -44,7 +44,7 @@ public:
 
     /// Names only the host emits: the sign-in callback, deep links, live-session navigation, the widget's
     /// re-target, relayed streams ("sse:…"), notifications ("notification:…"), window events ("window:…") and
-    /// download progress ("updater:…", "download:…"). A page that could emit them could sign the other window in
+    /// download progress ("updater:…", "download:…") and the global shortcut's presses ("shortcut:…"). A page that could emit them could sign the other window in
     /// as someone else, feed it forged stream data or fake an update's progress. "widget:ready" is not one: the
     /// widget page announces itself with it.
     static bool isHostOwnedEventName(const QString& name);

@@ -7,6 +7,7 @@
 #include "platform/PlatformIntegration.h"
 #include "windows/SettingsReader.h"
 #include "windows/WebWindow.h"
+#include "windows/WidgetPlacementMemory.h"
 #include "windows/WindowOptions.h"
 #include "windows/WindowRegistry.h"
 
@@ -99,7 +100,7 @@ void bringWidgetForward(WebWindow& widget)
 }
 
 CommandReply openWidgetWindow(const CommandCall& call, WindowRegistry& windows, EventSink& events, KeyValueStore& store,
-                              PlatformIntegration& platform)
+                              PlatformIntegration& platform, WidgetPlacementMemory& placement)
 {
     ArgReader args(call);
     QString calendarEventId;
@@ -109,9 +110,13 @@ CommandReply openWidgetWindow(const CommandCall& call, WindowRegistry& windows, 
     if (!readMeetingId(args, call, calendarEventId, &failure))
         return failure;
     std::optional<bool> automatic;
+    std::optional<bool> focusQuestion;
     if (!(args.optionalNumber(QStringLiteral("width"), width) && args.optionalNumber(QStringLiteral("height"), height) &&
-          args.optionalBool(QStringLiteral("automatic"), automatic)))
+          args.optionalBool(QStringLiteral("automatic"), automatic) &&
+          args.optionalBool(QStringLiteral("focusQuestion"), focusQuestion)))
         return args.failure();
+    // The seller's shortcut asked for the widget: the keyboard goes to its question box (never for an automatic open).
+    const bool toQuestion = focusQuestion.value_or(false) && !automatic.value_or(false);
 
     if (WebWindow* widget = windows.find(QStringLiteral("widget"))) {
         // Re-target: the page follows "widget:navigate"; the window keeps its size, position and capture state.
@@ -125,21 +130,33 @@ CommandReply openWidgetWindow(const CommandCall& call, WindowRegistry& windows, 
             bringWidgetForward(*widget);
         if (const auto error = events.emitEvent(QStringLiteral("widget:ready"), QJsonValue::Null))
             return CommandReply::failure(*error);
+        if (toQuestion)
+            events.emitEventTo(QStringLiteral("widget"), QStringLiteral("shortcut:focus-question"), QJsonValue::Null);
         return CommandReply::success();
     }
 
+    // Where the seller put it last on these screens, else the top-right corner of the main window's screen; wholly
+    // on a screen either way.
+    const WebWindow* main = windows.find(QStringLiteral("main"));
+    const QRect frame =
+        placement.placementFor(QSize(sizeOr(width, defaultWidgetWidth), sizeOr(height, defaultWidgetHeight)), main);
+    WindowOptions options = widgetWindowOptions(calendarEventId, frame.width(), frame.height());
+    options.position = frame.topLeft();
+    if (toQuestion)
+        options.route += QStringLiteral("?focus=question"); // read by the page once it has rendered
     QString error;
-    WebWindow* widget = windows.create(
-        widgetWindowOptions(calendarEventId, sizeOr(width, defaultWidgetWidth), sizeOr(height, defaultWidgetHeight)),
-        &error);
+    WebWindow* widget = windows.create(options, &error);
     if (!widget)
         return CommandReply::failure(error);
+    placement.follow(widget, main);
     // Protection is applied before the window first appears, so it never shows up unprotected in a capture. If it
     // fails, the window still opens and the caller gets the error. The page emits "widget:ready" itself once it has
     // rendered.
     const auto protectError = platform.setCaptureProtected(widget, SettingsReader::widgetCaptureProtection(store));
     if (automatic.value_or(false))
         showWidgetQuietly(*widget);
+    else if (toQuestion)
+        bringWidgetForward(*widget); // the seller's key: the keyboard follows it, from whichever program had it
     else
         widget->show();
     if (protectError)
@@ -189,10 +206,10 @@ CommandReply setScreenCaptureProtection(const CommandCall& call, WindowRegistry&
 } // namespace
 
 void registerCommands(CommandRegistry& registry, WindowRegistry& windows, EventSink& events, KeyValueStore& store,
-                      PlatformIntegration& platform)
+                      PlatformIntegration& platform, WidgetPlacementMemory& placement)
 {
     registry.add(QStringLiteral("open_widget_window"), syncHandler([&](const CommandCall& call) {
-                     return openWidgetWindow(call, windows, events, store, platform);
+                     return openWidgetWindow(call, windows, events, store, platform, placement);
                  }));
     registry.add(QStringLiteral("show_widget_window"),
                  syncHandler([&windows](const CommandCall&) { return showWidgetWindow(windows); }));

@@ -6,6 +6,7 @@ class CommandRegistry;
 class EventSink;
 class KeyValueStore;
 class PlatformIntegration;
+class WidgetPlacementMemory;
 class WindowRegistry;
 struct WindowOptions;
 
@@ -13,8 +14,9 @@ struct WindowOptions;
 /// "set_screen_capture_protection". They run on the main thread, where every window operation runs.
 namespace WindowCommands {
 
+/// A new widget window is placed by `placement` (where the seller put it last on these screens) and followed by it.
 void registerCommands(CommandRegistry& registry, WindowRegistry& windows, EventSink& events, KeyValueStore& store,
-                      PlatformIntegration& platform);
+                      PlatformIntegration& platform, WidgetPlacementMemory& placement);
 
 /// Whether `id` has the form of a meeting id: 1 to 256 characters from A-Z, a-z, 0-9 and . _ ~ : @ + = -, and
 /// not dots alone. It becomes one segment of a route and of the service's paths, so "/", "\\", "?", "#", "%",
@@ -23,7 +25,7 @@ bool isMeetingId(const QString& id);
 
 /// The widget window for a meeting (`calendarEventId` checked with isMeetingId): route
 /// "widget/<calendarEventId, percent-encoded>", frameless, transparent, always on top,
-/// resizable, `width` × `height` (460 × 240 when absent) at (40, 40), no taskbar entry.
+/// resizable, `width` × `height` (460 × 240 when absent) at (40, 40) until placed, no taskbar entry.
 WindowOptions widgetWindowOptions(const QString& calendarEventId, int width, int height);
 
 inline constexpr int defaultWidgetWidth = 460;

@@ -125,6 +125,7 @@ describe('AppLayout', () => {
         autoDownloadUpdates: true,
         autoOpenWidgetOnMeetingStart: false,
         pendingUpdateVersion: null,
+        widgetShortcut: 'Ctrl+Alt+Space',
       },
     });
     expect(app).toHaveAccessibleName('App window Visible when you share your screen');
@@ -145,6 +146,42 @@ describe('AppLayout', () => {
     await act(() => Promise.resolve());
     expect(captureCalls()).toHaveLength(2);
     expect(host.savedFiles.get('settings.json')).toBeUndefined();
+  });
+
+  it('shows the widget shortcut the host holds, says when another program holds it, and saves a new choice', async () => {
+    host.handle('global_shortcut_state', () => ({ shortcut: 'Ctrl+Alt+Space', state: 'taken' }));
+    renderFrame('/sessions');
+    fireEvent.click(await screen.findByRole('button', { name: /Account and preferences/ }));
+    const entry = await screen.findByRole('menuitem', { name: /Widget shortcut/ });
+    await waitFor(() => expect(entry).toHaveAccessibleName('Widget shortcut In use by another program'));
+    fireEvent.click(entry);
+    const held = await screen.findByRole('menuitemradio', { name: 'Ctrl+Alt+Space' });
+    expect(held).toBeChecked();
+    expect(held).toHaveAccessibleDescription('Ctrl+Alt+Space is in use by another program. Choose another one.');
+
+    fireEvent.click(screen.getByRole('menuitemradio', { name: 'Ctrl+Shift+Space' }));
+    await waitFor(() => expect(entry).toHaveAccessibleName('Widget shortcut Ctrl+Shift+Space'));
+    expect(host.callsTo('set_global_shortcut')).toEqual([{ shortcut: 'Ctrl+Shift+Space' }]);
+    await waitFor(() =>
+      expect(host.savedFiles.get('settings.json')).toMatchObject({ settings: { widgetShortcut: 'Ctrl+Shift+Space' } }),
+    );
+    fireEvent.click(screen.getByRole('menuitemradio', { name: 'None' }));
+    await waitFor(() => expect(entry).toHaveAccessibleName('Widget shortcut None'));
+    expect(host.callsTo('set_global_shortcut').at(-1)).toEqual({ shortcut: '' });
+  });
+
+  it.each([
+    ['active', 'Ctrl+Alt+Space', 'Shows or hides the widget for the live call from any application, and puts the cursor in its question box.'],
+    ['unsupported', 'Not available on this desktop', 'This desktop does not let programs use global shortcuts. Open the widget from Halvern instead.'],
+    ['invalid', 'Cannot be used as a shortcut', 'Shows or hides the widget for the live call from any application, and puts the cursor in its question box.'],
+  ] as const)('says in Preferences what the desktop made of the shortcut: %s', async (state, detail, note) => {
+    host.handle('global_shortcut_state', () => ({ shortcut: 'Ctrl+Alt+Space', state }));
+    renderFrame('/sessions');
+    fireEvent.click(await screen.findByRole('button', { name: /Account and preferences/ }));
+    const entry = await screen.findByRole('menuitem', { name: /Widget shortcut/ });
+    await waitFor(() => expect(entry).toHaveAccessibleName(`Widget shortcut ${detail}`));
+    fireEvent.click(entry);
+    expect(await screen.findByRole('menuitemradio', { name: 'Ctrl+Alt+Space' })).toHaveAccessibleDescription(note);
   });
 
   it('switches every text to the chosen language at once and remembers it', async () => {

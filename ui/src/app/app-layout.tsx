@@ -4,7 +4,7 @@ import { useEffect, useId, useRef, useState } from 'react';
 import { Outlet, useLocation } from 'react-router-dom';
 import { useTranslations } from 'use-intl';
 import { TokensNotKeptNotice, useUserAndWorkspaceBootstrap } from '../auth';
-import { loadAutoOpenWidget, loadScreenCapture } from '../settings';
+import { loadAutoOpenWidget, loadScreenCapture, loadWidgetShortcut } from '../settings';
 import classes from './app-layout.module.css';
 import { Logo, Navbar } from './navbar';
 import { AnalysisReadyWatcherSlot, UpdateSlot } from './frame-slots';
@@ -12,6 +12,7 @@ import { useActiveSessionAnswer } from './use-active-session';
 import { useFocusHeadingOnNavigation } from './use-focus-heading';
 import { useDeepLinks, useNavigateToLive } from './use-host-navigation';
 import { useSidebarCollapsed } from './use-sidebar-collapsed';
+import { useWidgetShortcut } from './use-widget-shortcut';
 
 export const NARROW_QUERY = '(max-width: 767px)';
 
@@ -20,8 +21,9 @@ const INERT = { inert: '' } as Record<string, string>;
 
 /**
  * The signed-in frame: the navigation column (a drawer behind a burger below 768 px) and the page. On mount it
- * loads the profile, follows "navigate-to-live" and deep links, re-applies the screen-capture preferences to both
- * windows and polls the live meeting for the badge, the analysis-ready watcher and the update flow.
+ * loads the profile, follows "navigate-to-live", deep links and the widget's shortcut, re-applies the screen-capture
+ * preferences to both windows and polls the live meeting for the badge, the analysis-ready watcher and the update
+ * flow.
  */
 export function AppLayout() {
   const t = useTranslations('sidebar');
@@ -40,9 +42,11 @@ export function AppLayout() {
   useFocusHeadingOnNavigation(mainRef);
   useNavigateToLive();
   useDeepLinks();
+  useWidgetShortcut();
   useEffect(() => {
     void loadScreenCapture();
     void loadAutoOpenWidget();
+    void loadWidgetShortcut();
   }, []);
   const { active: activeSession, known: activeSessionKnown } = useActiveSessionAnswer();
 

@@ -1,13 +1,25 @@
 import { Group, Menu, Text, useMantineColorScheme } from '@mantine/core';
-import { IconCheck, IconInfoCircle, IconLanguage, IconMoon, IconRobot, IconScreenShare, IconSun } from '@tabler/icons-react';
+import {
+  IconAlertTriangle,
+  IconCheck,
+  IconInfoCircle,
+  IconKeyboard,
+  IconLanguage,
+  IconMoon,
+  IconRobot,
+  IconScreenShare,
+  IconSun,
+} from '@tabler/icons-react';
 import { useTranslations } from 'use-intl';
 import { useId } from 'react';
 import {
+  chooseWidgetShortcut,
   screenSharingLine,
   toggleAutoOpenWidget,
   toggleScreenCapture,
   useAutoOpenWidget,
   useScreenCapture,
+  useWidgetShortcut,
 } from '../settings';
 import { TwoLineLabel } from '../components';
 import { hostPlatform } from '../host';
@@ -187,6 +199,76 @@ function AutoOpenWidgetItem() {
   );
 }
 
+/** The shortcuts offered, in the host's portable form; "" is "None". */
+const WIDGET_SHORTCUTS = ['Ctrl+Alt+Space', 'Ctrl+Shift+Space', 'Ctrl+Alt+O', ''] as const;
+
+/**
+ * The widget's global shortcut: the second line says what the desktop made of the choice (the keys while they work,
+ * "None", another program's, or not available here), the sub-menu offers the choices and says the same in a note.
+ */
+function WidgetShortcutItem() {
+  const t = useTranslations('user');
+  const current = useWidgetShortcut();
+  const noteId = useId();
+  const chosen = current?.shortcut ?? null;
+  const state = current?.state ?? null;
+  const name = (shortcut: string) => (shortcut === '' ? t('widgetShortcutNone') : shortcut);
+  const detail =
+    state === 'taken'
+      ? t('widgetShortcutTaken')
+      : state === 'unsupported'
+        ? t('widgetShortcutUnsupported')
+        : state === 'invalid'
+          ? t('widgetShortcutInvalid')
+          : chosen === null
+            ? null
+            : name(chosen);
+  const choices: string[] = [...WIDGET_SHORTCUTS];
+  // A choice stored by hand, outside the offered ones, is still shown as the current one.
+  if (chosen !== null && !choices.includes(chosen)) choices.unshift(chosen);
+  const trouble = state === 'taken' || state === 'unsupported' || state === 'invalid';
+  const note =
+    state === 'taken' && chosen
+      ? t('widgetShortcutTakenNote', { shortcut: chosen })
+      : state === 'unsupported'
+        ? t('widgetShortcutUnsupportedNote')
+        : t('widgetShortcutNote');
+  return (
+    <SubMenu width={290} icon={<IconKeyboard {...ICON} aria-hidden />} label={t('widgetShortcut')} detail={detail}>
+      <Menu.Label>{t('widgetShortcut')}</Menu.Label>
+      {choices.map((shortcut) => {
+        const selected = shortcut === chosen;
+        return (
+          <MenuChoiceItem
+            key={shortcut || 'none'}
+            kind="radio"
+            checked={selected}
+            closeMenuOnClick={false}
+            aria-describedby={noteId}
+            data-shortcut-choice={shortcut || 'none'}
+            rightSection={selected ? <IconCheck size={15} stroke={2} color="var(--mantine-color-anchor)" aria-hidden /> : null}
+            onClick={() => void chooseWidgetShortcut(shortcut)}
+          >
+            <Text fz="sm" fw={selected ? 600 : 400} ff={shortcut ? 'monospace' : undefined}>
+              {name(shortcut)}
+            </Text>
+          </MenuChoiceItem>
+        );
+      })}
+      <Group gap={6} wrap="nowrap" align="flex-start" px="sm" pt={6} pb={6} id={noteId} data-shortcut-note>
+        {trouble ? (
+          <IconAlertTriangle size={14} stroke={1.6} style={{ flex: 'none', marginTop: 1 }} color="var(--mantine-color-orange-text)" aria-hidden />
+        ) : (
+          <IconInfoCircle size={14} stroke={1.6} style={{ flex: 'none', marginTop: 1 }} color="var(--mantine-color-dimmed)" aria-hidden />
+        )}
+        <Text fz="micro" c={trouble ? undefined : 'dimmed'} lh={1.4}>
+          {note}
+        </Text>
+      </Group>
+    </SubMenu>
+  );
+}
+
 /** The user's preferences inside the user menu; every entry but a language keeps the menu open. */
 export function PreferencesMenu({ onClose }: { onClose: () => void }) {
   const t = useTranslations('user');
@@ -197,6 +279,7 @@ export function PreferencesMenu({ onClose }: { onClose: () => void }) {
       <LanguageItem onChosen={onClose} />
       <ScreenSharingItem />
       <AutoOpenWidgetItem />
+      <WidgetShortcutItem />
       <UpdateMenuItemSlot />
     </>
   );

@@ -13,10 +13,20 @@ function storedSize(): string | null {
 /**
  * Open (or re-target) the widget window for a meeting at the remembered size. Rejects with the host's error.
  * `automatic` marks an open the seller did not ask for: a widget showing a live call then only offers the switch.
+ * `focusQuestion` (the seller's shortcut) puts the keyboard in the widget's question box.
  */
-export async function openWidget(calendarEventId: string, options: { automatic?: boolean } = {}): Promise<void> {
+export async function openWidget(
+  calendarEventId: string,
+  options: { automatic?: boolean; focusQuestion?: boolean } = {},
+): Promise<void> {
   const { width, height } = widgetOpenSize(storedSize());
-  await invoke('open_widget_window', { calendarEventId, width, height, ...(options.automatic ? { automatic: true } : {}) });
+  await invoke('open_widget_window', {
+    calendarEventId,
+    width,
+    height,
+    ...(options.automatic ? { automatic: true } : {}),
+    ...(options.focusQuestion ? { focusQuestion: true } : {}),
+  });
 }
 
 /** How long a row may show its widget as opening when the widget never says it is ready. */

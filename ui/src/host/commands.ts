@@ -66,13 +66,28 @@ export type ResizeDirection =
   | 'West'
   | 'NorthWest';
 
+/**
+ * The global shortcut as the desktop took it: "active" (it works from any application), "off" (none chosen),
+ * "taken" (another program holds it), "unsupported" (this desktop gives programs none), "invalid".
+ */
+export interface GlobalShortcutState {
+  shortcut: string;
+  state: 'off' | 'active' | 'taken' | 'unsupported' | 'invalid';
+}
+
 type Command<A, R> = { args: A; result: R };
 type StoreArgs<A = unknown> = { path: string } & A;
 
 export interface HostCommands {
   // --- the host's own commands ---
-  /** `automatic`: the open came by itself (a meeting starting); an open widget decides whether to follow it. */
-  open_widget_window: Command<{ calendarEventId: string; width?: number; height?: number; automatic?: boolean }, null>;
+  /**
+   * `automatic`: the open came by itself (a meeting starting); an open widget decides whether to follow it.
+   * `focusQuestion`: the seller's shortcut asked for it; the keyboard goes to its question box.
+   */
+  open_widget_window: Command<
+    { calendarEventId: string; width?: number; height?: number; automatic?: boolean; focusQuestion?: boolean },
+    null
+  >;
   show_widget_window: Command<NoArgs, null>;
   open_live_session_window: Command<{ calendarEventId: string }, null>;
   set_screen_capture_protection: Command<{ label: WindowLabel; protected: boolean }, null>;
@@ -83,6 +98,9 @@ export interface HostCommands {
   start_notification_stream: Command<{ baseUrl: string; token: string }, null>;
   stop_notification_stream: Command<NoArgs, null>;
   drain_notification_intents: Command<NoArgs, NotificationIntent[]>;
+  /** The widget's global shortcut (main window): takes `shortcut` ("" for none) and says how it went. */
+  set_global_shortcut: Command<{ shortcut: string }, GlobalShortcutState>;
+  global_shortcut_state: Command<NoArgs, GlobalShortcutState>;
   /** Saves a file into the user's Downloads folder; progress arrives as "download:progress". */
   download_recording: Command<{ url: string; fileName: string; downloadId: string }, SavedDownload>;
 

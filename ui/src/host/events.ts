@@ -29,6 +29,10 @@ export interface HostEvents {
   'window:resized': { width: number; height: number };
   /** To the window's own page only: its scale factor changed (another monitor, or the system setting). */
   'window:scale-changed': { scaleFactor: number; size: { width: number; height: number } };
+  /** To the main window's page only: the seller pressed the widget's shortcut while no widget exists. */
+  'shortcut:open-widget': null;
+  /** To the widget's page only: the seller's shortcut brought it forward; the keyboard goes to the question box. */
+  'shortcut:focus-question': null;
 }
 
 /** Per-stream relay events, named after the stream id the page picked. */

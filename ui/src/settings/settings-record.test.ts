@@ -27,6 +27,7 @@ describe('settings record', () => {
         autoDownloadUpdates: true,
         autoOpenWidgetOnMeetingStart: true,
         pendingUpdateVersion: '2.3.0',
+        widgetShortcut: 'Ctrl+Alt+Space',
       },
     });
   });

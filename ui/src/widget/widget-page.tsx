@@ -8,7 +8,7 @@ import {
 } from '@tabler/icons-react';
 import { useQuery } from '@tanstack/react-query';
 import { useCallback, useEffect, useId, useMemo, useReducer, useRef, useState, type CSSProperties, type PointerEvent } from 'react';
-import { useNavigate, useParams } from 'react-router-dom';
+import { useNavigate, useParams, useSearchParams } from 'react-router-dom';
 import { useLocale, useTranslations } from 'use-intl';
 import { track } from '../analytics';
 import { activeSessionOptions, sessionContextOptions } from '../api';
@@ -191,6 +191,29 @@ export function WidgetPage() {
   }, []);
 
   const windowControl = useWidgetWindow();
+
+  // The seller's shortcut: the widget comes forward (expanded) with the keyboard in its question box. A widget the
+  // shortcut opened asks for it in its address; one already open hears it from the host. The box appears once the
+  // sign-in is read, so it is looked for each frame for a while.
+  const [search] = useSearchParams();
+  const { minimized, toggle: toggleMinimized } = windowControl;
+  const focusQuestion = useCallback(() => {
+    if (minimized) toggleMinimized();
+    const started = performance.now();
+    const focusWhenShown = () => {
+      const box = document.querySelector<HTMLTextAreaElement>('main textarea');
+      if (box) box.focus();
+      else if (performance.now() - started < 10_000) requestAnimationFrame(focusWhenShown);
+    };
+    requestAnimationFrame(focusWhenShown);
+  }, [minimized, toggleMinimized]);
+  useHostEvent('shortcut:focus-question', focusQuestion);
+  const focusAsked = useRef(search.get('focus') === 'question');
+  useEffect(() => {
+    if (!focusAsked.current) return;
+    focusAsked.current = false;
+    focusQuestion();
+  }, [focusQuestion]);
   const display = useDisplayMode();
   const palette = widgetPalette(display.drawn, scheme);
 

@@ -141,7 +141,9 @@ export class FakeHost implements HostTransport {
       .handle('notification|request_permission', () => 'granted')
       .handle('updater|check', () => null)
       .handle('start_desktop_auth', () => null)
-      .handle('set_screen_capture_protection', () => null);
+      .handle('set_screen_capture_protection', () => null)
+      .handle('global_shortcut_state', () => ({ shortcut: 'Ctrl+Alt+Space', state: 'active' }))
+      .handle('set_global_shortcut', (a) => ({ shortcut: String(a.shortcut), state: a.shortcut === '' ? 'off' : 'active' }));
     for (const op of [
       'set_size',
       'set_resizable',

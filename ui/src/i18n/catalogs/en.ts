@@ -121,6 +121,22 @@ export const en = {
     autoOpenWidgetOn: 'Opens when the bot joins',
     /** Second line while auto-open is off. */
     autoOpenWidgetOff: 'Opens when you click the notification',
+    /** Entry of the widget's global shortcut in Preferences. */
+    widgetShortcut: 'Widget shortcut',
+    /** The choice that turns the global shortcut off. */
+    widgetShortcutNone: 'None',
+    /** Second line of the shortcut entry when another program holds the chosen keys. */
+    widgetShortcutTaken: 'In use by another program',
+    /** Second line of the shortcut entry where the desktop gives programs no global shortcuts. */
+    widgetShortcutUnsupported: 'Not available on this desktop',
+    /** Second line of the shortcut entry when the stored keys cannot be a shortcut. */
+    widgetShortcutInvalid: 'Cannot be used as a shortcut',
+    /** Note under the shortcut choices: what the shortcut does. */
+    widgetShortcutNote: 'Shows or hides the widget for the live call from any application, and puts the cursor in its question box.',
+    /** Note under the shortcut choices; {shortcut} is the key combination, such as Ctrl+Alt+Space. */
+    widgetShortcutTakenNote: '{shortcut} is in use by another program. Choose another one.',
+    /** Note under the shortcut choices where the desktop gives programs no global shortcuts. */
+    widgetShortcutUnsupportedNote: 'This desktop does not let programs use global shortcuts. Open the widget from Halvern instead.',
   },
   liveSessionBadge: {
     /** Title of the live meeting when it has none. */

@@ -11,6 +11,8 @@ export interface SettingsRecord {
   autoOpenWidgetOnMeetingStart: boolean;
   /** A version the user chose to install at the next start. */
   pendingUpdateVersion: string | null;
+  /** The widget's global shortcut in the host's portable form ("Ctrl+Alt+Space"); "" for none. */
+  widgetShortcut: string;
 }
 
 export const DEFAULT_SETTINGS: Readonly<SettingsRecord> = Object.freeze({
@@ -19,6 +21,7 @@ export const DEFAULT_SETTINGS: Readonly<SettingsRecord> = Object.freeze({
   autoDownloadUpdates: true,
   autoOpenWidgetOnMeetingStart: false,
   pendingUpdateVersion: null,
+  widgetShortcut: 'Ctrl+Alt+Space',
 });
 
 function isObject(value: unknown): value is Record<string, unknown> {
@@ -49,5 +52,6 @@ export function mergeSettings(stored: unknown): SettingsRecord & Record<string, 
       DEFAULT_SETTINGS.autoOpenWidgetOnMeetingStart,
     ),
     pendingUpdateVersion: typeof pending === 'string' ? pending : null,
+    widgetShortcut: typeof source.widgetShortcut === 'string' ? source.widgetShortcut : DEFAULT_SETTINGS.widgetShortcut,
   };
 }
