@@ -13,7 +13,7 @@ import {
   sessionContextOptions,
 } from '../../api';
 import { useAuth } from '../../auth';
-import { useActiveSessionStore } from '../../components';
+import { onEverySecond, useActiveSessionStore } from '../../components';
 import { hostConfig } from '../../host';
 import { NO_SUMMARY, PENDING_SUMMARY, useSessionReview, type SessionReview, type Summary } from '../../review';
 import { refreshAccessToken, useAuthStore } from '../../session';
@@ -84,7 +84,8 @@ function meetingReducer(state: MeetingState, action: MeetingAction): MeetingStat
 
 /**
  * The call's running time, ticking every second until the call is over. The clock keeps its own state so that a tick
- * redraws this text only, not the page with its transcript and tips.
+ * redraws this text only, not the page with its transcript and tips. It ticks on the whole seconds the live dots
+ * step on, so that one frame a second draws them all.
  */
 function ElapsedClock({ startedAt, endedAtMs }: { startedAt: string | null; endedAtMs: number | null }) {
   const running = endedAtMs === null;
@@ -92,8 +93,7 @@ function ElapsedClock({ startedAt, endedAtMs }: { startedAt: string | null; ende
   useEffect(() => {
     if (!running) return undefined;
     setNow(Date.now());
-    const timer = setInterval(() => setNow(Date.now()), 1000);
-    return () => clearInterval(timer);
+    return onEverySecond(() => setNow(Date.now()));
   }, [running]);
   return <>{elapsedText(startedAt, endedAtMs, now)}</>;
 }
