@@ -24,8 +24,8 @@ import { cpuPercent, sampleTimes } from './cpu';
 const ROUNDS = Number(process.env.BENCH_ROUNDS ?? 3);
 const SECONDS = Number(process.env.IDLE_SECONDS ?? 10);
 const SETTLE_MS = 5000;
-const PATHS = (process.env.IDLE_PATHS ?? 'default,opengl').split(',') as Array<
-  'default' | 'opengl' | 'software' | 'software-quick' | 'session-bus' | 'screen-reader'
+const PATHS = (process.env.IDLE_PATHS ?? 'default,opengl,tray').split(',') as Array<
+  'default' | 'opengl' | 'software' | 'software-quick' | 'session-bus' | 'screen-reader' | 'tray'
 >;
 const MEETING = 'evt_discovery_acme';
 const QUIET = '--disable-background-networking --disable-component-update';
@@ -65,6 +65,54 @@ const median = (xs: number[]) => {
 };
 const fmt = (x: number, digits = 1) => (Number.isFinite(x) ? x.toFixed(digits) : String(x));
 
+/**
+ * What changes in each page without anyone touching it, over `ms`: DOM mutations counted by what they touched
+ * (an attribute of an element, or the text under one), and the running CSS animations. A change of the DOM is a
+ * repaint of that spot; a running animation is a repaint every frame.
+ */
+async function changesPerSecond(pages: Page[], ms: number): Promise<string[]> {
+  const start = (page: Page) =>
+    page.evaluate(() => {
+      const counts: Record<string, number> = {};
+      const describe = (node: Node | null) => {
+        const el = (node instanceof Element ? node : node?.parentElement) ?? null;
+        if (!el) return '?';
+        const cls = typeof el.className === 'string' ? el.className.split(' ').filter(Boolean).slice(0, 2).join('.') : '';
+        return `${el.tagName.toLowerCase()}${cls ? `.${cls}` : ''}`;
+      };
+      const observer = new MutationObserver((records) => {
+        for (const r of records) {
+          const key = r.type === 'attributes' ? `${describe(r.target)} [${r.attributeName}]` : `${describe(r.target)} text`;
+          counts[key] = (counts[key] ?? 0) + 1;
+        }
+      });
+      observer.observe(document.body, { subtree: true, childList: true, characterData: true, attributes: true });
+      (window as unknown as { __benchChanges: () => unknown }).__benchChanges = () => {
+        observer.disconnect();
+        const animations = document
+          .getAnimations()
+          .filter((a) => a.playState === 'running')
+          .map((a) => `${(a as CSSAnimation).animationName ?? 'animation'} on ${describe((a.effect as KeyframeEffect | null)?.target ?? null)}`);
+        return { counts, animations };
+      };
+    });
+  await Promise.all(pages.map(start));
+  await sleep(ms);
+  const out: string[] = [];
+  for (const page of pages) {
+    const r = (await page.evaluate(() => (window as unknown as { __benchChanges: () => unknown }).__benchChanges())) as {
+      counts: Record<string, number>;
+      animations: string[];
+    };
+    const label = await page.evaluate(() => window.__HALVERN__?.label ?? '?');
+    const changes = Object.entries(r.counts)
+      .sort((a, b) => b[1] - a[1])
+      .map(([k, n]) => `${k} ${fmt(n / (ms / 1000), 2)}/s`);
+    out.push(`${label}: ${changes.join(', ') || 'no DOM changes'}; running animations: ${r.animations.join(', ') || 'none'}`);
+  }
+  return out;
+}
+
 async function measure(pid: number): Promise<{ total: number; rasteriser: number }> {
   const before = sampleTimes(pid);
   const start = performance.now();
@@ -91,19 +139,31 @@ test('CPU with a live call on screen, against the same screens standing still', 
     const rounds: Round[] = [];
     try {
       await halvern.start();
-      const main = await signIn(halvern);
-      await service.control('call/start', { paused: true });
-      // The frame finds the live call on its next poll of the active session; its badge leads to the live page.
-      const badge = main.locator('button:has(.halvern-live-dot)').first();
-      await badge.waitFor({ timeout: 45_000 });
-      await badge.click();
-      await main.waitForURL(new RegExp(`/live/${MEETING}`));
-      await main.locator('[data-live-session-page]').waitFor({ timeout: 30_000 });
-      await halvern.invoke('main', 'open_widget_window', { calendarEventId: MEETING });
-      const widget = await halvern.page('widget');
-      const pages = [main, widget];
+      let pages: Page[];
+      if (enginePath === 'tray') {
+        // Signed in, no call, the main window closed to the tray: the program waiting for the next call.
+        const main = await signIn(halvern);
+        await main.getByRole('table').or(main.getByRole('list')).first().waitFor({ timeout: 30_000 }).catch(() => {});
+        await halvern.invoke('main', 'window|hide');
+        pages = [main];
+      } else {
+        const main = await signIn(halvern);
+        await service.control('call/start', { paused: true });
+        // The frame finds the live call on its next poll of the active session; its badge leads to the live page.
+        const badge = main.locator('button:has(.halvern-live-dot)').first();
+        await badge.waitFor({ timeout: 45_000 });
+        await badge.click();
+        await main.waitForURL(new RegExp(`/live/${MEETING}`));
+        await main.locator('[data-live-session-page]').waitFor({ timeout: 30_000 });
+        await halvern.invoke('main', 'open_widget_window', { calendarEventId: MEETING });
+        const widget = await halvern.page('widget');
+        pages = [main, widget];
+      }
       // Let start-up work (fonts, first reads, the widget's page) finish before measuring.
       await sleep(5000);
+      const changes = await changesPerSecond(pages, 10_000);
+      for (const line of changes) console.log(`${enginePath} ${line}`);
+      summary[`${enginePath} changes`] = changes;
       if (process.env.IDLE_SCREENSHOTS) {
         display.screenshot(path.join(repoDir, 'bench', 'results', `idle-screen-${enginePath}.png`));
       }

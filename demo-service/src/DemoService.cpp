@@ -171,6 +171,7 @@ DemoService::DemoService(const ServiceOptions &options)
     registerMeetingRoutes();
     registerControlRoutes();
     registerUpdateRoutes();
+    registerLoadControlRoutes();
 }
 
 DemoService::~DemoService()
@@ -676,7 +677,8 @@ void DemoService::registerControlRoutes()
                       "POST /__control/recording", "POST /__control/credits", "POST /__control/usage",
                       "POST /__control/history/clear", "GET /__control/requests", "GET /__control/asks",
                       "GET /__control/shares", "GET /__control/analytics", "GET /__control/update",
-                      "POST /__control/update"}}};
+                      "POST /__control/update", "POST /__control/call/tips", "POST /__control/call/lines",
+                      "POST /__control/history/seed"}}};
     });
     get("/state", [this](const httplib::Request &) { return m_state.summary(); });
     post("/reset", [this](const json &) {
@@ -823,4 +825,19 @@ void DemoService::registerUpdateRoutes()
           [this](const httplib::Request &, httplib::Response &response, RouteContext &) {
               sendJson(response, 200, m_updates.describe());
           });
+}
+
+// --- load for the benchmarks (control API) ----------------------------------------------------------------------
+
+void DemoService::registerLoadControlRoutes()
+{
+    auto post = [this](const std::string &path, std::function<json(const json &)> action) {
+        route("POST", "/__control" + path, Access::Control,
+              [action](const httplib::Request &request, httplib::Response &response, RouteContext &) {
+                  sendJson(response, 200, action(optionsBody(request)));
+              });
+    };
+    post("/call/tips", [this](const json &options) { return m_state.streamTips(options); });
+    post("/call/lines", [this](const json &options) { return m_state.streamLines(options); });
+    post("/history/seed", [this](const json &options) { return m_state.seedHistory(options); });
 }

@@ -59,6 +59,7 @@ private:
     void registerMeetingRoutes();
     void registerControlRoutes();
     void registerUpdateRoutes();
+    void registerLoadControlRoutes();
 
     std::string authenticate(const httplib::Request &request, bool allowQueryToken) const;
     void applyCors(const httplib::Request &request, httplib::Response &response) const;

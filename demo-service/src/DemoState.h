@@ -124,6 +124,11 @@ public:
     void reset();
     void shutdown();
 
+    // --- load for the benchmarks (DemoStateLoad.cpp) -----------------------------------------------------------
+    nlohmann::json streamTips(const nlohmann::json &options);
+    nlohmann::json streamLines(const nlohmann::json &options);
+    nlohmann::json seedHistory(const nlohmann::json &options);
+
     // --- what a running call reports (CallSink) ----------------------------------------------------------------
     void applyStep(const std::string &calendarEventId, const CallScript::Step &step) override;
     void finishCall(const std::string &calendarEventId) override;
@@ -144,6 +149,7 @@ private:
     std::shared_ptr<Meeting> requireMeetingLocked(const std::string &userId, const std::string &orgId,
                                                   const std::string &id) const;
     std::shared_ptr<Meeting> findMeetingLocked(const std::string &id) const;
+    std::shared_ptr<Meeting> loadTargetLocked(const nlohmann::json &options) const;
     std::shared_ptr<EventChannel> notificationChannelLocked(const std::string &userId);
     std::shared_ptr<CallRunner> runnerFor(const nlohmann::json &options, std::string *calendarEventId) const;
     nlohmann::json recordingLocked(const Meeting &meeting) const;

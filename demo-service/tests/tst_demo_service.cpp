@@ -11,7 +11,10 @@
 #include <QtTest>
 
 #include <atomic>
+#include <map>
 #include <memory>
+#include <numeric>
+#include <set>
 #include <thread>
 
 using nlohmann::json;
@@ -63,6 +66,7 @@ private slots:
     void badRequestsAnswerWithAMessage();
     void terminationEndsOpenStreamsCleanly();
     void secondServiceOnABusyPortIsRefused();
+    void loadControlsFeedTheLiveStreams();
 
 private:
     std::unique_ptr<DemoService> m_service;
@@ -384,6 +388,68 @@ void TestDemoService::secondServiceOnABusyPortIsRefused()
     QVERIFY2(message.contains(QStringLiteral("port %1 on 127.0.0.1 is already in use").arg(port)), qPrintable(message));
     QVERIFY2(message.contains(QStringLiteral("--port N")), qPrintable(message));
     QCOMPARE(m_client->get("/healthz").status, 200);
+}
+
+void TestDemoService::loadControlsFeedTheLiveStreams()
+{
+    std::string token = m_client->signIn();
+    QCOMPARE(m_client->post("/__control/call/tips", {{"count", 1}}).status, 404); // no call yet
+    QCOMPARE(m_client->post("/__control/call/start", {{"paused", true}}).status, 200);
+    QCOMPARE(m_client->post("/__control/call/advance", {{"chunks", 2}}).status, 200);
+
+    // Tips: the deltas add up to the turn's text, whose last word is the marker the reply names with its stamp.
+    DemoClient::Reply tips =
+        m_client->post("/__control/call/tips", {{"count", 2}, {"deltas", 3}, {"deltaGapMs", 0}, {"gapMs", 0},
+                                               {"turnAfterMs", 0}});
+    QCOMPARE(tips.status, 200);
+    QCOMPARE(tips.body["tips"].size(), size_t(2));
+    QVERIFY(tips.body["tips"][1]["lastDeltaAtMs"].get<double>() >= tips.body["tips"][0]["lastDeltaAtMs"].get<double>());
+    const std::string coachingPath = "/live-session/evt_discovery_acme/stream/coaching?organizationId=org_northwind";
+    auto turns = [](const std::vector<DemoClient::Event> &events) {
+        return std::count_if(events.begin(), events.end(), [](const auto &e) { return e.event == "coaching.turn"; });
+    };
+    DemoClient::StreamResult coaching =
+        m_client->stream(coachingPath, token, std::string("0"), [&](const auto &events) { return turns(events) >= 2; }, 3s);
+    std::map<std::string, std::string> streamed;
+    std::map<std::string, int> deltas;
+    std::set<std::string> endings;
+    for (const DemoClient::Event &event : coaching.events) {
+        json data = json::parse(event.data, nullptr, false);
+        if (event.event == "coaching.delta") {
+            streamed[data["generationId"]] += data["delta"].get<std::string>();
+            ++deltas[data["generationId"]];
+        } else if (event.event == "coaching.turn") {
+            std::string text = data["suggestionText"];
+            QCOMPARE(streamed[data["generationId"]], text);
+            QCOMPARE(deltas[data["generationId"]], 3);
+            endings.insert(text.substr(text.rfind(' ') + 1));
+        }
+    }
+    std::set<std::string> markers;
+    for (const json &tip : tips.body["tips"])
+        markers.insert(tip["marker"].get<std::string>());
+    QCOMPARE(endings, markers);
+
+    // Lines carry on from the script's, with tips and answers among them.
+    DemoClient::Reply lines =
+        m_client->post("/__control/call/lines", {{"count", 30}, {"tipEvery", 10}, {"answerEvery", 15}});
+    QCOMPARE(lines.status, 200);
+    QCOMPARE(lines.body["tips"].get<int>(), 3);
+    QCOMPARE(lines.body["answers"].get<int>(), 2);
+    DemoClient::StreamResult transcript = m_client->stream(
+        transcriptPath, token, std::string("0"), [](const auto &events) { return chunkSeqs(events).size() >= 32; }, 3s);
+    std::vector<int> expected(32);
+    std::iota(expected.begin(), expected.end(), 1);
+    QCOMPARE(chunkSeqs(transcript.events), expected);
+    QVERIFY(json::parse(transcript.events.back().data)["text"].get<std::string>().find("linemark-000032") !=
+            std::string::npos);
+
+    // A big history: the seeded rows come after the catalog's.
+    std::string org = "/live-session/history?organizationId=org_northwind";
+    size_t before = m_client->get(org, token).body["sessions"].size();
+    QCOMPARE(m_client->post("/__control/history/seed", {{"count", 500}}).status, 200);
+    QCOMPARE(m_client->get(org, token).body["sessions"].size(), before + 500);
+    QCOMPARE(m_client->post("/__control/history/seed", {{"count", 0}}).status, 400);
 }
 
 QTEST_GUILESS_MAIN(TestDemoService)

@@ -18,4 +18,5 @@ export {
 export { LiveAnnouncer } from './live-announcer';
 export { SteppedLoader } from './stepped-loader';
 export { usePulse } from './use-pulse';
+export { onEverySecond } from './pulse-ticker';
 export { DeferredTooltip } from './deferred-tooltip';

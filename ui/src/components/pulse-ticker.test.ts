@@ -1,5 +1,5 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
-import { PULSE_STEP_MS, registerPulse } from './pulse-ticker';
+import { onEverySecond, PULSE_STEP_MS, registerPulse } from './pulse-ticker';
 
 function setVisibility(state: 'visible' | 'hidden') {
   Object.defineProperty(document, 'visibilityState', { configurable: true, get: () => state });
@@ -85,5 +85,27 @@ describe('the shared pulse clock', () => {
     expect(a.dataset.pulse).toBe('0');
     expect(vi.getTimerCount()).toBe(0);
     off();
+  });
+
+  it('steps on whole seconds of the wall clock, in the same tick as the page clock, so one frame draws both', () => {
+    vi.setSystemTime(new Date('2026-03-02T10:00:00.300Z'));
+    const a = dot();
+    const off = registerPulse(a);
+    const ticks: Array<[number, string | undefined]> = [];
+    const offClock = onEverySecond(() => ticks.push([Date.now() % 1000, a.dataset.pulse]));
+    vi.advanceTimersByTime(699);
+    expect(ticks).toEqual([]);
+    vi.advanceTimersByTime(1 + 2000);
+    expect(ticks).toEqual([
+      [0, '1'],
+      [0, '2'],
+      [0, '3'],
+    ]);
+    off();
+    // The clock goes on without any pulse; with neither, no timer is left.
+    vi.advanceTimersByTime(1000);
+    expect(ticks).toHaveLength(4);
+    offClock();
+    expect(vi.getTimerCount()).toBe(0);
   });
 });

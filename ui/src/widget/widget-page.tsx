@@ -7,7 +7,7 @@ import {
   IconX,
 } from '@tabler/icons-react';
 import { useQuery } from '@tanstack/react-query';
-import { useCallback, useEffect, useId, useMemo, useReducer, useRef, useState, type CSSProperties, type PointerEvent } from 'react';
+import { memo, useCallback, useEffect, useId, useMemo, useReducer, useRef, useState, type CSSProperties, type PointerEvent } from 'react';
 import { useNavigate, useParams, useSearchParams } from 'react-router-dom';
 import { useLocale, useTranslations } from 'use-intl';
 import { track } from '../analytics';
@@ -323,6 +323,10 @@ export function WidgetPage() {
       .catch((error: unknown) => console.warn('[widget] could not close:', error));
   };
 
+  // Stable, so the memoised quick questions (four tooltips) sit out the renders of a streaming tip.
+  const ask = questions.ask;
+  const askQuick = useCallback((question: string) => void ask(question), [ask]);
+
   const rootClass = `${classes.root} ${windowControl.minimized ? classes.pillRoot : ''}`;
   const style = paletteStyle(palette);
 
@@ -417,7 +421,7 @@ export function WidgetPage() {
                 </article>
               ) : null}
               {coaching.buyers.length > 0 ? <WidgetBuyers buyers={coaching.buyers} /> : null}
-              <QuickActions disabled={!ready || questions.sending} onAsk={(q) => void questions.ask(q)} />
+              <QuickActions disabled={!ready || questions.sending} onAsk={askQuick} />
               <WidgetFeed
                 connecting={connecting}
                 ended={end.ended}
@@ -463,7 +467,7 @@ function SwitchOffer({ title, onSwitch, onDismiss }: { title: string | null; onS
   );
 }
 
-function QuickActions({ disabled, onAsk }: { disabled: boolean; onAsk: (question: string) => void }) {
+const QuickActions = memo(function QuickActions({ disabled, onAsk }: { disabled: boolean; onAsk: (question: string) => void }) {
   const t = useTranslations('widget.quickActions');
   const tWidget = useTranslations('widget');
   return (
@@ -484,7 +488,7 @@ function QuickActions({ disabled, onAsk }: { disabled: boolean; onAsk: (question
       ))}
     </div>
   );
-}
+});
 
 function Pill({
   windowControl,

@@ -13,7 +13,7 @@ import {
   sessionContextOptions,
 } from '../../api';
 import { useAuth } from '../../auth';
-import { useActiveSessionStore } from '../../components';
+import { onEverySecond, useActiveSessionStore } from '../../components';
 import { hostConfig } from '../../host';
 import { NO_SUMMARY, PENDING_SUMMARY, useSessionReview, type SessionReview, type Summary } from '../../review';
 import { refreshAccessToken, useAuthStore } from '../../session';
@@ -57,7 +57,7 @@ import {
   type TipCursor,
 } from './logic/tips';
 import { TopBar } from './top-bar';
-import { coachingConnection, transcriptAvailability } from '../logic/connection-health';
+import { coachingConnection, transcriptAvailability, type CoachingConnection } from '../logic/connection-health';
 import { type JumpRequest, TranscriptList } from './transcript-list';
 
 // The post-call and summary tabs load the first time one is shown: a live call never needs their code.
@@ -84,7 +84,8 @@ function meetingReducer(state: MeetingState, action: MeetingAction): MeetingStat
 
 /**
  * The call's running time, ticking every second until the call is over. The clock keeps its own state so that a tick
- * redraws this text only, not the page with its transcript and tips.
+ * redraws this text only, not the page with its transcript and tips. It ticks on the whole seconds the live dots
+ * step on, so that one frame a second draws them all.
  */
 function ElapsedClock({ startedAt, endedAtMs }: { startedAt: string | null; endedAtMs: number | null }) {
   const running = endedAtMs === null;
@@ -92,8 +93,7 @@ function ElapsedClock({ startedAt, endedAtMs }: { startedAt: string | null; ende
   useEffect(() => {
     if (!running) return undefined;
     setNow(Date.now());
-    const timer = setInterval(() => setNow(Date.now()), 1000);
-    return () => clearInterval(timer);
+    return onEverySecond(() => setNow(Date.now()));
   }, [running]);
   return <>{elapsedText(startedAt, endedAtMs, now)}</>;
 }
@@ -195,15 +195,19 @@ function RunningPage({ calendarEventId, organizationId }: { calendarEventId: str
 
   // --- tabs ---
   const tab = effectiveTab(searchParams.get('tab'), derived.sessionOver);
-  const chooseTab = (next: Tab) =>
-    setSearchParams(
-      (params) => {
-        const out = new URLSearchParams(params);
-        out.set('tab', tabUrlValue(next));
-        return out;
-      },
-      { replace: true, state: location.state },
-    );
+  const chooseTab = useCallback(
+    (next: Tab) =>
+      setSearchParams(
+        (params) => {
+          const out = new URLSearchParams(params);
+          out.set('tab', tabUrlValue(next));
+          return out;
+        },
+        { replace: true, state: location.state },
+      ),
+    [setSearchParams, location.state],
+  );
+  const goBack = useCallback(() => navigate('/sessions'), [navigate]);
 
   // --- the live tab's state, kept while another tab is shown ---
   const [contextOpen, setContextOpen] = useState(false);
@@ -265,6 +269,27 @@ function RunningPage({ calendarEventId, organizationId }: { calendarEventId: str
     setThreadOpen(true);
     void ask.ask(question);
   };
+
+  // The top bar is memoised and these keep their identity between renders, so that the page's renders for each
+  // piece of a streaming tip leave the bar (its tabs measure themselves) alone.
+  const elapsed = useMemo(
+    () => <ElapsedClock startedAt={meeting.startedAt} endedAtMs={meeting.endedAtMs} />,
+    [meeting.startedAt, meeting.endedAtMs],
+  );
+  const contextChip = useMemo(
+    () =>
+      tab === 'live' ? (
+        <ContextChip
+          open={contextOpen}
+          onToggle={() => setContextOpen((open) => !open)}
+          callType={meeting.callType}
+          methodology={meeting.methodology}
+        />
+      ) : null,
+    [tab, contextOpen, meeting.callType, meeting.methodology],
+  );
+  const connectionKey = JSON.stringify(connection);
+  const steadyConnection = useMemo(() => JSON.parse(connectionKey) as CoachingConnection, [connectionKey]);
 
   let body;
   if (tab === 'summary') {
@@ -368,21 +393,12 @@ function RunningPage({ calendarEventId, organizationId }: { calendarEventId: str
         tab={tab}
         showLiveTab={derived.decided && !derived.sessionOver}
         onTab={chooseTab}
-        onBack={() => navigate('/sessions')}
+        onBack={goBack}
         status={statusLabel(meeting)}
         botStatus={meeting.botStatus}
-        connection={connection}
-        elapsed={<ElapsedClock startedAt={meeting.startedAt} endedAtMs={meeting.endedAtMs} />}
-        contextChip={
-          tab === 'live' ? (
-            <ContextChip
-              open={contextOpen}
-              onToggle={() => setContextOpen((open) => !open)}
-              callType={meeting.callType}
-              methodology={meeting.methodology}
-            />
-          ) : null
-        }
+        connection={steadyConnection}
+        elapsed={elapsed}
+        contextChip={contextChip}
       />
       {tab === 'live' ? <ConnectionNotice streams={[transcript, coaching]} /> : null}
       {body}

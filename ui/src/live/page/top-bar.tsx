@@ -1,6 +1,6 @@
 import { ActionIcon, Box, Center, Group, SegmentedControl, Text } from '@mantine/core';
 import { IconArrowLeft, IconBolt, IconChartBar, IconFileText } from '@tabler/icons-react';
-import type { ReactNode } from 'react';
+import { memo, type ReactNode } from 'react';
 import { useTranslations } from 'use-intl';
 import { LiveDot } from '../../components';
 import { ConnectionAnnouncer, useConnectionText } from '../connection-status';
@@ -57,8 +57,19 @@ const STATUS_KEYS: Record<StatusLabel, 'endedLabel' | 'liveLabel' | 'joinedLabel
   notRecording: 'notRecordingLabel',
 };
 
-/** Back, the meeting's title, the tabs, and how the call stands. */
-export function TopBar({ title, tab, showLiveTab, onTab, onBack, status, botStatus, elapsed, contextChip, connection }: TopBarProps) {
+/** Back, the meeting's title, the tabs, and how the call stands. Memoised: the page renders far more often. */
+export const TopBar = memo(function TopBar({
+  title,
+  tab,
+  showLiveTab,
+  onTab,
+  onBack,
+  status,
+  botStatus,
+  elapsed,
+  contextChip,
+  connection,
+}: TopBarProps) {
   const t = useTranslations('liveSession');
   const connectionText = useConnectionText();
   // "Ended" already says it all; any other state than live is worth the room, even in a narrow window.
@@ -128,4 +139,4 @@ export function TopBar({ title, tab, showLiveTab, onTab, onBack, status, botStat
       <ConnectionAnnouncer connection={connection} />
     </header>
   );
-}
+});

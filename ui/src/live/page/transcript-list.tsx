@@ -158,8 +158,11 @@ export interface TranscriptListProps extends TipActions {
  * The running transcript. Only the rows in view are in the page (a long call has thousands), rows are measured
  * as they render, and the list follows the end of the call only while the reader is there: reading back keeps
  * the position, and new lines are counted for the button that brings the reader back.
+ *
+ * Memoised: the page renders again on every piece of a streaming tip, and a render of this list measures every
+ * row in view (a forced layout), which a tip being written does not need.
  */
-export function TranscriptList({
+export const TranscriptList = memo(function TranscriptList({
   chunks,
   status,
   tipsByAnchor,
@@ -384,4 +387,4 @@ export function TranscriptList({
       </Box>
     </>
   );
-}
+});
