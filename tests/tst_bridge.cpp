@@ -13,6 +13,8 @@
 #include "windows/WindowCommands.h"
 #include "windows/WindowRegistry.h"
 
+#include <QFile>
+#include <QJsonArray>
 #include <QJsonDocument>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -56,6 +58,7 @@ private Q_SLOTS:
     void throwingHandler_becomesErrorReply();
     void capabilityTable_data();
     void capabilityTable();
+    void capabilityTable_matchesTheCopyTheUiTestsUse();
     void argumentErrors_data();
     void argumentErrors();
     void eventNames_data();
@@ -168,6 +171,32 @@ void TestBridge::capabilityTable()
         QVERIFY(!reply.ok);
         QCOMPARE(reply.error, QStringLiteral("Command %1 not allowed by ACL").arg(command));
     }
+}
+
+// The UI's fake host refuses per window from a JSON copy of this table, so a widget feature that calls a main-only
+// command fails its own test. The copy is generated from the table here; a change to one without the other fails.
+// HALVERN_WRITE_CAPABILITIES=1 writes the copy instead of comparing.
+void TestBridge::capabilityTable_matchesTheCopyTheUiTestsUse()
+{
+    const CapabilityTable table = CapabilityTable::defaultTable();
+    QJsonObject windows;
+    for (const QString label : {QStringLiteral("main"), QStringLiteral("widget")}) {
+        QStringList commands = table.allowedCommands(label).values();
+        commands.sort();
+        windows.insert(label, QJsonArray::fromStringList(commands));
+    }
+    const QByteArray generated = QJsonDocument(windows).toJson(QJsonDocument::Indented);
+
+    QFile copy(QStringLiteral(HALVERN_SOURCE_DIR "/ui/src/host/testing/capabilities.json"));
+    if (qEnvironmentVariableIntValue("HALVERN_WRITE_CAPABILITIES") == 1) {
+        QVERIFY(copy.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        QCOMPARE(copy.write(generated), generated.size());
+        return;
+    }
+    QVERIFY2(copy.open(QIODevice::ReadOnly), qPrintable(copy.fileName()));
+    QVERIFY2(copy.readAll() == generated,
+             "ui/src/host/testing/capabilities.json differs from the host's capability table: "
+             "run HALVERN_WRITE_CAPABILITIES=1 build/tests/tst_bridge capabilityTable_matchesTheCopyTheUiTestsUse");
 }
 
 void TestBridge::argumentErrors_data()
