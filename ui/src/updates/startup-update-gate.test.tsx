@@ -3,7 +3,7 @@ import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { type FakeHost, installFakeHost, uninstallFakeHost } from '../host/testing';
 import { renderWithProviders } from '../testing';
 import {
-  resetStartupGateForTests,
+  createStartupGateRun,
   runStartupInstall,
   type StartupInstallDeps,
   StartupUpdateGate,
@@ -68,7 +68,6 @@ describe('start-up install', () => {
 describe('StartupUpdateGate', () => {
   let host: FakeHost;
   beforeEach(() => {
-    resetStartupGateForTests();
     host = installFakeHost();
   });
   afterEach(() => uninstallFakeHost());
@@ -81,7 +80,7 @@ describe('StartupUpdateGate', () => {
       .handle('updater|download', () => new Promise<null>((r) => (finishDownload = () => r(null))))
       .handle('updater|install', () => null)
       .handle('process|restart', () => null);
-    renderWithProviders(<StartupUpdateGate>the app</StartupUpdateGate>);
+    renderWithProviders(<StartupUpdateGate run={createStartupGateRun()}>the app</StartupUpdateGate>);
     expect(await screen.findByText('Installing update…')).toBeInTheDocument();
     expect(screen.queryByText('the app')).toBeNull();
     finishDownload();
@@ -92,7 +91,7 @@ describe('StartupUpdateGate', () => {
   });
 
   it('shows the app when nothing is pending', async () => {
-    renderWithProviders(<StartupUpdateGate>the app</StartupUpdateGate>);
+    renderWithProviders(<StartupUpdateGate run={createStartupGateRun()}>the app</StartupUpdateGate>);
     expect(await screen.findByText('the app')).toBeInTheDocument();
     expect(host.callsTo('updater|check')).toEqual([]);
   });

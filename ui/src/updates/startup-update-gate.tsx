@@ -69,46 +69,56 @@ function hostDeps(installing: () => void): StartupInstallDeps {
   };
 }
 
-// One run per page load, whatever React does with the component.
-let run: Promise<GateOutcome> | null = null;
-let installingShown = false;
-const installingListeners = new Set<() => void>();
-
-function startOnce(): Promise<GateOutcome> {
-  run ??= runStartupInstall(
-    hostDeps(() => {
-      installingShown = true;
-      for (const l of [...installingListeners]) l();
-    }),
-  );
-  return run;
+/** The start-up install of one page load: it runs once, whatever React does with the component. */
+export interface StartupGateRun {
+  start(): Promise<GateOutcome>;
+  /** Whether the install has begun (the screen says so), and a way to hear when it does. */
+  isInstalling(): boolean;
+  onInstalling(listener: () => void): () => void;
 }
 
-/** For tests: forget the run of this page load. */
-export function resetStartupGateForTests(): void {
-  run = null;
-  installingShown = false;
+export function createStartupGateRun(makeDeps: (installing: () => void) => StartupInstallDeps = hostDeps): StartupGateRun {
+  let run: Promise<GateOutcome> | null = null;
+  let installingShown = false;
+  const listeners = new Set<() => void>();
+  return {
+    start() {
+      run ??= runStartupInstall(
+        makeDeps(() => {
+          installingShown = true;
+          for (const l of [...listeners]) l();
+        }),
+      );
+      return run;
+    },
+    isInstalling: () => installingShown,
+    onInstalling(listener) {
+      listeners.add(listener);
+      return () => listeners.delete(listener);
+    },
+  };
 }
+
+const pageRun = createStartupGateRun();
 
 /**
  * Main window only, before anything else of the application: while a pending update installs, the whole window
  * shows a small spinner above "Installing update…"; otherwise the application.
  */
-export function StartupUpdateGate({ children }: { children: ReactNode }) {
+export function StartupUpdateGate({ children, run = pageRun }: { children: ReactNode; run?: StartupGateRun }) {
   const t = useTranslations('updater');
   const [outcome, setOutcome] = useState<GateOutcome | null>(null);
-  const [installing, setInstalling] = useState(installingShown);
+  const [installing, setInstalling] = useState(run.isInstalling());
 
   useEffect(() => {
     let alive = true;
-    const onInstalling = () => alive && setInstalling(true);
-    installingListeners.add(onInstalling);
-    void startOnce().then((result) => alive && setOutcome(result));
+    const stopListening = run.onInstalling(() => alive && setInstalling(true));
+    void run.start().then((result) => alive && setOutcome(result));
     return () => {
       alive = false;
-      installingListeners.delete(onInstalling);
+      stopListening();
     };
-  }, []);
+  }, [run]);
 
   if (outcome === 'app') return <>{children}</>;
   if (!installing) return null; // the settings read takes a moment; show nothing rather than the app first
