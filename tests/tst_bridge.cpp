@@ -10,9 +10,12 @@
 #include "bridge/facilities/EventFacility.h"
 #include "platform/PlatformIntegration.h"
 #include "store/KeyValueStore.h"
+#include "windows/WidgetPlacementMemory.h"
 #include "windows/WindowCommands.h"
 #include "windows/WindowRegistry.h"
 
+#include <QFile>
+#include <QJsonArray>
 #include <QJsonDocument>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -56,6 +59,7 @@ private Q_SLOTS:
     void throwingHandler_becomesErrorReply();
     void capabilityTable_data();
     void capabilityTable();
+    void capabilityTable_matchesTheCopyTheUiTestsUse();
     void argumentErrors_data();
     void argumentErrors();
     void eventNames_data();
@@ -170,6 +174,32 @@ void TestBridge::capabilityTable()
     }
 }
 
+// The UI's fake host refuses per window from a JSON copy of this table, so a widget feature that calls a main-only
+// command fails its own test. The copy is generated from the table here; a change to one without the other fails.
+// HALVERN_WRITE_CAPABILITIES=1 writes the copy instead of comparing.
+void TestBridge::capabilityTable_matchesTheCopyTheUiTestsUse()
+{
+    const CapabilityTable table = CapabilityTable::defaultTable();
+    QJsonObject windows;
+    for (const QString label : {QStringLiteral("main"), QStringLiteral("widget")}) {
+        QStringList commands = table.allowedCommands(label).values();
+        commands.sort();
+        windows.insert(label, QJsonArray::fromStringList(commands));
+    }
+    const QByteArray generated = QJsonDocument(windows).toJson(QJsonDocument::Indented);
+
+    QFile copy(QStringLiteral(HALVERN_SOURCE_DIR "/ui/src/host/testing/capabilities.json"));
+    if (qEnvironmentVariableIntValue("HALVERN_WRITE_CAPABILITIES") == 1) {
+        QVERIFY(copy.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        QCOMPARE(copy.write(generated), generated.size());
+        return;
+    }
+    QVERIFY2(copy.open(QIODevice::ReadOnly), qPrintable(copy.fileName()));
+    QVERIFY2(copy.readAll() == generated,
+             "ui/src/host/testing/capabilities.json differs from the host's capability table: "
+             "run HALVERN_WRITE_CAPABILITIES=1 build/tests/tst_bridge capabilityTable_matchesTheCopyTheUiTestsUse");
+}
+
 void TestBridge::argumentErrors_data()
 {
     QTest::addColumn<QString>("command");
@@ -214,8 +244,9 @@ void TestBridge::argumentErrors()
     QSignalSpy events(&hub, &EventHub::broadcast);
     WindowRegistry windows;
     const auto platform = PlatformIntegration::create();
+    WidgetPlacementMemory placement(dir.filePath(QString::fromLatin1(WidgetPlacementMemory::fileName)));
     CommandRegistry registry;
-    WindowCommands::registerCommands(registry, windows, hub, store, *platform);
+    WindowCommands::registerCommands(registry, windows, hub, store, *platform, placement);
     const Dispatcher dispatcher(registry, CapabilityTable::defaultTable());
 
     const CommandReply reply =

@@ -347,7 +347,16 @@ void DemoService::route(const std::string &method, const std::string &pattern, A
 
         int status = response.status == -1 ? 200 : response.status;
         record["status"] = status;
-        m_state.journal().add(Journal::Kind::Request, record);
+        if (context.stream)
+            record["eventsDelivered"] = 0;
+        uint64_t seq = m_state.journal().add(Journal::Kind::Request, record);
+        // A stream's body is written after this handler returns: its record counts the events as they go out,
+        // so a test can tell a resume that lost nothing from a second connection opened from the same point.
+        if (context.stream) {
+            context.stream->setDeliveryObserver([this, seq](int delivered) {
+                m_state.journal().update(Journal::Kind::Request, seq, "eventsDelivered", delivered);
+            });
+        }
         if (!m_options.quiet) {
             auto elapsed = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() -
                                                                                   started);
@@ -378,6 +387,7 @@ void DemoService::serveStream(httplib::Response &response, RouteContext &context
     uint64_t epoch = m_state.epoch();
     auto stream = std::make_shared<SseStream>(source.channel, source.startAfter, std::move(source.snapshot), settings,
                                               [this, epoch] { return m_stopping || m_state.epoch() != epoch; });
+    context.stream = stream;
     {
         std::lock_guard lock(m_streamsMutex);
         ++m_openStreams;

@@ -3,6 +3,7 @@
 #include "DemoState.h"
 #include "FaultInjector.h"
 #include "ServiceOptions.h"
+#include "SseStream.h"
 #include "UpdateChannel.h"
 
 #include <httplib.h>
@@ -11,6 +12,7 @@
 #include <atomic>
 #include <condition_variable>
 #include <functional>
+#include <memory>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -49,6 +51,7 @@ private:
         std::string userId;
         std::optional<FaultInjector::Fault> fault;
         bool isStream = false;
+        std::shared_ptr<SseStream> stream;
     };
 
     using RouteHandler = std::function<void(const httplib::Request &, httplib::Response &, RouteContext &)>;

@@ -41,6 +41,22 @@ nlohmann::json Journal::list(Kind kind, uint64_t since, const std::optional<std:
     return items;
 }
 
+void Journal::update(Kind kind, uint64_t seq, const std::string &key, nlohmann::json value)
+{
+    std::lock_guard lock(m_mutex);
+    auto &records = m_records[static_cast<int>(kind)];
+    // Updates are for open streams, so the record is near the end.
+    for (auto it = records.rbegin(); it != records.rend(); ++it) {
+        uint64_t recordSeq = it->value("seq", uint64_t(0));
+        if (recordSeq == seq) {
+            (*it)[key] = std::move(value);
+            return;
+        }
+        if (recordSeq < seq)
+            return;
+    }
+}
+
 void Journal::clear()
 {
     std::lock_guard lock(m_mutex);

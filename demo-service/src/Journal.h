@@ -27,6 +27,9 @@ public:
     // `method` narrow requests down.
     nlohmann::json list(Kind kind, uint64_t since, const std::optional<std::string> &path,
                         const std::optional<std::string> &method) const;
+    // Sets `key` of the record numbered `seq` (if it is still kept): a stream's record learns what it delivered
+    // after the request itself was journaled.
+    void update(Kind kind, uint64_t seq, const std::string &key, nlohmann::json value);
     void clear();
 
 private:

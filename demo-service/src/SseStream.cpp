@@ -57,8 +57,17 @@ bool SseStream::writeEvent(httplib::DataSink &sink, const EventChannel::Event &e
         write(sink, text.substr(0, text.size() / 2));
         return false;
     }
+    if (!write(sink, text))
+        return false;
     ++m_eventsWritten;
-    return write(sink, text);
+    if (m_deliveryObserver)
+        m_deliveryObserver(m_eventsWritten);
+    return true;
+}
+
+void SseStream::setDeliveryObserver(std::function<void(int delivered)> observer)
+{
+    m_deliveryObserver = std::move(observer);
 }
 
 bool SseStream::pump(httplib::DataSink &sink)

@@ -34,6 +34,10 @@ public:
 
     bool pump(httplib::DataSink &sink);
 
+    // Called on the connection's thread after each whole event reached the connection, with how many have so far.
+    // Set it before the first `pump`.
+    void setDeliveryObserver(std::function<void(int delivered)> observer);
+
     static std::string format(const EventChannel::Event &event, bool withId);
 
 private:
@@ -45,6 +49,7 @@ private:
     std::vector<EventChannel::Event> m_snapshot;
     Settings m_settings;
     std::function<bool()> m_shouldEnd;
+    std::function<void(int)> m_deliveryObserver;
     bool m_started = false;
     int m_eventsWritten = 0;
     std::chrono::steady_clock::time_point m_lastWrite;

@@ -283,6 +283,17 @@ void TestDemoService::transcriptResumesAfterLastEventId()
     DemoClient::StreamResult upToDate =
         m_client->stream(transcriptPath, token, std::string("7"), [](const auto &) { return false; }, 800ms);
     QVERIFY(chunkSeqs(upToDate.events).empty());
+
+    // Each connection's record says how many events it delivered, so a reader of the journal can tell a resume
+    // that loses nothing from two connections opened from one point.
+    auto delivered = [this] {
+        std::vector<int> counts;
+        std::string path = transcriptPath.substr(0, transcriptPath.find('?'));
+        for (const json &request : m_client->get("/__control/requests?path=" + path).body)
+            counts.push_back(request.value("eventsDelivered", -1));
+        return counts;
+    };
+    QTRY_COMPARE(delivered(), (std::vector<int>{5, 4, 0}));
 }
 
 void TestDemoService::badRequestsAnswerWithAMessage_data()

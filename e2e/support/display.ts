@@ -78,8 +78,9 @@ export class Display {
       async () => {
         if (await this.trayMenuOpen()) return true;
         await this.clickTrayIcon(3);
-        await new Promise((r) => setTimeout(r, 700));
-        return (await this.trayMenuOpen()) ? true : undefined;
+        // Done as soon as the menu maps; only a click the tray never got is repeated.
+        return waitFor('the menu after a click', async () => ((await this.trayMenuOpen()) ? true : undefined), 3_000)
+          .catch(() => undefined);
       },
       15_000,
     ).catch(async (e) => {

@@ -52,7 +52,8 @@ test.describe('pages stay confined to the app', () => {
       await main.evaluate((url) => {
         window.location.href = url;
       }, `${site.origin}/script.html`);
-      await main.waitForTimeout(1_000);
+      // The script's address reached the system browser: the program has dealt with the navigation by now.
+      await expect.poll(() => browserOpenings(halvern)).toEqual([`${site.origin}/script.html`]);
       expect(main.url()).toBe(appUrl);
       expect(await halvern.invoke('main', 'app|version')).toMatchObject({ ok: true });
 
@@ -79,14 +80,23 @@ test.describe('pages stay confined to the app', () => {
         const inline = document.createElement('script');
         inline.textContent = 'window.__inlineRan = true;';
         document.head.append(inline);
+        // Done when each element's load ends one way or the other: the policy refuses a script with an error
+        // event, and an inline handler would have run before a listener added after it.
+        const settled = (element: HTMLElement) =>
+          new Promise((resolve) => {
+            element.addEventListener('load', resolve, { once: true });
+            element.addEventListener('error', resolve, { once: true });
+          });
         const remote = document.createElement('script');
         remote.src = `${origin}/remote.js`;
+        const remoteSettled = settled(remote);
         document.head.append(remote);
         const img = document.createElement('img');
         img.setAttribute('onerror', 'window.__handlerRan = true');
+        const imgSettled = settled(img);
         img.src = '/no-such-image.png';
         document.body.append(img);
-        await new Promise((resolve) => setTimeout(resolve, 500));
+        await Promise.all([remoteSettled, imgSettled]);
         let evalRan: unknown;
         try {
           evalRan = eval('true');

@@ -24,6 +24,8 @@ interface JournalRequest {
   headers: Record<string, string>;
   status: number;
   fault?: { mode: string };
+  /** For a stream: the whole events it has written so far. */
+  eventsDelivered?: number;
 }
 
 function header(request: JournalRequest, name: string): string | undefined {
@@ -35,6 +37,24 @@ function header(request: JournalRequest, name: string): string | undefined {
 async function requestsTo(service: DemoService, path: string): Promise<JournalRequest[]> {
   const all = await service.control<JournalRequest[]>(`requests?path=${encodeURIComponent(path)}`);
   return all.filter((r) => !r.target.includes('access_token='));
+}
+
+/**
+ * Where a chain of transcript requests went wrong: each must ask from the last line the one before delivered, its
+ * Last-Event-ID plus what it delivered (event ids are the lines' numbers).
+ */
+function resumeFaults(requests: JournalRequest[]): string[] {
+  const faults: string[] = [];
+  for (let i = 1; i < requests.length; i++) {
+    const previous = requests[i - 1];
+    const expected = Number(header(previous, 'Last-Event-ID')) + (previous.eventsDelivered ?? NaN);
+    const asked = Number(header(requests[i], 'Last-Event-ID'));
+    if (asked !== expected) {
+      const delivered = previous.eventsDelivered;
+      faults.push(`request ${i} asked from ${asked}; the one before left off at ${expected} (${delivered} delivered)`);
+    }
+  }
+  return faults;
 }
 
 const buyers = (page: Page) => page.getByRole('list', { name: 'Buyers' }).getByRole('listitem');
@@ -144,12 +164,12 @@ test.describe('live streams through the relay', () => {
 
     // Each connection resumes after the last line the one before delivered (each broke off after two whole lines).
     // The network stack may send a request again by itself when its connection dies before any of the answer
-    // arrives; the repeat carries the same Last-Event-ID, so it loses and repeats nothing and counts once here.
+    // arrives: such a repeat carries the same Last-Event-ID, which is right only after a request that delivered
+    // nothing. Two connections opened from one resume point fail here.
     const requests = await requestsTo(halvern.service, TRANSCRIPT_PATH);
+    expect(resumeFaults(requests)).toEqual([]);
     const ids = requests.map((r) => Number(header(r, 'Last-Event-ID')));
-    const resumes = ids.filter((id, i) => i === 0 || id !== ids[i - 1]);
-    expect(resumes.length).toBeGreaterThanOrEqual(2);
-    expect(resumes).toEqual(resumes.map((_, i) => 2 * i));
+    expect(new Set(ids)).toEqual(new Set([0, 2, 4]));
     const faults = requests.map((r) => r.fault?.mode ?? null);
     expect(faults.slice(0, 2)).toEqual(['drop', 'drop']);
     expect(faults.slice(2).every((fault) => fault === null)).toBe(true);

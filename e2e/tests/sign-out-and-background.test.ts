@@ -37,8 +37,9 @@ test.describe('sign-out and background work', () => {
 
     // A refresh is waiting for the service when the user signs out.
     await halvern.service.control('fail', { path: '/auth/device/token', mode: 'delay', delayMs: 4_000, count: 1 });
+    const exchange = page.waitForRequest((request) => request.url().endsWith('/auth/device/token'));
     await page.evaluate(() => window.dispatchEvent(new Event('focus')));
-    await page.waitForTimeout(500);
+    const inFlight = await exchange;
     await page.getByRole('button', { name: 'Account and preferences' }).click();
     await page.getByRole('menuitem', { name: 'Sign out' }).click();
     await expect(page).toHaveURL(/\/auth$/);
@@ -49,16 +50,21 @@ test.describe('sign-out and background work', () => {
         timeout: 15_000,
       })
       .toEqual([200]);
-    await page.waitForTimeout(1_000);
+    // Its answer reached the page, which drops it: the record stays cleared (and the restart below would sign in
+    // again if a late write had put the tokens back).
+    await (await inFlight.response())?.finished();
     const [file] = sessionFiles(halvern);
-    expect(storedSession(file)).toMatchObject({ deviceToken: null, cachedAccessToken: null, userId: null });
+    await expect
+      .poll(() => storedSession(file))
+      .toMatchObject({ deviceToken: null, cachedAccessToken: null, userId: null });
 
     await halvern.stop();
     const before = (await requestsTo(halvern.service, '/auth/device/token')).length;
     await halvern.start();
     const again = await halvern.page('main');
-    await expect(again).toHaveURL(/\/auth$/);
-    await again.waitForTimeout(2_000);
+    // The sign-in screen shows once start-up has read the record and found no one signed in (a record with
+    // tokens would exchange them and sign in instead).
+    await expect(again.getByRole('button', { name: 'Sign in with Halvern' })).toBeVisible();
     await expect(again).toHaveURL(/\/auth$/);
     expect(await requestsTo(halvern.service, '/auth/device/token')).toHaveLength(before);
   });
@@ -104,6 +110,8 @@ test.describe('sign-out and background work', () => {
         intervals: [2_000],
       })
       .toBeGreaterThanOrEqual(2);
-    expect(await main.evaluate(() => document.visibilityState)).toBe('hidden');
+    // The reads came from the window in the tray: the program did not bring it back to poll.
+    expect((await halvern.invoke('main', 'window|is_visible')).value).toBe(false);
+    expect(await halvern.display.visibleWindows('Halvern')).not.toContain(id);
   });
 });

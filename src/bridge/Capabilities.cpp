@@ -130,6 +130,19 @@ bool CapabilityTable::allows(const QString& label, const QString& command) const
     return allowed;
 }
 
+QSet<QString> CapabilityTable::allowedCommands(const QString& label) const
+{
+    QSet<QString> allowed;
+    QSet<QString> denied;
+    for (const Capability& c : m_capabilities) {
+        if (!c.windows.contains(label))
+            continue;
+        allowed.unite(c.allow);
+        denied.unite(c.deny);
+    }
+    return allowed.subtract(denied);
+}
+
 QString CapabilityTable::grantingCapability(const QString& command) const
 {
     for (const Capability& c : m_capabilities) {

@@ -17,6 +17,8 @@ public:
 
     void add(Capability capability);
     bool allows(const QString& label, const QString& command) const;
+    /// Every command the window labelled `label` may call (what `allows` answers true for).
+    QSet<QString> allowedCommands(const QString& label) const;
     /// For diagnostics in debug builds: the capability that would have allowed `command`, if any.
     QString grantingCapability(const QString& command) const;
 

@@ -3,12 +3,13 @@ import '@mantine/core/styles/baseline.layer.css';
 import '@mantine/core/styles/default-css-variables.layer.css';
 import '@mantine/core/styles/global.layer.css';
 import './theme/global.css';
-import { localStorageColorSchemeManager, MantineProvider } from '@mantine/core';
+import { Center, localStorageColorSchemeManager, MantineProvider, Text } from '@mantine/core';
 import { type QueryClient, QueryClientProvider } from '@tanstack/react-query';
 import type { ReactNode } from 'react';
 import { BrowserRouter } from 'react-router-dom';
 import { AuthProvider } from '../auth';
-import { currentWindowLabel } from '../host';
+import { useTranslations } from 'use-intl';
+import { currentWindowLabel, hasHostConfig } from '../host';
 import { I18nProvider } from '../i18n';
 import { useStreamErrorReporting } from '../live';
 import { cssVariablesResolver, theme } from '../theme';
@@ -48,10 +49,29 @@ export function AppProviders({ queryClient, children }: { queryClient: QueryClie
   );
 }
 
+/** Said instead of the app when the page runs without the host's settings: it knows no service to reach. */
+function NoHostConfig() {
+  const t = useTranslations('app');
+  return (
+    <Center h="100vh" p="xl">
+      <Text role="alert" maw={480} ta="center">
+        {t('noHostConfig')}
+      </Text>
+    </Center>
+  );
+}
+
 /** The page: providers, then the router, then the sign-in state every route reads, then the routes. */
 export function App({ queryClient }: { queryClient: QueryClient }) {
   // Stream failures reach error capture once per stream until it opens again, in every window.
   useStreamErrorReporting();
+  if (!hasHostConfig()) {
+    return (
+      <AppProviders queryClient={queryClient}>
+        <NoHostConfig />
+      </AppProviders>
+    );
+  }
   return (
     <AppProviders queryClient={queryClient}>
       <BrowserRouter>

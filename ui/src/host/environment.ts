@@ -1,6 +1,7 @@
 /**
  * What the host tells the page before any of the page's scripts run (`window.__HALVERN__`). A page opened outside
- * the program (plain `vite` in a browser, or tests) has none of it and gets the development defaults.
+ * the program has none of it: it gets no made-up service address, and the app says so instead of starting
+ * (development's stand-in host and the tests' fake host inject their own).
  */
 
 export type WindowLabel = 'main' | 'widget';
@@ -40,20 +41,19 @@ declare global {
   }
 }
 
-const DEV_CONFIG: HostConfig = {
-  apiBaseUrl: 'http://127.0.0.1:4010',
-  webAppBaseUrl: 'http://127.0.0.1:4010',
-  updateManifestUrl: '',
-  analyticsKey: '',
-};
-
 function injected(): HalvernGlobal | undefined {
   return typeof window === 'undefined' ? undefined : window.__HALVERN__;
 }
 
-/** The build-time settings, without a trailing slash on the two base URLs. */
+/** Whether the host injected its settings; without them the app shows why it cannot start. */
+export function hasHostConfig(): boolean {
+  return injected()?.config !== undefined;
+}
+
+/** The build-time settings, without a trailing slash on the two base URLs. Throws when none were injected. */
 export function hostConfig(): HostConfig {
-  const config = { ...DEV_CONFIG, ...injected()?.config };
+  const config = injected()?.config;
+  if (!config) throw new Error('no host configuration was injected');
   return {
     ...config,
     apiBaseUrl: config.apiBaseUrl.replace(/\/+$/, ''),

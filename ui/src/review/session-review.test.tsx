@@ -2,6 +2,7 @@ import { QueryClientProvider } from '@tanstack/react-query';
 import { renderHook } from '@testing-library/react';
 import type { ReactNode } from 'react';
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
+import { installFakeHost, uninstallFakeHost } from '../host/testing';
 import { authStore } from '../session';
 import { json, settle, stubFetch, testQueryClient, text, type FetchCall } from '../testing';
 import { useSessionReview } from './session-review';
@@ -16,12 +17,15 @@ const URL = 'http://127.0.0.1:4010/live-session/evt%3A1/session-review?organizat
 
 beforeEach(() => {
   vi.useFakeTimers({ toFake: ['setTimeout', 'clearTimeout', 'setInterval', 'clearInterval'] });
+  // The host's settings name the service the review is read from.
+  installFakeHost({ config: { apiBaseUrl: 'http://127.0.0.1:4010' } });
   authStore.reset();
   authStore.setAccessToken('tok');
   refresh.mockReset();
 });
 
 afterEach(() => {
+  uninstallFakeHost();
   authStore.reset();
   vi.useRealTimers();
   vi.unstubAllGlobals();

@@ -3,7 +3,7 @@ import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { type FakeHost, installFakeHost, uninstallFakeHost } from '../host/testing';
 import { renderWithProviders } from '../testing';
 import {
-  resetStartupGateForTests,
+  createStartupGateRun,
   runStartupInstall,
   type StartupInstallDeps,
   StartupUpdateGate,
@@ -120,7 +120,6 @@ describe('start-up install: "Start without updating"', () => {
 describe('StartupUpdateGate', () => {
   let host: FakeHost;
   beforeEach(() => {
-    resetStartupGateForTests();
     host = installFakeHost();
   });
   afterEach(() => uninstallFakeHost());
@@ -137,7 +136,7 @@ describe('StartupUpdateGate', () => {
       })
       .handle('updater|install', () => null)
       .handle('process|restart', () => null);
-    renderWithProviders(<StartupUpdateGate>the app</StartupUpdateGate>);
+    renderWithProviders(<StartupUpdateGate run={createStartupGateRun()}>the app</StartupUpdateGate>);
     expect(await screen.findByText('Installing update…')).toBeInTheDocument();
     expect(screen.getByText('Halvern 0.9.0')).toBeInTheDocument();
     expect(await screen.findByText('Downloading… 40%')).toBeInTheDocument();
@@ -151,7 +150,7 @@ describe('StartupUpdateGate', () => {
   });
 
   it('shows the app when nothing is pending', async () => {
-    renderWithProviders(<StartupUpdateGate>the app</StartupUpdateGate>);
+    renderWithProviders(<StartupUpdateGate run={createStartupGateRun()}>the app</StartupUpdateGate>);
     expect(await screen.findByText('the app')).toBeInTheDocument();
     expect(host.callsTo('updater|check')).toEqual([]);
   });
@@ -166,7 +165,7 @@ describe('StartupUpdateGate', () => {
         failDownload();
         return null;
       });
-    renderWithProviders(<StartupUpdateGate>the app</StartupUpdateGate>);
+    renderWithProviders(<StartupUpdateGate run={createStartupGateRun()}>the app</StartupUpdateGate>);
     fireEvent.click(await screen.findByRole('button', { name: 'Start without updating' }));
     expect(await screen.findByText('the app')).toBeInTheDocument();
     await vi.waitFor(() =>

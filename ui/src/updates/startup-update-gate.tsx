@@ -113,58 +113,70 @@ function hostDeps(status: (s: StartupStatus) => void): StartupInstallDeps {
   };
 }
 
-// One run per page load, whatever React does with the component.
-let run: Promise<GateOutcome> | null = null;
-let skipper = new AbortController();
-let current: StartupStatus | null = null;
-const statusListeners = new Set<() => void>();
-
-function startOnce(): Promise<GateOutcome> {
-  run ??= runStartupInstall(
-    hostDeps((status) => {
-      current = status;
-      for (const l of [...statusListeners]) l();
-    }),
-    skipper.signal,
-  );
-  return run;
+/** The start-up install of one page load: it runs once, whatever React does with the component. */
+export interface StartupGateRun {
+  start(): Promise<GateOutcome>;
+  /** Where the install stands (null until the settings are read), and a way to hear when it moves. */
+  status(): StartupStatus | null;
+  onStatus(listener: () => void): () => void;
+  /** Start without updating: honoured until the install itself begins. Answers whether it was. */
+  skip(): boolean;
 }
 
-function subscribeStatus(listener: () => void): () => void {
-  statusListeners.add(listener);
-  return () => statusListeners.delete(listener);
+export function createStartupGateRun(
+  makeDeps: (status: (s: StartupStatus) => void) => StartupInstallDeps = hostDeps,
+): StartupGateRun {
+  let run: Promise<GateOutcome> | null = null;
+  let current: StartupStatus | null = null;
+  const skipper = new AbortController();
+  const listeners = new Set<() => void>();
+  return {
+    start() {
+      run ??= runStartupInstall(
+        makeDeps((status) => {
+          current = status;
+          for (const l of [...listeners]) l();
+        }),
+        skipper.signal,
+      );
+      return run;
+    },
+    status: () => current,
+    onStatus(listener) {
+      listeners.add(listener);
+      return () => listeners.delete(listener);
+    },
+    skip() {
+      if (current?.step === 'installing') return false;
+      skipper.abort();
+      return true;
+    },
+  };
 }
 
-/** For tests: forget the run of this page load. */
-export function resetStartupGateForTests(): void {
-  run = null;
-  skipper = new AbortController();
-  current = null;
-}
+const pageRun = createStartupGateRun();
 
 /**
  * Main window only, before anything else of the application: while a pending update installs, the whole window
  * shows which version installs and how far it got, with a way to start without it; otherwise the application.
  */
-export function StartupUpdateGate({ children }: { children: ReactNode }) {
+export function StartupUpdateGate({ children, run = pageRun }: { children: ReactNode; run?: StartupGateRun }) {
   const t = useTranslations('updater');
   const [outcome, setOutcome] = useState<GateOutcome | null>(null);
-  const status = useSyncExternalStore(subscribeStatus, () => current);
+  const status = useSyncExternalStore(run.onStatus, run.status);
 
   useEffect(() => {
     let alive = true;
-    void startOnce().then((result) => alive && setOutcome(result));
+    void run.start().then((result) => alive && setOutcome(result));
     return () => {
       alive = false;
     };
-  }, []);
+  }, [run]);
 
   if (outcome === 'app') return <>{children}</>;
   if (!status) return null; // the settings read takes a moment; show nothing rather than the app first
   const startWithout = () => {
-    if (current?.step === 'installing') return;
-    skipper.abort();
-    setOutcome('app');
+    if (run.skip()) setOutcome('app');
   };
   const stepText =
     status.step === 'checking'

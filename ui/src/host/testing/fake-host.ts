@@ -2,8 +2,15 @@ import type { CommandName } from '../commands';
 import type { HalvernGlobal, HostConfig, WindowLabel } from '../environment';
 import { HostError } from '../host-error';
 import { setHostTransport, type HostTransport } from '../transport';
+// Generated from the host's own capability table by its bridge test, which fails when the two drift apart.
+import capabilities from './capabilities.json';
 
 type Handler = (args: Record<string, unknown>) => unknown;
+
+const allowedCommands: Record<WindowLabel, ReadonlySet<string>> = {
+  main: new Set(capabilities.main),
+  widget: new Set(capabilities.widget),
+};
 
 export interface FakeHostOptions {
   label?: WindowLabel | null;
@@ -23,7 +30,8 @@ export interface FakeCall {
 
 /**
  * A stand-in for the desktop host at the typed boundary of ui/src/host: it answers commands like the real host
- * (unknown command → "Command <name> not found"), keeps store files and secrets in memory, records every call,
+ * (unknown command → "Command <name> not found", a command the window may not call → "Command <name> not allowed by
+ * ACL", from the host's capability table), keeps store files and secrets in memory, records every call,
  * and delivers events that a test emits. Install it with `installFakeHost()` and remove it in `afterEach`.
  */
 export class FakeHost implements HostTransport {
@@ -35,11 +43,15 @@ export class FakeHost implements HostTransport {
   readonly secrets = new Map<string, string>();
   windows: WindowLabel[];
 
+  /** The window the page runs in: its commands are refused as the host refuses them for that window. */
+  private readonly label: WindowLabel;
   private readonly handlers = new Map<string, Handler>();
   private readonly listeners = new Map<string, Set<(payload: unknown) => void>>();
 
   constructor(options: FakeHostOptions = {}) {
     this.windows = options.windows ?? (options.label ? [options.label] : ['main']);
+    // A page that cannot read its label still runs in one of the host's windows; the host knows which.
+    this.label = options.label ?? 'main';
     this.installDefaults(options.credentialStore ?? true);
   }
 
@@ -79,6 +91,7 @@ export class FakeHost implements HostTransport {
     await Promise.resolve();
     const handler = this.handlers.get(command);
     if (!handler) throw new HostError(command, `Command ${command} not found`);
+    if (!allowedCommands[this.label].has(command)) throw new HostError(command, `Command ${command} not allowed by ACL`);
     try {
       const value = await handler(args);
       return value === undefined ? null : structuredClone(value);

@@ -9,6 +9,7 @@ export const el: Translation = {
   app: {
     documentTitle: '{screen} – Halvern',
     signInScreen: 'Σύνδεση',
+    noHostConfig: 'Αυτή η σελίδα εκτελείται χωρίς τις ρυθμίσεις που της δίνει το πρόγραμμα Halvern, οπότε δεν μπορεί να φτάσει στην υπηρεσία. Ανοίξτε τη από το πρόγραμμα Halvern.',
   },
   auth: {
     welcomeBack: 'Καλώς ήρθατε ξανά',

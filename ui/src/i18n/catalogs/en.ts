@@ -13,6 +13,8 @@ export const en = {
     documentTitle: '{screen} – Halvern',
     /** Name of the sign-in screen in the window's title. */
     signInScreen: 'Sign in',
+    /** Shown instead of the app when the page runs without the settings the program gives it (opened outside the program). */
+    noHostConfig: 'This page runs without the settings the Halvern program gives it, so it cannot reach the service. Open it from the Halvern program.',
   },
   auth: {
     /** Sign-in screen title. */

@@ -9,6 +9,7 @@ export const es: Translation = {
   app: {
     documentTitle: '{screen} – Halvern',
     signInScreen: 'Iniciar sesión',
+    noHostConfig: 'Esta página se ejecuta sin los ajustes que le da el programa Halvern, así que no puede llegar al servicio. Ábrela desde el programa Halvern.',
   },
   auth: {
     welcomeBack: 'Hola de nuevo',

@@ -9,6 +9,7 @@ export const it: Translation = {
   app: {
     documentTitle: '{screen} – Halvern',
     signInScreen: 'Accesso',
+    noHostConfig: 'Questa pagina è in esecuzione senza le impostazioni che le dà il programma Halvern, quindi non può raggiungere il servizio. Aprila dal programma Halvern.',
   },
   auth: {
     welcomeBack: 'Ti diamo il bentornato',

@@ -9,6 +9,7 @@ export const pt: Translation = {
   app: {
     documentTitle: '{screen} – Halvern',
     signInScreen: 'Entrar',
+    noHostConfig: 'Esta página está sendo executada sem as configurações que o programa Halvern lhe dá, por isso não consegue acessar o serviço. Abra-a pelo programa Halvern.',
   },
   auth: {
     welcomeBack: 'Que bom ver você de novo',
