@@ -56,7 +56,14 @@ function useTitleRoom(deps: unknown[]) {
   const leftRef = useRef<HTMLDivElement>(null);
   const titleRef = useRef<HTMLHeadingElement>(null);
   const rightRef = useRef<HTMLDivElement>(null);
-  const [layout, setLayout] = useState<{ left: number | null; cut: boolean }>({ left: null, cut: false });
+  const [layout, setLayout] = useState<{ left: number | null; cut: boolean; compactChip: boolean }>({
+    left: null,
+    cut: false,
+    compactChip: false,
+  });
+  // The context chip's label, measured while it shows: the title may take its room (the chip keeps its icon, and its
+  // name for assistive technology).
+  const chipLabel = useRef(0);
   useLayoutEffect(() => {
     const bar = barRef.current;
     if (!bar) return undefined;
@@ -69,15 +76,22 @@ function useTitleRoom(deps: unknown[]) {
       const total = bar.clientWidth - (parseFloat(style.paddingLeft) || 0) - (parseFloat(style.paddingRight) || 0);
       const gap = parseFloat(style.columnGap) || 0;
       const leftGap = parseFloat(getComputedStyle(left).columnGap) || 0;
-      const width = titleColumnWidth({
-        total,
-        gap,
-        middle: boxWidth(bar.children[1]),
-        right: contentWidth(rightRef.current),
-        // The back button, the gap and the whole title; ceil, so that a fraction of a pixel does not cut it.
-        title: Math.ceil(boxWidth(left.children[0]) + leftGap + title.scrollWidth) + 1,
-      });
-      setLayout((was) => (was.left === width ? was : { ...was, left: width }));
+      const label = bar.querySelector('[data-context-chip-label]');
+      const labelShown = boxWidth(label);
+      if (labelShown > 0) chipLabel.current = labelShown + 6;
+      const middle = boxWidth(bar.children[1]);
+      const rightNow = contentWidth(rightRef.current);
+      // The back button, the whole title, and the gaps around it (the subheader after it may shrink to nothing);
+      // ceil, so that a fraction of a pixel does not cut it.
+      const need = Math.ceil(boxWidth(left.children[0]) + 2 * leftGap + title.scrollWidth) + 1;
+      const withLabel = label ? rightNow + (labelShown > 0 ? 0 : chipLabel.current) : rightNow;
+      const fitsWithLabel = titleColumnWidth({ total, gap, middle, right: withLabel, title: need }) >= need;
+      const compactChip = Boolean(label) && chipLabel.current > 0 && !fitsWithLabel;
+      const right = compactChip ? withLabel - chipLabel.current : withLabel;
+      const width = titleColumnWidth({ total, gap, middle, right, title: need });
+      setLayout((was) =>
+        was.left === width && was.compactChip === compactChip ? was : { ...was, left: width, compactChip },
+      );
       // Read again after the new width has been laid out: is the title still cut?
       cancelAnimationFrame(frame);
       frame = requestAnimationFrame(() => {
@@ -147,6 +161,7 @@ export function TopBar({ title, tab, showLiveTab, onTab, onBack, status, botStat
       ref={room.barRef}
       className={classes.topBar}
       data-connection-shown={connectionShown || undefined}
+      data-compact-chip={room.compactChip || undefined}
       style={room.left === null ? undefined : { gridTemplateColumns: `${room.left}px auto minmax(max-content, 1fr)` }}
     >
       <Group ref={room.leftRef} gap="xs" wrap="nowrap" miw={0}>
