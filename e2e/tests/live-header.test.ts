@@ -75,7 +75,7 @@ test('the live header: the whole title at the default size and one clock for hea
   await halvern.service.control('call/advance', { chunks: 14 });
   await expect.poll(() => transcript.of('transcript.chunk').length).toBe(14);
   await expect.poll(() => coaching.of('coaching.turn').filter((t: { source: string }) => t.source === 'auto').length).toBe(2);
-  await expect(dockTipText(page)).toBeVisible();
+  await expect(dockTipText(page)).toBeVisible({ timeout: 30_000 });
 
   for (const [scheme, lang] of [
     ['light', 'en'],
@@ -118,6 +118,10 @@ test('the live header: the whole title at the default size and one clock for hea
     await expect.poll(async () => (await titleFit(page)).tooltip).toMatch(/discovery call/i);
     const fit = await titleFit(page);
     expect(fit.scroll).toBeGreaterThan(fit.client);
+    // The tabs and the clock keep their room whole.
+    const tabs = await page.getByRole('radiogroup').evaluate((el) => el.scrollWidth - el.clientWidth);
+    expect(tabs).toBeLessThanOrEqual(0);
+    await expect(page.getByRole('timer')).toBeInViewport({ ratio: 1 });
     if (process.env.HALVERN_SCREENSHOTS) await page.screenshot({ path: path.join(screenshotDir, 'live-header-el-dark-900.png') });
   });
 

@@ -47,6 +47,9 @@ function contentWidth(row: HTMLElement | null): number {
   return widths.reduce((sum, w) => sum + w, 0) + gap * Math.max(0, widths.length - 1);
 }
 
+/** Less room than this for "· Live coaching session" shows only a letter or two of it: it goes instead. */
+const SUBHEADER_MIN = 48;
+
 /**
  * Gives the title the room the bar has: measures the bar, the tabs, the right column's controls and the whole title,
  * and sets the left column's width; says whether the title is still cut, so the full text can be offered on hover.
@@ -56,10 +59,11 @@ function useTitleRoom(deps: unknown[]) {
   const leftRef = useRef<HTMLDivElement>(null);
   const titleRef = useRef<HTMLHeadingElement>(null);
   const rightRef = useRef<HTMLDivElement>(null);
-  const [layout, setLayout] = useState<{ left: number | null; cut: boolean; compactChip: boolean }>({
+  const [layout, setLayout] = useState<{ left: number | null; cut: boolean; compactChip: boolean; noSubheader: boolean }>({
     left: null,
     cut: false,
     compactChip: false,
+    noSubheader: false,
   });
   // The context chip's label, measured while it shows: the title may take its room (the chip keeps its icon, and its
   // name for assistive technology).
@@ -79,18 +83,23 @@ function useTitleRoom(deps: unknown[]) {
       const label = bar.querySelector('[data-context-chip-label]');
       const labelShown = boxWidth(label);
       if (labelShown > 0) chipLabel.current = labelShown + 6;
-      const middle = boxWidth(bar.children[1]);
+      // The tabs' whole width, also when a title column measured for a wider window squeezes them.
+      const tabs = bar.children[1];
+      const middle = tabs ? Math.max(boxWidth(tabs), tabs.scrollWidth) : 0;
       const rightNow = contentWidth(rightRef.current);
-      // The back button, the whole title, and the gaps around it (the subheader after it may shrink to nothing);
-      // ceil, so that a fraction of a pixel does not cut it.
-      const need = Math.ceil(boxWidth(left.children[0]) + 2 * leftGap + title.scrollWidth) + 1;
+      // The back button, the whole title and the gap between them; ceil, so that a fraction of a pixel does not cut it.
+      const need = Math.ceil(boxWidth(left.children[0]) + leftGap + title.scrollWidth) + 1;
       const withLabel = label ? rightNow + (labelShown > 0 ? 0 : chipLabel.current) : rightNow;
       const fitsWithLabel = titleColumnWidth({ total, gap, middle, right: withLabel, title: need }) >= need;
       const compactChip = Boolean(label) && chipLabel.current > 0 && !fitsWithLabel;
       const right = compactChip ? withLabel - chipLabel.current : withLabel;
       const width = titleColumnWidth({ total, gap, middle, right, title: need });
+      // The subheader goes when what would be left of it is a few letters: the title needs the room more.
+      const noSubheader = width - need - leftGap < SUBHEADER_MIN;
       setLayout((was) =>
-        was.left === width && was.compactChip === compactChip ? was : { ...was, left: width, compactChip },
+        was.left === width && was.compactChip === compactChip && was.noSubheader === noSubheader
+          ? was
+          : { ...was, left: width, compactChip, noSubheader },
       );
       // Read again after the new width has been laid out: is the title still cut?
       cancelAnimationFrame(frame);
@@ -168,8 +177,8 @@ export function TopBar({ title, tab, showLiveTab, onTab, onBack, status, botStat
         <ActionIcon variant="subtle" color="gray" aria-label={t('topBar.backAria')} onClick={onBack}>
           <IconArrowLeft size={18} />
         </ActionIcon>
-        {/* The title takes the room the bar has; the subheader gives way first. Cut, it keeps at least a few
-            letters, and the whole title is its tooltip (its accessible name is the whole text anyway). */}
+        {/* The title takes the room the bar has; the subheader gives way first. Cut, the whole title is its tooltip
+            (its accessible name is the whole text anyway). */}
         <Text
           ref={room.titleRef}
           component="h1"
@@ -179,7 +188,8 @@ export function TopBar({ title, tab, showLiveTab, onTab, onBack, status, botStat
           truncate="end"
           m={0}
           title={room.cut ? title : undefined}
-          style={{ flex: '0 1 auto', minWidth: 72 }}
+          // Once the bar has been measured the title's column is sized for it; before that it keeps a few letters.
+          style={{ flex: '0 1 auto', minWidth: room.left === null ? 72 : 0 }}
           data-testid="live-title"
         >
           {title}
@@ -191,7 +201,7 @@ export function TopBar({ title, tab, showLiveTab, onTab, onBack, status, botStat
           c="dimmed"
           truncate="end"
           className={classes.narrowHidden}
-          style={{ flex: '0 1000 auto', minWidth: 0 }}
+          style={{ flex: '0 1000 auto', minWidth: 0, ...(room.noSubheader ? { display: 'none' } : {}) }}
         >
           · {t('subheader')}
         </Text>
