@@ -200,8 +200,18 @@ export function useWidgetWindow(options: WidgetWindowOptions = {}): WidgetWindow
   const grow = useCallback(async () => {
     const viewport = feedViewport.current;
     if (!viewport || manualMode() || state.isMinimized || state.isTransitioning || userResizing()) return;
-    const overflow = viewport.scrollHeight - viewport.clientHeight;
-    if (overflow <= 0) return;
+    // How far the panel's last section reaches past the panel's padding: the scroll height does not tell, since
+    // content that runs into the padding is not overflow to the engine.
+    const panelOverflow = () => {
+      const element = panel.current;
+      if (!element) return 0;
+      let bottom = -Infinity;
+      for (const child of element.children) bottom = Math.max(bottom, child.getBoundingClientRect().bottom);
+      if (!Number.isFinite(bottom)) return 0;
+      const padding = parseFloat(getComputedStyle(element).paddingBottom) || 0;
+      return bottom + padding - element.getBoundingClientRect().bottom;
+    };
+    if (viewport.scrollHeight - viewport.clientHeight <= 0 && panelOverflow() <= 0) return;
     const scale = await win.scaleFactor().catch(() => state.scale);
     const [inner, position, monitor] = await Promise.all([
       win.innerSize(),
@@ -214,6 +224,7 @@ export function useWidgetWindow(options: WidgetWindowOptions = {}): WidgetWindow
     const target = growthTarget({
       scrollHeight: viewport.scrollHeight,
       clientHeight: viewport.clientHeight,
+      panelOverflow: panelOverflow(),
       logicalInnerHeight: current.height,
       documentInnerHeight: window.innerHeight,
       currentHeight: current.height,
@@ -328,12 +339,26 @@ export function useWidgetWindow(options: WidgetWindowOptions = {}): WidgetWindow
     step.catch((error: unknown) => console.warn('[widget] could not change the window:', error));
   }, [expand, minimize, state]);
 
+  // The panel's sections (the tip, the buyers, the quick questions, the box) change size too, and come and go; once
+  // the feed has given up all its room, only they tell that the window is too short.
+  const sections = useRef<MutationObserver | null>(null);
+  const observeSections = useRef(observe(null)).current;
   const panelRef = useCallback(
     (element: HTMLElement | null) => {
+      sections.current?.disconnect();
+      sections.current = null;
       panel.current = element;
       if (element && state.mountPose) placePanel(element, state.mountPose);
+      if (!element || typeof MutationObserver === 'undefined') return;
+      const follow = () => {
+        for (const child of element.children) observeSections(child as HTMLElement);
+        requestGrowth();
+      };
+      follow();
+      sections.current = new MutationObserver(follow);
+      sections.current.observe(element, { childList: true });
     },
-    [state],
+    [observeSections, requestGrowth, state],
   );
 
   // --- moving and resizing by hand ---

@@ -23,6 +23,7 @@ import { useCoachingHistory } from '../live';
 import { useLiveCoaching } from '../live';
 import {
   applyEndEvent,
+  feedShowsIdle,
   generatingNewTip,
   initialEndState,
   tipShown,
@@ -310,7 +311,8 @@ export function WidgetPage() {
         : classes.statusEnded;
   const title = context.data?.meetingTitle ?? null;
   const connecting = auth.loading || (ready && history.isLoading);
-  const showIdle = !coaching.streamingTip && questions.items.length === 0;
+  const tipOnScreen = Boolean(tip?.hint);
+  const showIdle = feedShowsIdle(coaching.streamingTip, tipOnScreen, questions.items.length);
 
   const openInApp = () => {
     invoke('open_live_session_window', { calendarEventId }).catch((error: unknown) =>
@@ -403,7 +405,7 @@ export function WidgetPage() {
                   onDismiss={() => setOffer(null)}
                 />
               ) : null}
-              {tip && tip.hint ? (
+              {tip && tipOnScreen ? (
                 <article className={classes.tipCard} aria-label={t('orinTip')} data-widget-tip>
                   <div className={classes.tipHead}>
                     <span className={classes.tipLabel}>{t('orinTip')}</span>

@@ -173,7 +173,7 @@ export const el: Translation = {
     context: {
       title: 'Πλαίσιο συνεδρίας',
       unsetBadge: '{count, number} ΧΩΡΙΣ ΤΙΜΗ',
-      toggleAria: 'Εμφάνιση ή απόκρυψη πλαισίου συνεδρίας',
+      toggleAria: 'Πλαίσιο συνεδρίας: εμφάνιση ή απόκρυψη',
       callTypeLabel: 'Τύπος κλήσης',
       methodologyLabel: 'Μεθοδολογία',
       postCallLabel: 'Ανάλυση μετά την κλήση',

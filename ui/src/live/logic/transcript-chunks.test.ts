@@ -1,5 +1,5 @@
 import { describe, expect, it } from 'vitest';
-import { lineTime } from '../page/logic/transcript-rows';
+import { lineTime } from '../page/logic/call-clock';
 import { initialTranscriptState, mergeTranscriptChunk, parseTranscriptChunk, type TranscriptState } from './transcript-chunks';
 
 function chunk(chunkSeq: number, text = `line ${chunkSeq}`) {

@@ -43,7 +43,7 @@ export function ContextChip({
     >
       <Group gap={6} wrap="nowrap">
         <IconListDetails size={14} stroke={1.6} />
-        <Text fz="label" className={classes.largeOnly}>
+        <Text fz="label" className={`${classes.largeOnly} ${classes.chipLabel}`} data-context-chip-label>
           {t('title')}
         </Text>
         {unset > 0 ? (

@@ -7,6 +7,7 @@ import { tipPosition, FOLLOW_LATEST } from './logic/tips';
 function dock(hint: string, id = 'auto-g1-3') {
   const props: DockProps = {
     tip: { id, hint, source: 'auto', transcriptAnchorSeq: 3, createdAt: '2026-03-02T10:05:00Z' },
+    tipTime: '01:04',
     position: tipPosition(FOLLOW_LATEST, 1),
     onPrevious: () => {},
     onNext: () => {},

@@ -1,7 +1,7 @@
 import { ActionIcon, Avatar, Box, Button, Group, Paper, Stack, Text } from '@mantine/core';
 import { IconChevronLeft, IconChevronRight, IconFocusCentered } from '@tabler/icons-react';
 import { forwardRef, useLayoutEffect, useRef, useState, type Ref } from 'react';
-import { useFormatter, useTranslations } from 'use-intl';
+import { useTranslations } from 'use-intl';
 import { CopyTextButton } from '../ask/copy-button';
 import { QuestionThread, SuggestedQuestions, ThreadToggle } from '../ask/dock-questions';
 import { COACH_AVATAR } from '../ask/message-view';
@@ -13,6 +13,8 @@ import type { AnchoredTip, TipPosition } from './logic/tips';
 export interface TipAreaProps {
   /** The tip being written while the seller follows the latest, else the navigator's tip. */
   tip: StreamingTip | AnchoredTip | null;
+  /** Where the tip sits in the call, on the header's clock ("01:04"); empty when that is not known. */
+  tipTime: string;
   position: TipPosition;
   onPrevious: () => void;
   onNext: () => void;
@@ -77,9 +79,8 @@ function TipText({ tipId, text }: { tipId: string; text: string }) {
   );
 }
 
-function TipArea({ tip, position, onPrevious, onNext, onJump }: TipAreaProps) {
+function TipArea({ tip, tipTime: time, position, onPrevious, onNext, onJump }: TipAreaProps) {
   const t = useTranslations('liveSession.dock');
-  const format = useFormatter();
   if (!tip) {
     return (
       <Group gap="sm" wrap="nowrap">
@@ -95,11 +96,6 @@ function TipArea({ tip, position, onPrevious, onNext, onJump }: TipAreaProps) {
       </Group>
     );
   }
-  const created = tip.createdAt ? new Date(tip.createdAt) : null;
-  const time =
-    created && Number.isFinite(created.getTime())
-      ? format.dateTime(created, { hour: '2-digit', minute: '2-digit' })
-      : '';
   const anchor = tip.transcriptAnchorSeq;
   return (
     <Box>
@@ -109,7 +105,7 @@ function TipArea({ tip, position, onPrevious, onNext, onJump }: TipAreaProps) {
           {position.isLatest ? t('latestTip') : t('earlierTip')}
         </Text>
         {time ? (
-          <Text fz="micro" c="dimmed" ff="monospace">
+          <Text fz="micro" c="dimmed" ff="monospace" data-testid="dock-tip-time">
             {time}
           </Text>
         ) : null}

@@ -115,6 +115,38 @@ describe('LiveSessionPage', { timeout: 30_000 }, () => {
     expect(document.querySelector('[data-connection-announcer]')).toHaveTextContent('Coaching is live');
   });
 
+  it("reads the header clock and the tip time on the transcript's clock when the call runs ahead of the wall", async () => {
+    // The service has heard 1:28 of a call that started 41 s ago by this computer's clock (a replay, or a skewed
+    // clock): the header follows the call, and the dock's tip sits at the line that prompted it.
+    Object.defineProperty(HTMLElement.prototype, 'scrollTo', { configurable: true, value: () => {} });
+    const startedAt = new Date(Date.now() - 41_000).toISOString();
+    const message = (event: string, data: unknown) => ({ id: null, event, data: JSON.stringify(data) });
+    fakeRelay(host, (_, call) =>
+      call.url.includes('/transcript')
+        ? {
+            messages: [
+              message('transcript.chunk', { chunkSeq: 11, speakerId: 's1', text: 'Earlier line', startMs: 64_000, endMs: 70_000 }),
+              message('transcript.chunk', { chunkSeq: 12, speakerId: 's2', text: 'Newest line', startMs: 88_000, endMs: 90_000 }),
+            ],
+            hold: true,
+          }
+        : {
+            messages: [
+              message('coaching.turn', { source: 'auto', generationId: 'g1', transcriptAnchorSeq: 11, suggestionText: 'Ask about it', createdAt: new Date().toISOString() }),
+            ],
+            hold: true,
+          },
+    );
+    renderPage('/live/evt_1', null, service(() => json({ botStatus: 'recording', startedAt, meetingTitle: 'Acme', methodology: null, callType: null, repSpeakerId: null })));
+    // The rows are drawn as they scroll into view (none in this test's window); the dock and the header are not.
+    await screen.findByText('Jump to moment', {}, wait);
+    // The newest line ends at 1:30: the header reads at least that, not the 0:41 the wall clock has run.
+    const timer = screen.getByRole('timer', { name: 'Session duration' });
+    await waitFor(() => expect(timer.textContent).toMatch(/^01:3\d$/), wait);
+    const dock = screen.getByTestId('dock-tip-text').parentElement!;
+    expect(dock).toHaveTextContent('01:04');
+  });
+
   it('writes the chosen tab into the URL, keeping the other parameters and the route state', async () => {
     renderPage('/live/evt_1?from=list', { botStatus: 'joined' }, service(never));
     await screen.findByText('Orin is listening', {}, wait);

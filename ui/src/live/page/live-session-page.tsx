@@ -36,7 +36,6 @@ import {
   applySessionEnded,
   deriveMeeting,
   effectiveTab,
-  elapsedText,
   initialMeetingState,
   readRouteState,
   statusLabel,
@@ -56,6 +55,7 @@ import {
   type AnchoredTip,
   type TipCursor,
 } from './logic/tips';
+import { callOrigin, clockPosition, clockTime, heardOrigin, latestLinePosition, lineTime, tipPositionMs } from './logic/call-clock';
 import { TopBar } from './top-bar';
 import { coachingConnection, transcriptAvailability, type CoachingConnection } from '../logic/connection-health';
 import { type JumpRequest, TranscriptList } from './transcript-list';
@@ -87,7 +87,7 @@ function meetingReducer(state: MeetingState, action: MeetingAction): MeetingStat
  * redraws this text only, not the page with its transcript and tips. It ticks on the whole seconds the live dots
  * step on, so that one frame a second draws them all.
  */
-function ElapsedClock({ startedAt, endedAtMs }: { startedAt: string | null; endedAtMs: number | null }) {
+function ElapsedClock({ originMs, endedAtMs }: { originMs: number | null; endedAtMs: number | null }) {
   const running = endedAtMs === null;
   const [now, setNow] = useState(() => Date.now());
   useEffect(() => {
@@ -95,7 +95,7 @@ function ElapsedClock({ startedAt, endedAtMs }: { startedAt: string | null; ende
     setNow(Date.now());
     return onEverySecond(() => setNow(Date.now()));
   }, [running]);
-  return <>{elapsedText(startedAt, endedAtMs, now)}</>;
+  return <>{clockTime(clockPosition(originMs, endedAtMs, now))}</>;
 }
 
 /** The worst a stream can say to the user: nothing, "reconnecting", or a lapsed sign-in. */
@@ -174,6 +174,18 @@ function RunningPage({ calendarEventId, organizationId }: { calendarEventId: str
     [transcript.chunks],
   );
 
+  // The header's clock runs on the call's own time: the transcript may have heard more of the call than the wall
+  // clock says has passed since the start.
+  const [heardOriginMs, setHeardOriginMs] = useState<number | null>(null);
+  const latestLineMs = useMemo(() => latestLinePosition(transcript.chunks), [transcript.chunks]);
+  useEffect(() => {
+    setHeardOriginMs((earlier) => heardOrigin(earlier, latestLineMs, Date.now()));
+  }, [latestLineMs]);
+  const lineStartBySeq = useMemo(
+    () => new Map(transcript.chunks.map((chunk) => [chunk.chunkSeq, chunk.startMs] as const)),
+    [transcript.chunks],
+  );
+
   const context = useQuery({ ...sessionContextOptions(calendarEventId, organizationId), enabled: organizationId !== null });
   useEffect(() => {
     if (context.data) dispatch({ type: 'context', context: context.data, nowMs: Date.now() });
@@ -188,6 +200,7 @@ function RunningPage({ calendarEventId, organizationId }: { calendarEventId: str
   }, [active.dataUpdatedAt, active.status, active.data, calendarEventId]);
 
   const derived = deriveMeeting(meeting, context.isSuccess || context.isError);
+  const originMs = callOrigin(meeting.startedAt, heardOriginMs);
   const { accessToken: signedInToken } = useAuth();
   const connection = coachingConnection({ signedIn: Boolean(signedInToken), ended: derived.sessionOver, streams: [coaching, transcript] });
   const sessionTitle = useActiveSessionStore((s) => s.sessionTitle);
@@ -229,6 +242,7 @@ function RunningPage({ calendarEventId, organizationId }: { calendarEventId: str
   const shownTip = dockTip(cursor, tips, streaming && streamingTurnId ? { tip: streaming, turnId: streamingTurnId } : null);
   // The highlighted card follows the dock: the tip being written becomes that tip's card once finished.
   const shownTipId = shownTip === streaming ? streamingTurnId : shownTip?.id ?? null;
+  const shownTipTime = shownTip ? lineTime(tipPositionMs(shownTip, lineStartBySeq, originMs)) : '';
 
   // --- the session review for the summary tab (the post-call tab reads the same cached query) ---
   const { accessToken } = useAuth();
@@ -273,8 +287,8 @@ function RunningPage({ calendarEventId, organizationId }: { calendarEventId: str
   // The top bar is memoised and these keep their identity between renders, so that the page's renders for each
   // piece of a streaming tip leave the bar (its tabs measure themselves) alone.
   const elapsed = useMemo(
-    () => <ElapsedClock startedAt={meeting.startedAt} endedAtMs={meeting.endedAtMs} />,
-    [meeting.startedAt, meeting.endedAtMs],
+    () => <ElapsedClock originMs={originMs} endedAtMs={meeting.endedAtMs} />,
+    [originMs, meeting.endedAtMs],
   );
   const contextChip = useMemo(
     () =>
@@ -368,6 +382,7 @@ function RunningPage({ calendarEventId, organizationId }: { calendarEventId: str
         <Dock
           ref={dockRef}
           tip={shownTip}
+          tipTime={shownTipTime}
           position={position}
           onPrevious={() => setCursor((c) => previousTip(c, tips.length))}
           onNext={() => setCursor((c) => nextTip(c, tips.length))}

@@ -1,12 +1,12 @@
 import { ActionIcon, Box, Center, Group, SegmentedControl, Text } from '@mantine/core';
 import { IconArrowLeft, IconBolt, IconChartBar, IconFileText } from '@tabler/icons-react';
-import { memo, type ReactNode } from 'react';
+import { memo, type ReactNode, useLayoutEffect, useRef, useState } from 'react';
 import { useTranslations } from 'use-intl';
 import { LiveDot } from '../../components';
 import { ConnectionAnnouncer, useConnectionText } from '../connection-status';
 import type { CoachingConnection } from '../logic/connection-health';
 import classes from './live-page.module.css';
-import { statusDot, type StatusLabel, type Tab } from './logic/session-state';
+import { statusDot, type StatusLabel, type Tab, titleColumnWidth } from './logic/session-state';
 
 function TabLabel({ icon, children }: { icon: ReactNode; children: ReactNode }) {
   return (
@@ -33,6 +33,100 @@ function StatusDot({ botStatus }: { botStatus: string | null }) {
       }}
     />
   );
+}
+
+function boxWidth(element: Element | null | undefined): number {
+  return element ? element.getBoundingClientRect().width : 0;
+}
+
+/** The width of a row's drawn children and the gaps between them: what it needs, whatever width it was given. */
+function contentWidth(row: HTMLElement | null): number {
+  if (!row) return 0;
+  const widths = [...row.children].map(boxWidth).filter((w) => w > 0);
+  const gap = parseFloat(getComputedStyle(row).columnGap) || 0;
+  return widths.reduce((sum, w) => sum + w, 0) + gap * Math.max(0, widths.length - 1);
+}
+
+/** Less room than this for "· Live coaching session" shows only a letter or two of it: it goes instead. */
+const SUBHEADER_MIN = 48;
+
+/**
+ * Gives the title the room the bar has: measures the bar, the tabs, the right column's controls and the whole title,
+ * and sets the left column's width; says whether the title is still cut, so the full text can be offered on hover.
+ */
+function useTitleRoom(deps: unknown[]) {
+  const barRef = useRef<HTMLElement>(null);
+  const leftRef = useRef<HTMLDivElement>(null);
+  const titleRef = useRef<HTMLHeadingElement>(null);
+  const rightRef = useRef<HTMLDivElement>(null);
+  const [layout, setLayout] = useState<{ left: number | null; cut: boolean; compactChip: boolean; noSubheader: boolean }>({
+    left: null,
+    cut: false,
+    compactChip: false,
+    noSubheader: false,
+  });
+  // The context chip's label, measured while it shows: the title may take its room (the chip keeps its icon, and its
+  // name for assistive technology).
+  const chipLabel = useRef(0);
+  useLayoutEffect(() => {
+    const bar = barRef.current;
+    if (!bar) return undefined;
+    let frame = 0;
+    const measure = () => {
+      const left = leftRef.current;
+      const title = titleRef.current;
+      if (!left || !title) return;
+      const style = getComputedStyle(bar);
+      const total = bar.clientWidth - (parseFloat(style.paddingLeft) || 0) - (parseFloat(style.paddingRight) || 0);
+      const gap = parseFloat(style.columnGap) || 0;
+      const leftGap = parseFloat(getComputedStyle(left).columnGap) || 0;
+      const label = bar.querySelector('[data-context-chip-label]');
+      const labelShown = boxWidth(label);
+      if (labelShown > 0) chipLabel.current = labelShown + 6;
+      // The tabs' whole width, also when a title column measured for a wider window squeezes them.
+      const tabs = bar.children[1];
+      const middle = tabs ? Math.max(boxWidth(tabs), tabs.scrollWidth) : 0;
+      const rightNow = contentWidth(rightRef.current);
+      // The back button, the whole title and the gap between them; ceil, so that a fraction of a pixel does not cut it.
+      const need = Math.ceil(boxWidth(left.children[0]) + leftGap + title.scrollWidth) + 1;
+      const withLabel = label ? rightNow + (labelShown > 0 ? 0 : chipLabel.current) : rightNow;
+      const fitsWithLabel = titleColumnWidth({ total, gap, middle, right: withLabel, title: need }) >= need;
+      const compactChip = Boolean(label) && chipLabel.current > 0 && !fitsWithLabel;
+      const right = compactChip ? withLabel - chipLabel.current : withLabel;
+      const width = titleColumnWidth({ total, gap, middle, right, title: need });
+      // The subheader goes when what would be left of it is a few letters: the title needs the room more.
+      const noSubheader = width - need - leftGap < SUBHEADER_MIN;
+      setLayout((was) =>
+        was.left === width && was.compactChip === compactChip && was.noSubheader === noSubheader
+          ? was
+          : { ...was, left: width, compactChip, noSubheader },
+      );
+      // Read again after the new width has been laid out: is the title still cut?
+      cancelAnimationFrame(frame);
+      frame = requestAnimationFrame(() => {
+        const cut = title.scrollWidth > title.clientWidth;
+        setLayout((was) => (was.cut === cut ? was : { ...was, cut }));
+      });
+    };
+    measure();
+    if (typeof ResizeObserver === 'undefined') return () => cancelAnimationFrame(frame);
+    const observer = new ResizeObserver(measure);
+    observer.observe(bar);
+    if (bar.children[1]) observer.observe(bar.children[1]);
+    if (rightRef.current) observer.observe(rightRef.current);
+    // The bundled fonts may arrive after the first measure and change every width.
+    let stopped = false;
+    document.fonts?.ready.then(() => {
+      if (!stopped) measure();
+    });
+    return () => {
+      stopped = true;
+      observer.disconnect();
+      cancelAnimationFrame(frame);
+    };
+    // eslint-disable-next-line react-hooks/exhaustive-deps
+  }, deps);
+  return { barRef, leftRef, titleRef, rightRef, ...layout };
 }
 
 export interface TopBarProps {
@@ -74,6 +168,7 @@ export const TopBar = memo(function TopBar({
   const connectionText = useConnectionText();
   // "Ended" already says it all; any other state than live is worth the room, even in a narrow window.
   const connectionShown = connection.kind !== 'live' && connection.kind !== 'ended';
+  const room = useTitleRoom([title, tab, showLiveTab, status, connection.kind, contextChip !== null]);
   const data = [
     ...(showLiveTab
       ? [{ value: 'live', label: <TabLabel icon={<IconBolt size={14} />}>{t('tabs.live')}</TabLabel> }]
@@ -82,14 +177,32 @@ export const TopBar = memo(function TopBar({
     { value: 'summary', label: <TabLabel icon={<IconFileText size={14} />}>{t('tabs.summary')}</TabLabel> },
   ];
   return (
-    <header className={classes.topBar} data-connection-shown={connectionShown || undefined}>
-      <Group gap="xs" wrap="nowrap" miw={0}>
+    <header
+      ref={room.barRef}
+      className={classes.topBar}
+      data-connection-shown={connectionShown || undefined}
+      data-compact-chip={room.compactChip || undefined}
+      style={room.left === null ? undefined : { gridTemplateColumns: `${room.left}px auto minmax(max-content, 1fr)` }}
+    >
+      <Group ref={room.leftRef} gap="xs" wrap="nowrap" miw={0}>
         <ActionIcon variant="subtle" color="gray" aria-label={t('topBar.backAria')} onClick={onBack}>
           <IconArrowLeft size={18} />
         </ActionIcon>
-        {/* Long labels (Greek) leave the title little room: it keeps at least a few letters, and the subheader
-            gives way first. */}
-        <Text component="h1" fz="sm" fw={700} tt="uppercase" truncate="end" m={0} style={{ flex: '0 1 auto', minWidth: 72 }}>
+        {/* The title takes the room the bar has; the subheader gives way first. Cut, the whole title is its tooltip
+            (its accessible name is the whole text anyway). */}
+        <Text
+          ref={room.titleRef}
+          component="h1"
+          fz="sm"
+          fw={700}
+          tt="uppercase"
+          truncate="end"
+          m={0}
+          title={room.cut ? title : undefined}
+          // Once the bar has been measured the title's column is sized for it; before that it keeps a few letters.
+          style={{ flex: '0 1 auto', minWidth: room.left === null ? 72 : 0 }}
+          data-testid="live-title"
+        >
           {title}
         </Text>
         <Text
@@ -99,7 +212,7 @@ export const TopBar = memo(function TopBar({
           c="dimmed"
           truncate="end"
           className={classes.narrowHidden}
-          style={{ flex: '0 1000 auto', minWidth: 0 }}
+          style={{ flex: '0 1000 auto', minWidth: 0, ...(room.noSubheader ? { display: 'none' } : {}) }}
         >
           · {t('subheader')}
         </Text>
@@ -112,7 +225,7 @@ export const TopBar = memo(function TopBar({
         data={data}
         aria-label={t('tabs.label')}
       />
-      <Group gap="sm" wrap="nowrap" justify="flex-end">
+      <Group ref={room.rightRef} gap="sm" wrap="nowrap" justify="flex-end">
         {contextChip}
         {connectionShown ? (
           <Text

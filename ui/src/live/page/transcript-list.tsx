@@ -8,7 +8,8 @@ import { CopyTextButton } from '../ask/copy-button';
 import type { StreamStatus, TranscriptChunk } from '../logic/types';
 import classes from './live-page.module.css';
 import type { AnchoredTip } from './logic/tips';
-import { isSellerLine, lineTime, speakerColor, speakerInitial, speakerLabel } from './logic/transcript-rows';
+import { lineTime } from './logic/call-clock';
+import { isSellerLine, speakerColor, speakerInitial, speakerLabel } from './logic/transcript-rows';
 
 /** How close to the end (px) still counts as "at the end": a reader there is following the call. */
 const AT_END_SLACK = 120;

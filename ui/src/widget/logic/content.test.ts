@@ -1,6 +1,6 @@
 import { describe, expect, it } from 'vitest';
 import type { CoachingTurn, StreamingTip } from '../../live';
-import { applyEndEvent, generatingNewTip, initialEndState, scoreColor, tipShown, tipTime, unreadCount, peekText, type EndEvent } from './content';
+import { applyEndEvent, feedShowsIdle, generatingNewTip, initialEndState, scoreColor, tipShown, tipTime, unreadCount, peekText, type EndEvent } from './content';
 import { effectiveMode, readWidgetMode } from './palette';
 
 const turn = (id: string, createdAt: string | undefined, source: 'auto' | 'ask' = 'auto'): CoachingTurn => ({
@@ -126,5 +126,18 @@ describe('the display mode', () => {
   it('falls back to the normal look without a compositor', () => {
     expect(effectiveMode('glass', false)).toBe('normal');
     expect(effectiveMode('glass', true)).toBe('glass');
+  });
+});
+
+describe("the feed's placeholder", () => {
+  const streaming = { kind: 'auto.hint', id: 's', hint: 'Ask', createdAt: '2026-01-01T09:05:00Z', generationId: 'g' } as const;
+  it.each([
+    ['nothing yet: shown', null, false, 0, true],
+    ['a finished tip on screen: hidden', null, true, 0, false],
+    ['a tip being written: hidden', streaming, true, 0, false],
+    ['a tip started without text yet: hidden', { ...streaming, hint: '' }, false, 0, false],
+    ['a question asked: hidden', null, false, 1, false],
+  ])('%s', (_why, streamingTip, tipOnScreen, questions, shown) => {
+    expect(feedShowsIdle(streamingTip, tipOnScreen, questions)).toBe(shown);
   });
 });

@@ -60,6 +60,15 @@ export function withKnownAnswers<Q extends AskedQuestion>(
   });
 }
 
+/**
+ * Whether the feed shows its placeholder ("Listening..." or "Session ended"): only while nothing else speaks for the
+ * call. A tip on screen already does, and the words under it would say the opposite ("I'll surface a play…" under
+ * the play itself); the top bar says when the session has ended.
+ */
+export function feedShowsIdle(streamingTip: StreamingTip | null, tipOnScreen: boolean, questionCount: number): boolean {
+  return streamingTip === null && !tipOnScreen && questionCount === 0;
+}
+
 /** The coach has started on a new tip but no text has arrived yet. */
 export function generatingNewTip(pendingCount: number, streamingTip: StreamingTip | null): boolean {
   return pendingCount > 0 && streamingTip === null;

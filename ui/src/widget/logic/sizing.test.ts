@@ -51,6 +51,10 @@ describe('automatic growth', () => {
     ['the overflow converts from document to window pixels', { logicalInnerHeight: 240, documentInnerHeight: 480 }, 290],
     ['an empty document counts as 1:1', { documentInnerHeight: 0 }, 340],
     ['an unknown work area leaves only the limit', { windowTop: null, workAreaBottom: null, scrollHeight: 900 }, 500],
+    // The feed is squeezed to nothing and the question box runs out of the window below it.
+    ['the rest of the panel running out of the window counts too', { scrollHeight: 40, clientHeight: 0, panelOverflow: 70 }, 350],
+    ['the panel running out alone is enough to grow', { scrollHeight: 300, panelOverflow: 30 }, 270],
+    ['a panel with room to spare does not offset the feed', { panelOverflow: -50 }, 340],
   ])('%s', (_why, change: Partial<GrowthInput>, expected) => {
     expect(growthTarget({ ...base, ...change })).toBe(expected);
   });

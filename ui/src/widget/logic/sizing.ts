@@ -50,6 +50,11 @@ export interface GrowthInput {
   /** The feed viewport's scroll height and client height (document pixels). */
   scrollHeight: number;
   clientHeight: number;
+  /**
+   * How far the panel's content, with its bottom padding, reaches below the panel (document pixels). The feed gives up its room first; once it has none left, the tip, the buyers and the question box
+   * themselves run out of the window, and the window must grow by that much more for them to show.
+   */
+  panelOverflow?: number;
   /** The window's inner height in logical pixels and the document's inner height (window.innerHeight). */
   logicalInnerHeight: number;
   documentInnerHeight: number;
@@ -71,7 +76,7 @@ export function documentRatio(logicalInnerHeight: number, documentInnerHeight: n
  * never shrinks by this rule, also when the work area is smaller than the window.
  */
 export function growthTarget(input: GrowthInput): number | null {
-  const overflow = input.scrollHeight - input.clientHeight;
+  const overflow = Math.max(0, input.scrollHeight - input.clientHeight) + Math.max(0, input.panelOverflow ?? 0);
   if (!(overflow > 0)) return null;
   const ratio = documentRatio(input.logicalInnerHeight, input.documentInnerHeight);
   let target = Math.min(AUTOMATIC_HEIGHT_LIMIT, input.currentHeight + overflow * ratio);

@@ -6,12 +6,12 @@ import {
   applySessionEnded,
   deriveMeeting,
   effectiveTab,
-  elapsedText,
   initialMeetingState,
   readRouteState,
   statusLabel,
   tabFromUrl,
   tabUrlValue,
+  titleColumnWidth,
   type MeetingState,
 } from './session-state';
 
@@ -164,16 +164,17 @@ describe('tabs and their URL values', () => {
   });
 });
 
-describe('the elapsed time', () => {
-  const start = '2026-03-02T10:00:00Z';
+
+describe("the top bar's title column", () => {
+  // A 944 px bar with 12 px gaps and 260 px of tabs leaves 660 px to share: 330 px a side.
+  const bar = { total: 944, gap: 12, middle: 260 };
   it.each([
-    [null, null, T0, '--:--'],
-    ['yesterday', null, T0, '--:--'],
-    [start, null, T0 + 65_400, '01:05'],
-    [start, null, T0 + 3_723_000, '01:02:03'],
-    [start, null, T0 - 5_000, '00:00'],
-    [start, T0 + 245_000, T0 + 999_000, '04:05'],
-  ])('from %s (ended %s) at %s is %s', (startedAt, ended, now, text) => {
-    expect(elapsedText(startedAt, ended, now)).toBe(text);
+    ['a short title keeps the columns equal, the tabs in the middle', 200, 180, 330],
+    ['a longer title takes the room the right column does not use', 200, 420, 420],
+    ['…up to what the right column needs', 200, 600, 460],
+    ['controls wider than their half push the title column back', 400, 120, 260],
+    ['no room at all: nothing', 700, 300, 0],
+  ])('%s', (_why, right, title, width) => {
+    expect(titleColumnWidth({ ...bar, right, title })).toBe(width);
   });
 });

@@ -154,18 +154,6 @@ export function statusDot(botStatus: string | null): 'recording' | 'joined' | 'i
   return 'idle';
 }
 
-/** "hh:mm:ss" from an hour up, else "mm:ss"; "--:--" without a usable start. */
-export function elapsedText(startedAt: string | null, endedAtMs: number | null, nowMs: number): string {
-  const start = parseMs(startedAt);
-  if (start === null) return '--:--';
-  const seconds = Math.max(0, Math.floor(((endedAtMs ?? nowMs) - start) / 1000));
-  const two = (n: number) => String(n).padStart(2, '0');
-  const h = Math.floor(seconds / 3600);
-  const m = Math.floor((seconds % 3600) / 60);
-  const s = seconds % 60;
-  return h > 0 ? `${two(h)}:${two(m)}:${two(s)}` : `${two(m)}:${two(s)}`;
-}
-
 export type Tab = 'live' | 'postCall' | 'summary';
 
 /** The tab a `tab` query value asks for; anything unknown is the live tab. */
@@ -183,4 +171,29 @@ export function tabUrlValue(tab: Tab): string {
 export function effectiveTab(urlValue: string | null, sessionOver: boolean): Tab {
   const tab = tabFromUrl(urlValue);
   return tab === 'live' && sessionOver ? 'postCall' : tab;
+}
+
+export interface TopBarWidths {
+  /** The bar's inner width (without its padding). */
+  total: number;
+  /** The space between columns. */
+  gap: number;
+  /** The tabs' width. */
+  middle: number;
+  /** What the right column's controls need, uncut. */
+  right: number;
+  /** What the left column needs to show the whole title (the back button with it; the subheader may give way). */
+  title: number;
+}
+
+/**
+ * The left column's width. The two outer columns share the room equally, which keeps the tabs in the middle, as
+ * long as the title fits in its share; a longer title takes what the right column leaves unused, and is cut only
+ * when even that is not enough. The right column always keeps what its controls need.
+ */
+export function titleColumnWidth(w: TopBarWidths): number {
+  const shared = w.total - w.middle - 2 * w.gap;
+  const half = shared / 2;
+  const room = shared - w.right;
+  return Math.max(0, Math.floor(Math.min(room, Math.max(half, w.title))));
 }

@@ -1,18 +1,7 @@
 import { describe, expect, it } from 'vitest';
-import { isSellerLine, lineTime, speakerColor, speakerInitial, speakerLabel } from './transcript-rows';
+import { isSellerLine, speakerColor, speakerInitial, speakerLabel } from './transcript-rows';
 
 describe('transcript rows', () => {
-  it.each([
-    [0, '00:00'],
-    [61_999, '01:01'],
-    [4_500_000, '75:00'],
-    [-1, ''],
-    [Number.NaN, ''],
-    [undefined, ''],
-  ])('shows %s ms as "%s"', (ms, text) => {
-    expect(lineTime(ms)).toBe(text);
-  });
-
   it.each([
     [{ speakerName: '  priya ', speakerId: 'spk_2' }, 'priya', 'P'],
     [{ speakerName: '  ', speakerId: 'spk_2' }, 'spk_2', 'S'],

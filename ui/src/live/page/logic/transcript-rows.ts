@@ -1,12 +1,5 @@
 import type { TranscriptChunk } from '../../logic/types';
 
-/** "mm:ss" from the start of the call; minutes do not wrap at the hour (75:00). Empty for no usable time. */
-export function lineTime(startMs: number | null | undefined): string {
-  if (typeof startMs !== 'number' || !Number.isFinite(startMs) || startMs < 0) return '';
-  const seconds = Math.floor(startMs / 1000);
-  return `${String(Math.floor(seconds / 60)).padStart(2, '0')}:${String(seconds % 60).padStart(2, '0')}`;
-}
-
 export function speakerLabel(chunk: Pick<TranscriptChunk, 'speakerName' | 'speakerId'>): string {
   return chunk.speakerName?.trim() || chunk.speakerId;
 }
