@@ -76,11 +76,32 @@ function mantineStylesPerComponent(): Plugin {
   };
 }
 
+/**
+ * The toolkit's scroll area merges two refs with the floating-layer library's helper, and that one import brings the
+ * whole library (positioning for menus and tooltips, as big as a screen) into every window that scrolls a box. The
+ * toolkit's own helper does the same; the library then loads only with what floats.
+ */
+function scrollAreaWithoutFloatingLayer(): Plugin {
+  return {
+    name: 'halvern-scroll-area-without-floating-layer',
+    enforce: 'pre',
+    transform(code, id) {
+      if (!/[\\/]@mantine[\\/]core[\\/]esm[\\/]components[\\/]ScrollArea[\\/]ScrollArea\.mjs$/.test(id)) return undefined;
+      const out = code
+        .replace("import { useMergeRefs } from '@floating-ui/react';", "import { useMergedRef } from '@mantine/hooks';")
+        .replace('useMergeRefs([viewportRef, localViewportRef])', 'useMergedRef(viewportRef, localViewportRef)');
+      // A toolkit update that changes these lines must not silently bring the library back.
+      if (out.includes('useMergeRefs') || out.includes('@floating-ui/react')) this.error('the scroll area changed: update this plugin');
+      return { code: out, map: null };
+    },
+  };
+}
+
 // The page runs in Qt WebEngine 6.4, which is Chromium 102: keep both script and CSS output within what it
 // understands. Assets are served from the root of app://localhost/, so the base is '/'.
 export default defineConfig({
   base: '/',
-  plugins: [react(), woff2Only(), precompiledCatalogs(), mantineStylesPerComponent()],
+  plugins: [react(), woff2Only(), precompiledCatalogs(), mantineStylesPerComponent(), scrollAreaWithoutFloatingLayer()],
   build: {
     target: 'chrome102',
     cssTarget: 'chrome102',

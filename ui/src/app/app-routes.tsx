@@ -2,6 +2,7 @@ import { Fragment, lazy, Suspense, type ComponentType, type ReactNode } from 're
 import { Navigate, Route, Routes, useParams } from 'react-router-dom';
 import { isMeetingId } from '../api';
 import { ProtectedShell } from './protected-shell';
+import { loadFrameMenus } from './use-frame-menus';
 
 /**
  * A screen whose code loads the first time it is shown. Each window parses only what it shows: the widget window
@@ -31,7 +32,7 @@ const LiveSessionPage = lazyScreen(() => import('../live/page/live-session-page'
 
 /** Loads the code of every screen now (tests, whose module loading is slow enough to outlast their waits). */
 export async function loadAllScreens(): Promise<void> {
-  await Promise.all(screenLoaders.map((load) => load()));
+  await Promise.all([...screenLoaders.map((load) => load()), loadFrameMenus()]);
 }
 
 /**

@@ -1,6 +1,5 @@
 import { AnalysisReadyWatcher } from '../live';
 import { UpdateBanner } from '../updates';
-import { UpdateMenuItem } from '../updates';
 import { useUpdateSchedule } from '../updates';
 
 // The slots of the main window's frame. They live apart from ./slots (which every window's start-up reads) so that
@@ -14,8 +13,4 @@ export function AnalysisReadyWatcherSlot({ calendarEventId }: { calendarEventId:
 export function UpdateSlot({ liveSessionActive }: { liveSessionActive: boolean | null }) {
   useUpdateSchedule(liveSessionActive);
   return <UpdateBanner />;
-}
-
-export function UpdateMenuItemSlot() {
-  return <UpdateMenuItem />;
 }

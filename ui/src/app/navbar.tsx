@@ -4,7 +4,6 @@ import {
   Group,
   Image,
   NavLink,
-  ScrollArea,
   Stack,
   useMantineColorScheme,
 } from '@mantine/core';
@@ -99,7 +98,9 @@ export function Navbar({ collapsed, narrow, onToggleCollapsed, onClose, activeSe
         <WorkspaceSwitcher collapsed={collapsed} />
       </Box>
 
-      <ScrollArea flex={1} px={collapsed ? 'xs' : 'sm'} scrollbarSize={4}>
+      {/* A plain scrolling box: the toolkit's drawn scrollbars would bring their code (and the floating-layer
+          library it shares helpers with) into every window's start for a list of one link. */}
+      <Box flex={1} mih={0} px={collapsed ? 'xs' : 'sm'} style={{ overflowY: 'auto' }}>
         {collapsed ? (
           <Stack align="center" pt={4}>
             <DeferredTooltip label={t('liveSessions')} position="right" withArrow>
@@ -129,7 +130,7 @@ export function Navbar({ collapsed, narrow, onToggleCollapsed, onClose, activeSe
             py={9}
           />
         )}
-      </ScrollArea>
+      </Box>
 
       <Stack gap="sm" px={collapsed ? 'xs' : 'md'} pb="md" pt="sm" align={collapsed ? 'center' : 'stretch'}>
         <LiveSessionBadge activeSession={activeSession} collapsed={collapsed} />

@@ -24,7 +24,7 @@ import {
 import { TwoLineLabel } from '../components';
 import { hostPlatform } from '../host';
 import { languageInfo, LANGUAGES, useLanguage } from '../i18n';
-import { UpdateMenuItemSlot } from './frame-slots';
+import { UpdateMenuItem } from '../updates';
 import classes from './preferences-menu.module.css';
 import { MenuChoiceItem, SubMenu } from './sub-menu';
 
@@ -280,7 +280,7 @@ export function PreferencesMenu({ onClose }: { onClose: () => void }) {
       <ScreenSharingItem />
       <AutoOpenWidgetItem />
       <WidgetShortcutItem />
-      <UpdateMenuItemSlot />
+      <UpdateMenuItem />
     </>
   );
 }

@@ -1,4 +1,4 @@
-import { Box, Group, Menu, Skeleton, Stack, Text, UnstyledButton } from '@mantine/core';
+import { Box, Group, Skeleton, Stack, Text, UnstyledButton } from '@mantine/core';
 import { IconDotsVertical, IconLogout } from '@tabler/icons-react';
 import { type KeyboardEvent, useId, useRef, useState } from 'react';
 import { useNavigate } from 'react-router-dom';
@@ -7,7 +7,7 @@ import { useAuth } from '../auth';
 import { useAuthStore } from '../session';
 import { DeferredTooltip, UsageLine, UsageRing, useUsageSummary } from '../components';
 import { displayName, initials } from './logic/identity';
-import { PreferencesMenu } from './preferences-menu';
+import { useFrameMenus } from './use-frame-menus';
 import classes from './user-menu.module.css';
 
 function UserSkeleton({ collapsed }: { collapsed: boolean }) {
@@ -35,6 +35,7 @@ export function UserMenu({ collapsed }: { collapsed: boolean }) {
   const targetRef = useRef<HTMLButtonElement>(null);
   const purposeId = useId();
   const nameId = useId();
+  const { kit, Menu } = useFrameMenus('user', () => setOpened(true), targetRef);
 
   if (!user) return <UserSkeleton collapsed={collapsed} />;
 
@@ -140,7 +141,7 @@ export function UserMenu({ collapsed }: { collapsed: boolean }) {
           </Box>
         </Group>
         <Menu.Divider />
-        <PreferencesMenu onClose={() => setOpened(false)} />
+        {kit ? <kit.PreferencesMenu onClose={() => setOpened(false)} /> : null}
         <Menu.Divider />
         <Menu.Item
           className={classes.danger}

@@ -1,11 +1,11 @@
-import { Avatar, Box, Group, Menu, ScrollArea, Text, TextInput, UnstyledButton } from '@mantine/core';
+import { Avatar, Box, Group, Text, TextInput, UnstyledButton } from '@mantine/core';
 import { IconCheck, IconSearch, IconSelector } from '@tabler/icons-react';
-import { useCallback, useId, useMemo, useState } from 'react';
+import { useCallback, useId, useMemo, useRef, useState } from 'react';
 import { useNavigate } from 'react-router-dom';
 import { useTranslations } from 'use-intl';
 import { useAuthStore, type Workspace } from '../session';
 import { filterByName, workspaceLetter } from './logic/identity';
-import { MenuChoiceItem } from './sub-menu';
+import { useFrameMenus } from './use-frame-menus';
 import { changeWorkspace } from './workspace-change';
 import classes from './workspace-switcher.module.css';
 import { DeferredTooltip } from '../components';
@@ -36,7 +36,12 @@ export function WorkspaceSwitcher({ collapsed }: { collapsed: boolean }) {
     node?.setAttribute('role', 'dialog');
     node?.removeAttribute('aria-orientation');
   }, []);
-  const asDialogTrigger = useCallback((node: HTMLButtonElement | null) => node?.setAttribute('aria-haspopup', 'dialog'), []);
+  const targetRef = useRef<HTMLButtonElement | null>(null);
+  const asDialogTrigger = useCallback((node: HTMLButtonElement | null) => {
+    targetRef.current = node;
+    node?.setAttribute('aria-haspopup', 'dialog');
+  }, []);
+  const { kit, Menu } = useFrameMenus('workspace', () => setOpened(true), targetRef);
   const matches = useMemo(() => filterByName(workspaces, query), [workspaces, query]);
 
   if (workspaces.length === 0) return null;
@@ -115,7 +120,8 @@ export function WorkspaceSwitcher({ collapsed }: { collapsed: boolean }) {
             if (event.key !== 'Escape' && event.key !== 'ArrowDown' && event.key !== 'Tab') event.stopPropagation();
           }}
         />
-        <ScrollArea.Autosize mah={280} type="auto" scrollbarSize={4}>
+        {kit ? (
+        <kit.ScrollArea.Autosize mah={280} type="auto" scrollbarSize={4}>
           <div role="menu" aria-label={t('workspace')}>
           {matches.length === 0 ? (
             <Text fz="sm" c="dimmed" ta="center" py="sm">
@@ -125,7 +131,7 @@ export function WorkspaceSwitcher({ collapsed }: { collapsed: boolean }) {
             matches.map((workspace) => {
               const selected = workspace.organizationId === current.organizationId;
               return (
-                <MenuChoiceItem
+                <kit.MenuChoiceItem
                   key={workspace.organizationId}
                   kind="radio"
                   checked={selected}
@@ -136,12 +142,13 @@ export function WorkspaceSwitcher({ collapsed }: { collapsed: boolean }) {
                   <Text fz="sm" fw={selected ? 600 : 400} truncate="end">
                     {workspace.name}
                   </Text>
-                </MenuChoiceItem>
+                </kit.MenuChoiceItem>
               );
             })
           )}
           </div>
-        </ScrollArea.Autosize>
+        </kit.ScrollArea.Autosize>
+        ) : null}
       </Menu.Dropdown>
     </Menu>
   );

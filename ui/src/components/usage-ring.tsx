@@ -1,4 +1,4 @@
-import { Avatar, RingProgress, Text } from '@mantine/core';
+import { Avatar, Box, Text } from '@mantine/core';
 import { useQuery, useQueryClient } from '@tanstack/react-query';
 import { useEffect, useRef, type ReactNode } from 'react';
 import { useTranslations } from 'use-intl';
@@ -59,20 +59,35 @@ export function UsageRing({
     );
   }
   const size = collapsed ? SIZES.collapsed : SIZES.expanded;
+  const thickness = 3;
+  const radius = (size.ring - thickness) / 2;
+  const circumference = 2 * Math.PI * radius;
+  const filled = (Math.min(100, Math.max(0, summary.percent)) / 100) * circumference;
+  // Drawn by hand rather than with the toolkit's ring, whose per-section tooltips bring the floating-layer library
+  // into every window's start for one arc.
   return (
-    <RingProgress
-      size={size.ring}
-      thickness={3}
-      roundCaps
-      rootColor="var(--mantine-color-default-border)"
-      sections={[{ value: summary.percent, color: summary.tone }]}
-      label={
-        <Avatar size={size.avatar} radius="xl" color="primary" variant="light" fw={600} mx="auto">
+    <Box pos="relative" w={size.ring} h={size.ring} style={{ flex: 'none' }}>
+      <svg width={size.ring} height={size.ring} style={{ transform: 'rotate(-90deg)', display: 'block' }} aria-hidden>
+        <circle cx={size.ring / 2} cy={size.ring / 2} r={radius} fill="none" strokeWidth={thickness} stroke="var(--mantine-color-default-border)" />
+        {filled > 0 ? (
+          <circle
+            cx={size.ring / 2}
+            cy={size.ring / 2}
+            r={radius}
+            fill="none"
+            strokeWidth={thickness}
+            strokeLinecap="round"
+            stroke={`var(--mantine-color-${summary.tone}-filled)`}
+            strokeDasharray={`${filled} ${circumference - filled}`}
+          />
+        ) : null}
+      </svg>
+      <Box pos="absolute" inset={0} style={{ display: 'flex', alignItems: 'center', justifyContent: 'center' }}>
+        <Avatar size={size.avatar} radius="xl" color="primary" variant="light" fw={600}>
           {children}
         </Avatar>
-      }
-      style={{ flex: 'none' }}
-    />
+      </Box>
+    </Box>
   );
 }
 
