@@ -21,7 +21,8 @@ describe('the app’s loaders', () => {
     expect(loaders[0].children).toHaveLength(3);
     expect(container.querySelector('svg, [class*="dots"], [class*="bars"]')).toBeNull();
     const before = loaders[0].dataset.pulse;
-    act(() => vi.advanceTimersByTime(400));
+    // The pulse steps on whole seconds of the clock, so a full second always reaches the next step.
+    act(() => vi.advanceTimersByTime(1000));
     expect(loaders[0].dataset.pulse).not.toBe(before);
   });
 });
