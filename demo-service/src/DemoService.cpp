@@ -94,6 +94,24 @@ json headersJson(const httplib::Headers &headers)
     return object;
 }
 
+// Sends an already built body as it is. Left to the HTTP library, a body goes out compressed with whatever the
+// client accepts, and for "br" the library uses Brotli's slowest, densest setting: a 1.4 MB meeting history then
+// takes seconds of the service's CPU before its first byte, while the page waits. A body that the library reads
+// from a provider of known length is never compressed, and on loopback compressing buys nothing.
+void sendAsIs(httplib::Response &response)
+{
+    if (response.body.empty() || response.content_provider_)
+        return;
+    auto body = std::make_shared<std::string>(std::move(response.body));
+    std::string type = response.get_header_value("Content-Type");
+    response.body.clear();
+    response.headers.erase("Content-Type");
+    response.set_content_provider(body->size(), type.empty() ? "application/octet-stream" : type,
+                                  [body](size_t offset, size_t length, httplib::DataSink &sink) {
+                                      return sink.write(body->data() + offset, std::min(length, body->size() - offset));
+                                  });
+}
+
 // Sends the head and the first half of an already built body, then breaks the connection.
 void cutBodyInHalf(httplib::Response &response)
 {
@@ -345,6 +363,8 @@ void DemoService::route(const std::string &method, const std::string &pattern, A
             sendJson(response, 500, {{"message", "Internal error"}});
         }
 
+        if (!context.isStream)
+            sendAsIs(response);
         int status = response.status == -1 ? 200 : response.status;
         record["status"] = status;
         if (context.stream)

@@ -145,7 +145,8 @@ function MeetingsScreen() {
     if (shown.page !== page) setPage(shown.page);
   }, [shown.page, page]);
 
-  const clearSelection = () => setSelected(new Set());
+  // An empty selection stays the same object: a new one would re-render every row on each keystroke of a search.
+  const clearSelection = () => setSelected((s) => (s.size === 0 ? s : new Set()));
   const onStatus = (value: string) => {
     setStatus(value);
     clearSelection();

@@ -12,12 +12,23 @@ export interface PreparedRow {
   row: MeetingRow;
   /** `startAt` in ms, or null when missing or unparseable. */
   startMs: number | null;
+  /**
+   * Local midnight of the start's calendar day, or null without a start. Working out a local day builds dates in
+   * the user's time zone, which is slow enough that doing it for 5,000 rows on each keystroke shows; the day does
+   * not change with the clock, so it is read once here.
+   */
+  startDayMs: number | null;
   /** `endAt` in ms, or null when missing or unparseable. */
   endMs: number | null;
   /** The trimmed title, or null when there is none (the screen shows its "Untitled Meeting"). */
   title: string | null;
   /** The title as search and name sorting see it: trimmed, lower-cased, "" when missing. */
   titleKey: string;
+}
+
+export function startOfLocalDay(ms: number): number {
+  const d = new Date(ms);
+  return new Date(d.getFullYear(), d.getMonth(), d.getDate()).getTime();
 }
 
 function parseInstant(value: unknown): number | null {
@@ -33,9 +44,11 @@ export function prepareRows(rows: readonly MeetingRow[] | null | undefined): Pre
   for (const row of rows) {
     if (!row || typeof row !== 'object') continue;
     const rawTitle = typeof row.title === 'string' ? row.title.trim() : '';
+    const startMs = parseInstant(row.startAt);
     out.push({
       row,
-      startMs: parseInstant(row.startAt),
+      startMs,
+      startDayMs: startMs === null ? null : startOfLocalDay(startMs),
       endMs: parseInstant(row.endAt),
       title: rawTitle === '' ? null : rawTitle,
       titleKey: rawTitle.toLowerCase(),

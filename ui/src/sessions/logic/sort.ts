@@ -1,4 +1,4 @@
-import type { PreparedRow } from './rows';
+import { startOfLocalDay, type PreparedRow } from './rows';
 
 export type SortKey = 'time' | 'name';
 export type SortDirection = 'asc' | 'desc';
@@ -23,11 +23,6 @@ export interface DisplayRow extends PreparedRow {
   groupKey: string | null;
 }
 
-function startOfLocalDay(ms: number): number {
-  const d = new Date(ms);
-  return new Date(d.getFullYear(), d.getMonth(), d.getDate()).getTime();
-}
-
 /**
  * Local calendar days from today to the day of `ms`: 1 for tomorrow, -1 for yesterday. Rounded, because a day
  * that crosses a daylight-saving change is 23 or 25 hours long.
@@ -36,26 +31,28 @@ export function dayDifference(ms: number, nowMs: number): number {
   return Math.round((startOfLocalDay(ms) - startOfLocalDay(nowMs)) / 86_400_000);
 }
 
+/** `dayDifference` for a row with a start, from its day read once and today's midnight. */
+function daysFrom(row: PreparedRow, todayMs: number): number {
+  return Math.round(((row.startDayMs as number) - todayMs) / 86_400_000);
+}
+
 const collator = new Intl.Collator(undefined, { sensitivity: 'base' });
 
 function byTitle(a: PreparedRow, b: PreparedRow): number {
   return collator.compare(a.titleKey, b.titleKey);
 }
 
-function labelKey(label: GroupLabel | null): string | null {
-  if (!label) return null;
-  return label.kind === 'day' ? `day:${startOfLocalDay(label.startMs)}` : label.kind;
-}
-
+/** A day label's key is the row's own start day: a day label always names the day of its row's start. */
 function withGroup(row: PreparedRow, section: DisplayRow['section'], group: GroupLabel | null): DisplayRow {
-  return { ...row, section, group, groupKey: labelKey(group) };
+  const groupKey = !group ? null : group.kind === 'day' ? `day:${row.startDayMs}` : group.kind;
+  return { ...row, section, group, groupKey };
 }
 
-function upcomingLabel(startMs: number, nowMs: number): GroupLabel {
-  const diff = dayDifference(startMs, nowMs);
+function upcomingLabel(row: PreparedRow, todayMs: number): GroupLabel {
+  const diff = daysFrom(row, todayMs);
   if (diff === 0) return { kind: 'today' };
   if (diff === 1) return { kind: 'tomorrow' };
-  return { kind: 'day', startMs };
+  return { kind: 'day', startMs: row.startMs as number };
 }
 
 /**
@@ -66,12 +63,11 @@ export function sortAndGroup(rows: readonly PreparedRow[], sort: Sort, nowMs: nu
   const upcoming: PreparedRow[] = [];
   const past: PreparedRow[] = [];
   for (const row of rows) (row.startMs !== null && row.startMs >= nowMs ? upcoming : past).push(row);
+  const todayMs = startOfLocalDay(nowMs);
 
   if (sort.key === 'name') {
     // Upcoming by calendar day first: the next meetings stay on top, alphabetical within a day.
-    const days = new Map<PreparedRow, number>();
-    for (const row of upcoming) days.set(row, startOfLocalDay(row.startMs as number));
-    upcoming.sort((a, b) => (days.get(a) as number) - (days.get(b) as number) || byTitle(a, b));
+    upcoming.sort((a, b) => (a.startDayMs as number) - (b.startDayMs as number) || byTitle(a, b));
     past.sort(byTitle);
     return [...upcoming.map((r) => withGroup(r, 'upcoming', null)), ...past.map((r) => withGroup(r, 'past', null))];
   }
@@ -86,19 +82,19 @@ export function sortAndGroup(rows: readonly PreparedRow[], sort: Sort, nowMs: nu
   const pastDays = new Set<number>();
   for (const row of past) {
     if (row.startMs === null) continue;
-    const diff = dayDifference(row.startMs, nowMs);
+    const diff = daysFrom(row, todayMs);
     if (diff < 0) pastDays.add(diff);
   }
   const recent = new Set([...pastDays].sort((a, b) => b - a).slice(0, 2));
   const pastLabel = (row: PreparedRow): GroupLabel => {
     if (row.startMs === null) return { kind: 'past' };
-    const diff = dayDifference(row.startMs, nowMs);
+    const diff = daysFrom(row, todayMs);
     if (!recent.has(diff)) return { kind: 'past' };
     return diff === -1 ? { kind: 'yesterday' } : { kind: 'day', startMs: row.startMs };
   };
 
   return [
-    ...upcoming.map((r) => withGroup(r, 'upcoming', upcomingLabel(r.startMs as number, nowMs))),
+    ...upcoming.map((r) => withGroup(r, 'upcoming', upcomingLabel(r, todayMs))),
     ...past.map((r) => withGroup(r, 'past', pastLabel(r))),
   ];
 }
