@@ -7,8 +7,11 @@ import type { Halvern } from './halvern';
 export async function signIn(h: Halvern): Promise<Page> {
   const page = await h.page('main');
   await expect(page).toHaveURL(/\/auth$/);
+  // Signing in shows the signed-in frame and then reloads the page into it: a test that moves on before that reload
+  // has landed would see its own navigation undone by it.
+  const reloaded = page.waitForEvent('load', { timeout: 30_000 });
   await page.getByRole('button', { name: 'Sign in with Halvern' }).click();
-  // Signing in reloads the page into the signed-in frame.
+  await reloaded;
   await expect(page).toHaveURL(/\/sessions$/, { timeout: 30_000 });
   return page;
 }

@@ -88,7 +88,7 @@ test.describe('tray and main window', () => {
 });
 
 test.describe('widget window', () => {
-  test('opens at 460 x 240 at (40, 40) on the widget route, then re-targets without a new window', async ({ halvern }) => {
+  test('opens at 460 x 240 in the top-right corner of the screen on the widget route, then re-targets without a new window', async ({ halvern }) => {
     await halvern.start();
     const navigate = await halvern.recordEvents('main', 'widget:navigate');
     const ready = await halvern.recordEvents('main', 'widget:ready');
@@ -99,7 +99,12 @@ test.describe('widget window', () => {
     const size = await halvern.invoke('widget', 'window|inner_size');
     const scale = ((await halvern.invoke('widget', 'window|scale_factor')) as { value: number }).value;
     expect(size).toEqual({ ok: true, value: { width: 460 * scale, height: 240 * scale } });
-    expect(await halvern.invoke('widget', 'window|outer_position')).toEqual({ ok: true, value: { x: 40 * scale, y: 40 * scale } });
+    // A first open sits 16 px inside the top-right corner of the work area; the display is 1600 wide and has no panel
+    // at the top (the tray sits at the bottom). Where it goes after that is the widget tests' business.
+    expect(await halvern.invoke('widget', 'window|outer_position')).toEqual({
+      ok: true,
+      value: { x: 1600 - (16 + 460) * scale, y: 16 * scale },
+    });
     expect(await halvern.invoke('main', 'window|is_content_protected', { label: 'widget' })).toEqual({ ok: true, value: true });
     expect(await navigate()).toEqual([]);
 
