@@ -1,11 +1,5 @@
 import { defineConfig } from '@playwright/test';
+import { benchConfig } from '../support/playwright-config';
 
 // The long-call benchmark runs the real program like the end-to-end tests do, but is never part of the test run.
-export default defineConfig({
-  testDir: '.',
-  testMatch: '**/*.bench.ts',
-  timeout: 1_800_000,
-  workers: 1,
-  reporter: [['list']],
-  outputDir: '../results/long-call-playwright',
-});
+export default defineConfig(benchConfig('long-call'));

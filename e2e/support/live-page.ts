@@ -1,4 +1,7 @@
 import { expect, type Page } from '@playwright/test';
+import type { Halvern } from './halvern';
+import { serviceStream } from './service-stream';
+import { signIn } from './sign-in';
 
 export interface Chunk {
   chunkSeq: number;
@@ -66,3 +69,16 @@ export const dockTipText = (page: Page) => page.getByTestId('dock-tip-text');
 export const inlineTips = (page: Page) => page.getByRole('note', { name: 'Orin tip' });
 export const thread = (page: Page) => page.getByRole('region', { name: 'Thread' });
 export const questionBox = (page: Page) => page.getByRole('textbox', { name: 'Ask Orin' });
+
+/**
+ * The program started and signed in, with the demo's scripted call started but paused (the test moves it on), and
+ * the service's own readers of the call's transcript and coaching streams to compare the page with.
+ */
+export async function startPausedCall(halvern: Halvern, meeting = 'evt_discovery_acme') {
+  await halvern.start();
+  const page = await signIn(halvern);
+  await halvern.service.control('call/start', { paused: true });
+  const transcript = await serviceStream(halvern.service, `/live-session/${meeting}/stream/transcript`);
+  const coaching = await serviceStream(halvern.service, `/live-session/${meeting}/stream/coaching`);
+  return { page, transcript, coaching };
+}

@@ -2,18 +2,14 @@ import path from 'node:path';
 import type { Page } from '@playwright/test';
 import { expectAccessible } from '../support/axe';
 import { expect, test } from '../support/fixtures';
-import { dockTipText } from '../support/live-page';
+import { dockTipText, startPausedCall } from '../support/live-page';
 import { repoDir } from '../support/paths';
-import { serviceStream } from '../support/service-stream';
-import { signIn } from '../support/sign-in';
 
 // The live page's header at the window's default size, in English and Greek: the meeting's title shows whole, and
 // the header's clock, the transcript's times and the dock's tip time read on one clock. The demo's call is played a
 // step at a time, far ahead of the wall clock, which is what used to set them apart.
 
 const MEETING = 'evt_discovery_acme';
-const TRANSCRIPT_PATH = `/live-session/${MEETING}/stream/transcript`;
-const COACHING_PATH = `/live-session/${MEETING}/stream/coaching`;
 const LIVE_PAGE = '[data-live-session-page]';
 const screenshotDir = path.join(repoDir, 'docs', 'screenshots');
 
@@ -62,11 +58,7 @@ async function showAs(page: Page, scheme: 'light' | 'dark', lang: 'en' | 'el') {
 }
 
 test('the live header: the whole title at the default size and one clock for header, lines and tips', async ({ halvern }) => {
-  await halvern.start();
-  const page = await signIn(halvern);
-  await halvern.service.control('call/start', { paused: true });
-  const transcript = await serviceStream(halvern.service, TRANSCRIPT_PATH);
-  const coaching = await serviceStream(halvern.service, COACHING_PATH);
+  const { page, transcript, coaching } = await startPausedCall(halvern);
 
   await page.getByRole('button', { name: /^Live / }).click({ timeout: 40_000 });
   await expect(page).toHaveURL(new RegExp(`/live/${MEETING}$`));

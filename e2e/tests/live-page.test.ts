@@ -6,7 +6,7 @@ import type { Page } from '@playwright/test';
 import { expectAccessible } from '../support/axe';
 import { expect, test } from '../support/fixtures';
 import type { Halvern } from '../support/halvern';
-import { dockTipText, expectTranscript, inlineTips, questionBox, thread, tipCount, type Chunk } from '../support/live-page';
+import { type Chunk, dockTipText, expectTranscript, inlineTips, questionBox, startPausedCall, thread, tipCount } from '../support/live-page';
 import { repoDir } from '../support/paths';
 import { serviceStream } from '../support/service-stream';
 import { signIn } from '../support/sign-in';
@@ -15,7 +15,6 @@ import { signIn } from '../support/sign-in';
 // its inline tips, questions from the dock, a reload in the middle of the call, and the end of the call.
 
 const MEETING = 'evt_discovery_acme';
-const TRANSCRIPT_PATH = `/live-session/${MEETING}/stream/transcript`;
 const COACHING_PATH = `/live-session/${MEETING}/stream/coaching`;
 
 test.describe.configure({ timeout: 300_000 });
@@ -67,11 +66,7 @@ async function reload(page: Page) {
 test('a scripted call on the live page: lines, inline tips, questions, a reload and the end of the call', async ({
   halvern,
 }) => {
-  await halvern.start();
-  const page = await signIn(halvern);
-  await halvern.service.control('call/start', { paused: true });
-  const transcript = await serviceStream(halvern.service, TRANSCRIPT_PATH);
-  const coaching = await serviceStream(halvern.service, COACHING_PATH);
+  const { page, transcript, coaching } = await startPausedCall(halvern);
   const chunks = () => transcript.of('transcript.chunk') as Chunk[];
   const turns = (source: 'auto' | 'ask') => (coaching.of('coaching.turn') as Turn[]).filter((t) => t.source === source);
 

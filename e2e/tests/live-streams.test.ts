@@ -2,7 +2,7 @@ import net from 'node:net';
 import type { Page } from '@playwright/test';
 import type { DemoService } from '../support/demo-service';
 import { expect, test } from '../support/fixtures';
-import { dockTipText, expectTranscript, tipCount, type Chunk } from '../support/live-page';
+import { type Chunk, dockTipText, expectTranscript, startPausedCall, tipCount } from '../support/live-page';
 import { serviceStream } from '../support/service-stream';
 import { signIn } from '../support/sign-in';
 
@@ -68,11 +68,7 @@ test.describe('live streams through the relay', () => {
   test('a scripted call reaches the live view: every line in order, tips as they are written, buyers', async ({
     halvern,
   }) => {
-    await halvern.start();
-    const page = await signIn(halvern);
-    await halvern.service.control('call/start', { paused: true });
-    const transcript = await serviceStream(halvern.service, TRANSCRIPT_PATH);
-    const coaching = await serviceStream(halvern.service, COACHING_PATH);
+    const { page, transcript, coaching } = await startPausedCall(halvern);
 
     // The frame's live badge leads to the meeting once the service reports it live.
     await page.getByRole('button', { name: /^Live / }).click({ timeout: 40_000 });

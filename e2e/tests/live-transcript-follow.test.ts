@@ -1,16 +1,12 @@
 import type { Page } from '@playwright/test';
 import { expect, test } from '../support/fixtures';
-import { expectTranscript, type Chunk } from '../support/live-page';
-import { serviceStream } from '../support/service-stream';
-import { signIn } from '../support/sign-in';
+import { type Chunk, expectTranscript, startPausedCall } from '../support/live-page';
 
 // Following the live transcript in the real program, scrolled the way a reader scrolls (the wheel and the keys,
 // never by setting the position): new lines pull the view along only at the end, reading back keeps the place
 // and counts what came meanwhile, and the buttons go to the latest line and to a tip's moment.
 
 const MEETING = 'evt_discovery_acme';
-const TRANSCRIPT_PATH = `/live-session/${MEETING}/stream/transcript`;
-const COACHING_PATH = `/live-session/${MEETING}/stream/coaching`;
 
 test.describe.configure({ timeout: 240_000 });
 
@@ -43,11 +39,7 @@ async function rowInView(page: Page, seq: number): Promise<boolean> {
 test('the live transcript follows new lines only at the end, and keeps the reader’s place elsewhere', async ({
   halvern,
 }) => {
-  await halvern.start();
-  const page = await signIn(halvern);
-  await halvern.service.control('call/start', { paused: true });
-  const transcript = await serviceStream(halvern.service, TRANSCRIPT_PATH);
-  const coaching = await serviceStream(halvern.service, COACHING_PATH);
+  const { page, transcript, coaching } = await startPausedCall(halvern);
   const chunks = () => transcript.of('transcript.chunk') as Chunk[];
   const advance = async (count: number) => {
     const before = chunks().length;

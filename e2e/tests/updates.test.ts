@@ -143,7 +143,7 @@ test.describe('updates', () => {
     for (const { lang, scheme, skip, downloading } of [
       { lang: 'en', scheme: 'dark', skip: 'Start without updating', downloading: /^Downloading… [1-9]\d*%$/ },
       { lang: 'el', scheme: 'light', skip: 'Έναρξη χωρίς ενημέρωση', downloading: /^Λήψη… [1-9]\d*%$/ },
-    ]) {
+    ] as const) {
       fs.mkdirSync(halvern.dataDir, { recursive: true });
       putOff();
       await halvern.start();

@@ -2,9 +2,9 @@ import path from 'node:path';
 import type { Page } from '@playwright/test';
 import { expectAccessible, setColorScheme } from '../support/axe';
 import { expect, test } from '../support/fixtures';
-import type { Halvern } from '../support/halvern';
 import { repoDir } from '../support/paths';
 import { signIn } from '../support/sign-in';
+import { shootWidget } from '../support/widget-shot';
 
 // What the seller is told when the coaching stream is lost: the demo service refuses the stream a few times, and
 // the live page's top bar and the widget say so in words, with the wait, until the stream is back.
@@ -21,21 +21,6 @@ async function openWidget(main: Page) {
   }, MEETING);
 }
 
-/** The screen around the widget window. */
-async function shoot(halvern: Halvern, widget: Page, name: string) {
-  if (!process.env.HALVERN_SCREENSHOTS) return;
-  await widget.evaluate(() => new Promise((r) => requestAnimationFrame(() => requestAnimationFrame(r))));
-  await new Promise((r) => setTimeout(r, 400)); // the compositor's next frame
-  const position = (await halvern.invoke('widget', 'window|outer_position')) as { value: { x: number; y: number } };
-  const size = (await halvern.invoke('widget', 'window|inner_size')) as { value: { width: number; height: number } };
-  const margin = 24;
-  halvern.display.screenshot(path.join(screenshotDir, name), {
-    x: Math.max(0, position.value.x - margin),
-    y: Math.max(0, position.value.y - margin),
-    width: size.value.width + 2 * margin,
-    height: size.value.height + 2 * margin,
-  });
-}
 
 test('a refused coaching stream is told in words on the live page and in the widget until it is back', async ({ halvern }) => {
   await halvern.display.startCompositor();
@@ -62,14 +47,14 @@ test('a refused coaching stream is told in words on the live page and in the wid
     await expect(status).toHaveText(/^Reconnecting in \d+ s$/, { timeout: 20_000 });
     await expect(root.locator('[data-widget-dot-pulsing]')).toHaveCount(0);
     await setColorScheme(widget, 'dark');
-    await shoot(halvern, widget, 'widget-reconnecting-dark.png');
+    await shootWidget(halvern, widget, 'widget-reconnecting-dark.png');
 
     await expect(root).toHaveAttribute('data-widget-connection', 'unreachable', { timeout: 30_000 });
     await expect(status).toHaveText(/^Service unreachable, retry in \d+ s$|^Stopped: service unreachable$/);
     await expect(root.locator('[data-widget-dot-pulsing]')).toHaveCount(0);
     await expect(widget.locator('[data-connection-announcer]')).toHaveText('Coaching stopped: the service is unreachable');
     await setColorScheme(widget, 'light');
-    await shoot(halvern, widget, 'widget-unreachable-light.png');
+    await shootWidget(halvern, widget, 'widget-unreachable-light.png');
     await expectAccessible(widget, { schemes: ['light', 'dark'] });
 
     await expect(status).toHaveText('LIVE', { timeout: 60_000 });

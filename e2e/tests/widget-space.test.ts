@@ -1,11 +1,10 @@
-import path from 'node:path';
 import type { Page } from '@playwright/test';
 import { expectAccessible, setColorScheme } from '../support/axe';
 import { expect, test } from '../support/fixtures';
 import type { Halvern } from '../support/halvern';
-import { repoDir } from '../support/paths';
 import { serviceStream } from '../support/service-stream';
 import { signIn } from '../support/sign-in';
+import { shootWidget } from '../support/widget-shot';
 
 // The widget's panel fits what it shows: no empty band between the feed and the question box, a window that grows
 // to its content (and no further), and no "Listening..." under a tip that is already on screen. English and Greek,
@@ -13,7 +12,6 @@ import { signIn } from '../support/sign-in';
 
 const MEETING = 'evt_discovery_acme';
 const COACHING_PATH = `/live-session/${MEETING}/stream/coaching`;
-const screenshotDir = path.join(repoDir, 'docs', 'screenshots');
 
 test.describe.configure({ timeout: 300_000 });
 
@@ -67,21 +65,6 @@ async function expectFitted(halvern: Halvern, widget: Page, what: string) {
   void halvern;
 }
 
-async function shoot(halvern: Halvern, widget: Page, name: string) {
-  if (!process.env.HALVERN_SCREENSHOTS) return;
-  await widget.mouse.move(12, 100);
-  await widget.evaluate(() => new Promise((r) => requestAnimationFrame(() => requestAnimationFrame(r))));
-  await new Promise((r) => setTimeout(r, 400)); // the compositor's next frame
-  const position = (await halvern.invoke('widget', 'window|outer_position')) as { value: { x: number; y: number } };
-  const size = (await halvern.invoke('widget', 'window|inner_size')) as { value: { width: number; height: number } };
-  const margin = 24;
-  halvern.display.screenshot(path.join(screenshotDir, name), {
-    x: Math.max(0, position.value.x - margin),
-    y: Math.max(0, position.value.y - margin),
-    width: size.value.width + 2 * margin,
-    height: size.value.height + 2 * margin,
-  });
-}
 
 test('the widget fits what it shows, and says "Listening..." only while nothing else is on screen', async ({ halvern }) => {
   await halvern.display.startCompositor();
@@ -98,7 +81,7 @@ test('the widget fits what it shows, and says "Listening..." only while nothing 
     await expect(widget.getByText('Listening...')).toBeVisible({ timeout: 30_000 });
     await expectFitted(halvern, widget, 'listening');
     await setColorScheme(widget, 'dark');
-    await shoot(halvern, widget, 'widget-listening-en-dark.png');
+    await shootWidget(halvern, widget, 'widget-listening-en-dark.png', { x: 12, y: 100 });
   });
 
   await test.step('with a tip on screen: no "Listening...", and the window grows to the tip, the buyers and the box', async () => {
@@ -111,7 +94,7 @@ test('the widget fits what it shows, and says "Listening..." only while nothing 
     await expectFitted(halvern, widget, 'a tip and the buyers');
     for (const scheme of ['dark', 'light'] as const) {
       await setColorScheme(widget, scheme);
-      await shoot(halvern, widget, `widget-tip-en-${scheme}.png`);
+      await shootWidget(halvern, widget, `widget-tip-en-${scheme}.png`, { x: 12, y: 100 });
     }
     await expectAccessible(widget, { schemes: ['light', 'dark'] });
   });
@@ -125,7 +108,7 @@ test('the widget fits what it shows, and says "Listening..." only while nothing 
     await expectFitted(halvern, widget, 'Greek');
     for (const scheme of ['light', 'dark'] as const) {
       await setColorScheme(widget, scheme);
-      await shoot(halvern, widget, `widget-tip-el-${scheme}.png`);
+      await shootWidget(halvern, widget, `widget-tip-el-${scheme}.png`, { x: 12, y: 100 });
     }
     await expectAccessible(widget, { schemes: ['dark'] });
   });
