@@ -14,7 +14,7 @@ if (dists.length === 0) dists.push(path.join(here, '..', '..', 'build', 'ui-dist
 // The first screens of each window, by the file their code comes from (chunk names follow the module's file name).
 const WINDOWS = {
   'main, signed out': ['sign-in-page'],
-  'main, signed in (meetings list)': ['app-layout', 'sessions-page'],
+  'main, signed in (meetings list)': ['app-layout', 'meetings-page'],
   'main, live page': ['app-layout', 'live-session-page'],
   widget: ['widget-page'],
 };

@@ -11,7 +11,7 @@ import { installFakeHost, uninstallFakeHost } from '../../ui/src/host/testing/fa
 import { I18nProvider } from '../../ui/src/i18n/i18n-provider';
 import { json, stubFetch } from '../../ui/src/testing/fetch';
 import { testQueryClient } from '../../ui/src/testing/render';
-import { SessionsPage } from '../../ui/src/sessions/sessions-page';
+import { MeetingsPage } from '../../ui/src/meetings/meetings-page';
 
 // What a keystroke in the search costs with 5,000 meetings, as a ratio to the same keystroke with 20 meetings
 // measured in the same run (jsdom: absolute times are slower than the real engine's, the ratio is what counts);
@@ -67,7 +67,7 @@ async function mount(rows: MeetingRow[]): Promise<Mounted> {
         <I18nProvider initialLanguage="en">
           <MemoryRouter initialEntries={['/sessions']}>
             <Profiler id="list" onRender={() => commits++}>
-              <SessionsPage />
+              <MeetingsPage />
             </Profiler>
           </MemoryRouter>
         </I18nProvider>

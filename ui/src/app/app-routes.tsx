@@ -27,7 +27,7 @@ function lazyScreen(load: () => Promise<ComponentType>) {
 const SignInPage = lazyScreen(() => import('../auth/sign-in-page').then((m) => m.SignInPage));
 const WidgetPage = lazyScreen(() => import('../widget/widget-page').then((m) => m.WidgetPage));
 const AppLayout = lazyScreen(() => import('./app-layout').then((m) => m.AppLayout));
-const SessionsPage = lazyScreen(() => import('../sessions/sessions-page').then((m) => m.SessionsPage));
+const MeetingsPage = lazyScreen(() => import('../meetings/meetings-page').then((m) => m.MeetingsPage));
 const LiveSessionPage = lazyScreen(() => import('../live/page/live-session-page').then((m) => m.LiveSessionPage));
 
 /** Loads the code of every screen now (tests, whose module loading is slow enough to outlast their waits). */
@@ -66,7 +66,7 @@ export function AppRoutes() {
       <Route element={<ProtectedShell />}>
         <Route element={<AppLayout />}>
           <Route index element={<Navigate to="/sessions" replace />} />
-          <Route path="/sessions" element={<SessionsPage />} />
+          <Route path="/sessions" element={<MeetingsPage />} />
           <Route
             path="/live/:calendarEventId"
             element={

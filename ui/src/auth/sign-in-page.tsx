@@ -20,7 +20,7 @@ const SIZE_BEFORE_SIGN_IN_KEY = 'halvern-size-before-sign-in';
 
 async function rememberSizeBeforeSignIn(): Promise<void> {
   if (sessionStorage.getItem(SIZE_BEFORE_SIGN_IN_KEY)) return;
-  const size = await currentWindow().innerSize();
+  const size = await currentWindow().innerPhysicalSize();
   if (!size || !(size.width > 0) || !(size.height > 0)) return;
   // The host reports physical pixels; sizes are set in logical ones.
   const ratio = window.devicePixelRatio || 1;

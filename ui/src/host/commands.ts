@@ -24,17 +24,24 @@ export interface LogicalSize {
 /** A monitor as the host describes it; sizes and positions in physical pixels. */
 export interface Monitor {
   name: string;
-  size: LogicalSize;
-  position: LogicalPosition;
+  size: PhysicalSize;
+  position: PhysicalPosition;
   scaleFactor: number;
   /** The part windows may use, without panels and docks. */
-  workArea: { position: LogicalPosition; size: LogicalSize };
+  workArea: { position: PhysicalPosition; size: PhysicalSize };
 }
 
 export interface LogicalPosition {
   x: number;
   y: number;
 }
+
+/**
+ * Device pixels: what the host reads back for a window's size and position and a monitor's geometry. Divide by the
+ * scale factor before handing a value to a setter, which takes logical pixels.
+ */
+export type PhysicalSize = LogicalSize;
+export type PhysicalPosition = LogicalPosition;
 
 /** Where a download was saved: the whole path and the file's name in the Downloads folder. */
 export interface SavedDownload {
@@ -112,10 +119,10 @@ export interface HostCommands {
   'event|emit': Command<{ event: string; payload: unknown }, null>;
   'event|emit_to': Command<{ target: WindowLabel; event: string; payload: unknown }, null>;
 
-  'window|inner_size': Command<OptionalLabel, LogicalSize>;
-  'window|outer_size': Command<OptionalLabel, LogicalSize>;
-  'window|inner_position': Command<OptionalLabel, LogicalPosition>;
-  'window|outer_position': Command<OptionalLabel, LogicalPosition>;
+  'window|inner_size': Command<OptionalLabel, PhysicalSize>;
+  'window|outer_size': Command<OptionalLabel, PhysicalSize>;
+  'window|inner_position': Command<OptionalLabel, PhysicalPosition>;
+  'window|outer_position': Command<OptionalLabel, PhysicalPosition>;
   'window|scale_factor': Command<OptionalLabel, number>;
   'window|is_visible': Command<OptionalLabel, boolean>;
   'window|is_minimized': Command<OptionalLabel, boolean>;

@@ -1,5 +1,5 @@
 import { invoke } from './bridge';
-import type { LogicalPosition, LogicalSize, Monitor, ResizeDirection } from './commands';
+import type { LogicalSize, Monitor, PhysicalPosition, PhysicalSize, ResizeDirection } from './commands';
 import { currentWindowLabel, type WindowLabel } from './environment';
 
 /**
@@ -23,11 +23,12 @@ export class HostWindow {
     return { ...(this.target ? { label: this.target } : {}), ...(extra ?? ({} as A)) };
   }
 
-  innerSize(): Promise<LogicalSize> {
+  /** The content area's size in physical pixels, like every size and position read back. */
+  innerPhysicalSize(): Promise<PhysicalSize> {
     return invoke('window|inner_size', this.args());
   }
-  /** Physical pixels, like every size and position read back. */
-  outerPosition(): Promise<LogicalPosition> {
+  /** The frame's top-left corner in physical pixels. */
+  outerPhysicalPosition(): Promise<PhysicalPosition> {
     return invoke('window|outer_position', this.args());
   }
   scaleFactor(): Promise<number> {

@@ -148,7 +148,7 @@ export function useWidgetWindow(options: WidgetWindowOptions = {}): WidgetWindow
   const trackSize = useCallback(async () => {
     if (state.isMinimized || state.isTransitioning) return;
     try {
-      const physical = await win.innerSize();
+      const physical = await win.innerPhysicalSize();
       if (!state.alive || state.isMinimized || state.isTransitioning) return;
       const size = toLogical(physical, state.scale);
       const decision = trackSettledSize(
@@ -214,8 +214,8 @@ export function useWidgetWindow(options: WidgetWindowOptions = {}): WidgetWindow
     if (viewport.scrollHeight - viewport.clientHeight <= 0 && panelOverflow() <= 0) return;
     const scale = await win.scaleFactor().catch(() => state.scale);
     const [inner, position, monitor] = await Promise.all([
-      win.innerSize(),
-      win.outerPosition().catch(() => null),
+      win.innerPhysicalSize(),
+      win.outerPhysicalPosition().catch(() => null),
       win.currentMonitor().catch(() => null),
     ]);
     if (!state.alive || state.isMinimized || state.isTransitioning || userResizing()) return;
@@ -369,7 +369,7 @@ export function useWidgetWindow(options: WidgetWindowOptions = {}): WidgetWindow
   const resizeByHand = useCallback(
     async (direction: ResizeDirection, press: { x: number; y: number }, target: HTMLElement, pointerId: number) => {
       const scale = await win.scaleFactor().catch(() => state.scale);
-      const [inner, outer] = await Promise.all([win.innerSize(), win.outerPosition()]);
+      const [inner, outer] = await Promise.all([win.innerPhysicalSize(), win.outerPhysicalPosition()]);
       const size = toLogical(inner, scale);
       const start: Rect = { x: Math.round(outer.x / scale), y: Math.round(outer.y / scale), ...size };
       const ratio = documentRatio(size.height, window.innerHeight);

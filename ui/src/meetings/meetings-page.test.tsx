@@ -12,7 +12,7 @@ import { type FakeHost, installFakeHost, uninstallFakeHost } from '../host/testi
 import { I18nProvider } from '../i18n';
 import { type FetchCall, json, stubFetch, testQueryClient, text } from '../testing';
 import { meeting } from './logic/fixtures';
-import { SessionsPage } from './sessions-page';
+import { MeetingsPage } from './meetings-page';
 
 const HOUR = 3_600_000;
 const ago = (ms: number) => new Date(Date.now() - ms).toISOString();
@@ -62,7 +62,7 @@ function renderPage() {
         <I18nProvider initialLanguage="en">
           <MemoryRouter initialEntries={['/sessions']}>
             <Routes>
-              <Route path="/sessions" element={<SessionsPage />} />
+              <Route path="/sessions" element={<MeetingsPage />} />
               <Route path="*" element={null} />
             </Routes>
             <LocationProbe />
@@ -111,7 +111,7 @@ afterEach(() => {
 });
 
 // A full table in jsdom renders slowly on a busy machine; the default 5 s is too tight for it.
-describe('SessionsPage', { timeout: 30_000 }, () => {
+describe('MeetingsPage', { timeout: 30_000 }, () => {
   it('lists every meeting with its state, counts each state and records the live meeting', async () => {
     renderPage();
     expect(await screen.findByText('Product demo — Globex')).toBeInTheDocument();

@@ -31,7 +31,7 @@ import { deletableIds, headerCheckbox, isSelectable, toggleAll } from './logic/s
 import { type DisplayRow, nextSort, type Sort, sortAndGroup, type SortKey } from './logic/sort';
 import { isLiveStatus } from './logic/status';
 import { MeetingsTable } from './meetings-table';
-import { SessionsFilters } from './sessions-filters';
+import { MeetingsFilters } from './meetings-filters';
 import { useMinuteClock } from './use-now';
 
 // The confirmation's code (the toolkit's modal and its scroll lock) loads when a deletion is first asked for.
@@ -94,7 +94,7 @@ function NoUpcomingHint() {
  * (the route stays the same), so the screen starts afresh for the new workspace: filters, page and selection
  * belong to the list they were made on.
  */
-export function SessionsPage() {
+export function MeetingsPage() {
   const orgId = useAuthStore((s) => s.orgId);
   return <MeetingsScreen key={orgId ?? ''} />;
 }
@@ -327,7 +327,7 @@ function MeetingsScreen() {
           </Text>
         </Box>
         {loaded && total > 0 ? (
-          <SessionsFilters
+          <MeetingsFilters
             choices={choices}
             status={status}
             onStatus={onStatus}

@@ -22,7 +22,7 @@ function Dot({ colour }: { colour: string }) {
 }
 
 /** Status (with counts), title search and date range, in that order. */
-export function SessionsFilters({
+export function MeetingsFilters({
   choices,
   status,
   onStatus,

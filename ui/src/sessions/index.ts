@@ -1,2 +1,0 @@
-/** The sessions list: past and live meetings, their filters, selection and deletion. */
-export { SessionsPage } from './sessions-page';
