@@ -11,7 +11,7 @@ import { activeSessionStore } from '../components';
 import { type FakeHost, installFakeHost, uninstallFakeHost } from '../host/testing';
 import { I18nProvider } from '../i18n';
 import { type FetchCall, json, stubFetch, testQueryClient, text } from '../testing';
-import { meeting } from './logic/fixtures';
+import { meeting } from './testing/fixtures';
 import { MeetingsPage } from './meetings-page';
 
 const HOUR = 3_600_000;

@@ -8,7 +8,7 @@ import {
   type StartupInstallDeps,
   StartupUpdateGate,
 } from './startup-update-gate';
-import { offer } from './testing-deps';
+import { offer } from './testing/deps';
 
 vi.spyOn(console, 'error').mockImplementation(() => undefined);
 

@@ -1,6 +1,6 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { CHECK_INTERVAL_MS } from './logic/retry-policy';
-import { fakeUpdaterDeps } from './testing-deps';
+import { fakeUpdaterDeps } from './testing/deps';
 import { startUpdateSchedule } from './update-schedule';
 import { createUpdaterStore } from './updater-store';
 

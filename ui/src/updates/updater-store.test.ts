@@ -1,7 +1,7 @@
 import { describe, expect, it, vi } from 'vitest';
 import { HostError } from '../host';
 import type { UpdaterState } from './logic/update-state';
-import { fakeUpdaterDeps, offer } from './testing-deps';
+import { fakeUpdaterDeps, offer } from './testing/deps';
 import { createUpdaterStore, type UpdaterStore } from './updater-store';
 
 vi.spyOn(console, 'error').mockImplementation(() => undefined);

@@ -1,6 +1,6 @@
 import { describe, expect, it } from 'vitest';
 import { filterRows, statusChoices, type Filters } from './filter';
-import { local, localMs, meeting } from './fixtures';
+import { local, localMs, meeting } from '../testing/fixtures';
 import { prepareRows } from './rows';
 
 const NOW = localMs(2026, 3, 15, 12, 0);

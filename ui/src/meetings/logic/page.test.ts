@@ -1,5 +1,5 @@
 import { describe, expect, it } from 'vitest';
-import { local, localMs, meeting } from './fixtures';
+import { local, localMs, meeting } from '../testing/fixtures';
 import { pageOf } from './page';
 import { prepareRows } from './rows';
 import { sortAndGroup } from './sort';

@@ -1,6 +1,6 @@
 import { describe, expect, it } from 'vitest';
 import type { MeetingRow } from '../../api';
-import { localMs, meeting } from './fixtures';
+import { localMs, meeting } from '../testing/fixtures';
 import { prepareRows } from './rows';
 import { deletableIds, deleteRequestBody, headerCheckbox, isSelectable, toggleAll } from './selection';
 

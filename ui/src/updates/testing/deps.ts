@@ -1,6 +1,6 @@
 import { type Mock, vi } from 'vitest';
-import type { UpdateDescription, UpdateDownloadEvent } from '../host';
-import type { UpdaterDeps } from './updater-store';
+import type { UpdateDescription, UpdateDownloadEvent } from '../../host';
+import type { UpdaterDeps } from '../updater-store';
 
 export function offer(version = '0.9.0', rid = 1): UpdateDescription {
   return { rid, version, currentVersion: '0.8.3', date: null, body: null };
