@@ -2,7 +2,7 @@ import { Fragment, lazy, Suspense, type ComponentType, type ReactNode } from 're
 import { Navigate, Route, Routes, useParams } from 'react-router-dom';
 import { isMeetingId } from '../api';
 import { ProtectedShell } from './protected-shell';
-import { loadFrameMenus } from './use-frame-menus';
+import { loadFrameMenus } from './frame-menus';
 
 /**
  * A screen whose code loads the first time it is shown. Each window parses only what it shows: the widget window

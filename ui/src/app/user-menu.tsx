@@ -7,7 +7,7 @@ import { useAuth } from '../auth';
 import { useAuthStore } from '../session';
 import { DeferredTooltip, UsageLine, UsageRing, useUsageSummary } from '../components';
 import { displayName, initials } from './logic/identity';
-import { useFrameMenus } from './use-frame-menus';
+import { useFrameMenus } from './frame-menus';
 import classes from './user-menu.module.css';
 
 function UserSkeleton({ collapsed }: { collapsed: boolean }) {

@@ -5,7 +5,7 @@ import { useNavigate } from 'react-router-dom';
 import { useTranslations } from 'use-intl';
 import { useAuthStore, type Workspace } from '../session';
 import { filterByName, workspaceLetter } from './logic/identity';
-import { useFrameMenus } from './use-frame-menus';
+import { useFrameMenus } from './frame-menus';
 import { changeWorkspace } from './workspace-change';
 import classes from './workspace-switcher.module.css';
 import { DeferredTooltip } from '../components';

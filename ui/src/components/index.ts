@@ -20,3 +20,4 @@ export { SteppedLoader } from './stepped-loader';
 export { usePulse } from './use-pulse';
 export { onEverySecond } from './pulse-ticker';
 export { DeferredTooltip } from './deferred-tooltip';
+export { deferredMenus, plainMenus, type DeferredMenus, type MenuPopup } from './deferred-menus';

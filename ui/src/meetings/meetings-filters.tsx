@@ -1,6 +1,8 @@
-import { Box, Button, Group, Menu, Text, TextInput } from '@mantine/core';
+import { Box, Button, Group, Text, TextInput } from '@mantine/core';
 import { IconCalendar, IconCheck, IconChevronDown, IconFilter, IconSearch } from '@tabler/icons-react';
+import { useRef, useState } from 'react';
 import { useTranslations } from 'use-intl';
+import { plainMenus } from '../components';
 import { DATE_RANGES, type DateRange, type StatusChoice } from './logic/filter';
 import { isKnownStatus, statusLook } from './logic/status';
 
@@ -41,6 +43,13 @@ export function MeetingsFilters({
 }) {
   const t = useTranslations('history.filter');
   const statusName = useStatusName();
+  // The two menus' code loads after the list is drawn; a press before then opens the menu when it arrives.
+  const [statusOpen, setStatusOpen] = useState(false);
+  const [dateOpen, setDateOpen] = useState(false);
+  const statusTarget = useRef<HTMLButtonElement>(null);
+  const dateTarget = useRef<HTMLButtonElement>(null);
+  const { Menu: StatusMenu } = plainMenus.useMenu('meetings-status', 'menu', () => setStatusOpen(true), statusTarget);
+  const { Menu: DateMenu } = plainMenus.useMenu('meetings-date', 'menu', () => setDateOpen(true), dateTarget);
   const trigger = (active: boolean) =>
     ({
       size: 'sm',
@@ -51,15 +60,15 @@ export function MeetingsFilters({
 
   return (
     <Group gap="xs" wrap="wrap">
-      <Menu position="bottom-start" shadow="md" width={230}>
-        <Menu.Target>
-          <Button {...trigger(status !== 'all')} leftSection={<IconFilter size={15} stroke={1.8} aria-hidden />}>
+      <StatusMenu opened={statusOpen} onChange={setStatusOpen} position="bottom-start" shadow="md" width={230}>
+        <StatusMenu.Target>
+          <Button ref={statusTarget} {...trigger(status !== 'all')} leftSection={<IconFilter size={15} stroke={1.8} aria-hidden />}>
             {t('statusTrigger')}&nbsp;{statusName(status)}
           </Button>
-        </Menu.Target>
-        <Menu.Dropdown>
+        </StatusMenu.Target>
+        <StatusMenu.Dropdown>
           {choices.map((choice) => (
-            <Menu.Item
+            <StatusMenu.Item
               key={choice.value}
               onClick={() => onStatus(choice.value)}
               leftSection={choice.value === 'all' ? <Dot colour="primary" /> : <Dot colour={statusLook(choice.value).colour} />}
@@ -74,10 +83,10 @@ export function MeetingsFilters({
               aria-current={choice.value === status ? 'true' : undefined}
             >
               {statusName(choice.value)}
-            </Menu.Item>
+            </StatusMenu.Item>
           ))}
-        </Menu.Dropdown>
-      </Menu>
+        </StatusMenu.Dropdown>
+      </StatusMenu>
       <TextInput
         size="sm"
         w={140}
@@ -87,25 +96,25 @@ export function MeetingsFilters({
         aria-label={t('searchLabel')}
         leftSection={<IconSearch size={15} stroke={1.8} aria-hidden />}
       />
-      <Menu position="bottom-start" shadow="md" width={200}>
-        <Menu.Target>
-          <Button {...trigger(dateRange !== 'all')} leftSection={<IconCalendar size={15} stroke={1.8} aria-hidden />}>
+      <DateMenu opened={dateOpen} onChange={setDateOpen} position="bottom-start" shadow="md" width={200}>
+        <DateMenu.Target>
+          <Button ref={dateTarget} {...trigger(dateRange !== 'all')} leftSection={<IconCalendar size={15} stroke={1.8} aria-hidden />}>
             {t('dateTrigger')}&nbsp;{t(DATE_KEYS[dateRange])}
           </Button>
-        </Menu.Target>
-        <Menu.Dropdown>
+        </DateMenu.Target>
+        <DateMenu.Dropdown>
           {DATE_RANGES.map((range) => (
-            <Menu.Item
+            <DateMenu.Item
               key={range}
               onClick={() => onDateRange(range)}
               rightSection={range === dateRange ? <IconCheck size={14} stroke={2} aria-hidden /> : null}
               aria-current={range === dateRange ? 'true' : undefined}
             >
               {t(DATE_KEYS[range])}
-            </Menu.Item>
+            </DateMenu.Item>
           ))}
-        </Menu.Dropdown>
-      </Menu>
+        </DateMenu.Dropdown>
+      </DateMenu>
     </Group>
   );
 }

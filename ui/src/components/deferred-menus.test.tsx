@@ -3,14 +3,14 @@ import { fireEvent, render, screen, waitFor } from '@testing-library/react';
 import { useRef, useState } from 'react';
 import { beforeEach, describe, expect, it, vi } from 'vitest';
 
-// The frame's menus load their code after the first paint; until then a press or the keyboard focus on the stand-in
+// Deferred menus load their code after the first paint; until then a press or the keyboard focus on the stand-in
 // trigger must not be lost. Each case takes a fresh copy of the loader, so its code is not there yet.
 async function renderProbe() {
-  const { useFrameMenus } = await import('./use-frame-menus');
+  const { plainMenus } = await import('./deferred-menus');
   function Probe() {
     const [opened, setOpened] = useState(false);
     const ref = useRef<HTMLButtonElement>(null);
-    const { Menu } = useFrameMenus('user', () => setOpened(true), ref);
+    const { Menu } = plainMenus.useMenu('user', 'menu', () => setOpened(true), ref);
     return (
       <Menu opened={opened} onChange={setOpened}>
         <Menu.Target>
@@ -29,7 +29,7 @@ async function renderProbe() {
   );
 }
 
-describe('frame menus loaded after the first paint', () => {
+describe('menus loaded after the first paint', () => {
   beforeEach(() => vi.resetModules());
 
   it('opens the menu that was pressed before its code arrived', async () => {
