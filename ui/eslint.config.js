@@ -2,6 +2,7 @@ import js from '@eslint/js';
 import reactHooks from 'eslint-plugin-react-hooks';
 import globals from 'globals';
 import tseslint from 'typescript-eslint';
+import areas from './eslint-area-rules.js';
 
 /**
  * Areas are the top-level folders of src/. An area uses another only through that area's entry file (`index.ts`),
@@ -61,6 +62,16 @@ export default tseslint.config(
     },
   },
   ...Array.from({ length: MAX_DEPTH }, (_, i) => boundaryRule(i + 1)),
+  {
+    files: ['src/**/*.{ts,tsx}'],
+    plugins: { areas },
+    rules: { 'areas/lazy-screen-entry': 'error' },
+  },
+  {
+    files: ['src/*/index.ts', 'src/*/testing/index.ts'],
+    plugins: { areas },
+    rules: { 'areas/named-entry-exports': 'error' },
+  },
   {
     files: ['*.js', 'scripts/**/*.mjs'],
     languageOptions: { globals: globals.node },

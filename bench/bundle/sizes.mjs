@@ -13,10 +13,10 @@ if (dists.length === 0) dists.push(path.join(here, '..', '..', 'build', 'ui-dist
 
 // The first screens of each window, by the file their code comes from (chunk names follow the module's file name).
 const WINDOWS = {
-  'main, signed out': ['sign-in-page'],
-  'main, signed in (meetings list)': ['app-layout', 'meetings-page'],
-  'main, live page': ['app-layout', 'live-session-page'],
-  widget: ['widget-page'],
+  'main, signed out': ['sign-in-screen'],
+  'main, signed in (meetings list)': ['app-layout', 'meetings-screen'],
+  'main, live page': ['app-layout', 'live-screen'],
+  widget: ['widget-screen'],
 };
 
 function measure(dist) {

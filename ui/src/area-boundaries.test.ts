@@ -36,3 +36,31 @@ describe('area boundaries', () => {
     expect(await refused(file, '@mantine/core', 'Tooltip')).toBe(expected);
   });
 });
+
+describe('lazy screens and entries', () => {
+  // A dynamic import is where a screen's code splits off; it may name an area's entry or one of its screen entries.
+  async function lint(file: string, code: string): Promise<string[]> {
+    const [result] = await eslint.lintText(code, { filePath: file });
+    return result.messages.map((m) => m.ruleId ?? m.message);
+  }
+
+  it.each([
+    ['a screen entry', 'src/app/a.ts', '../widget/widget-screen', false],
+    ['an area’s entry', 'src/live/page/a.ts', '../../post-call', false],
+    ['a file of the same area', 'src/live/page/a.ts', '../logic/types', false],
+    ['a page file past the entry', 'src/app/a.ts', '../widget/widget-page', true],
+    ['a screen entry’s name inside a folder', 'src/app/a.ts', '../live/page/live-screen', true],
+    ['a file inside another area, from a nested folder', 'src/live/page/a.ts', '../../summary/summary-view', true],
+  ])('%s: %s loads %s → refused %s', async (_why, file, specifier, expected) => {
+    const rules = await lint(file, `export const load = () => import('${specifier}');\n`);
+    expect(rules.includes('areas/lazy-screen-entry')).toBe(expected);
+  });
+
+  it.each([
+    ['export *', "export * from './a';\n", true],
+    ['export type *', "export type * from './a';\n", true],
+    ['named exports', "export { a, type B } from './a';\n", false],
+  ])('an area entry with %s → refused %s', async (_why, code, expected) => {
+    expect((await lint('src/live/index.ts', code)).includes('areas/named-entry-exports')).toBe(expected);
+  });
+});

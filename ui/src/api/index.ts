@@ -2,9 +2,36 @@
  * The coaching service's HTTP API: authenticated requests (one refresh and retry after a 401), the reads and
  * writes the screens use as query options and functions, the page-wide query cache, and the response types.
  */
-export * from './api-request';
-export * from './endpoints';
-export * from './meeting-id';
-export * from './query-client';
-export * from './review-request';
-export type * from './types';
+export { apiRequest, isNetworkFailure } from './api-request';
+export {
+  activeSessionOptions,
+  askCoach,
+  coachingHistoryOptions,
+  creditsOptions,
+  deleteHistoryEntries,
+  fetchMe,
+  fetchRecordingDownloadUrl,
+  fetchWorkspaces,
+  historyOptions,
+  recordingOptions,
+  recordingStreamUrlOptions,
+  sessionContextOptions,
+  usageOptions,
+} from './endpoints';
+export { isMeetingId, liveSessionPath } from './meeting-id';
+export { createQueryClient } from './query-client';
+export { reviewRequest, reviewUrl } from './review-request';
+export type {
+  ActiveSession,
+  ActiveSessionResponse,
+  AskResponse,
+  BotStatus,
+  CoachingHistoryItem,
+  CreditsResponse,
+  MeetingRow,
+  MeResponse,
+  Recording,
+  SessionContext,
+  UsageResponse,
+  WorkspacesResponse,
+} from './types';

@@ -24,11 +24,11 @@ function lazyScreen(load: () => Promise<ComponentType>) {
   };
 }
 
-const SignInPage = lazyScreen(() => import('../auth/sign-in-page').then((m) => m.SignInPage));
-const WidgetPage = lazyScreen(() => import('../widget/widget-page').then((m) => m.WidgetPage));
+const SignInPage = lazyScreen(() => import('../auth/sign-in-screen').then((m) => m.SignInPage));
+const WidgetPage = lazyScreen(() => import('../widget/widget-screen').then((m) => m.WidgetPage));
 const AppLayout = lazyScreen(() => import('./app-layout').then((m) => m.AppLayout));
-const MeetingsPage = lazyScreen(() => import('../meetings/meetings-page').then((m) => m.MeetingsPage));
-const LiveSessionPage = lazyScreen(() => import('../live/page/live-session-page').then((m) => m.LiveSessionPage));
+const MeetingsPage = lazyScreen(() => import('../meetings/meetings-screen').then((m) => m.MeetingsPage));
+const LiveSessionPage = lazyScreen(() => import('../live/live-screen').then((m) => m.LiveSessionPage));
 
 /** Loads the code of every screen now (tests, whose module loading is slow enough to outlast their waits). */
 export async function loadAllScreens(): Promise<void> {

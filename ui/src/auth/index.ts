@@ -1,8 +1,7 @@
 /**
- * Signing in: the sign-in screen, the context that tells screens whether the page is signed in (its token comes
+ * Signing in: the context that tells screens whether the page is signed in (its token comes
  * from the session store), and the profile and workspace load that follows a sign-in.
  */
 export { AuthContext, AuthProvider, useAuth, type AuthContextValue } from './auth-context';
 export { useUserAndWorkspaceBootstrap } from './bootstrap';
-export { SignInPage } from './sign-in-page';
 export { TokensNotKeptNotice } from './tokens-not-kept-notice';

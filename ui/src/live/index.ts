@@ -1,9 +1,8 @@
 /**
- * A meeting while it runs: the live page (transcript, coaching tips, questions to the coach), the watcher that
- * announces a finished meeting's analysis, and the reporting of stream failures.
+ * A meeting while it runs: the stream client, coaching tips and questions to the coach, the watcher that announces a
+ * finished meeting's analysis, and the reporting of stream failures. The live page loads through live-screen.ts.
  */
 export { AnalysisReadyWatcher } from './analysis-ready-watcher';
-export { LiveSessionPage } from './page/live-session-page';
 export {
   forgetReportedStreams,
   shouldReportStreamError,

@@ -1,2 +1,0 @@
-/** The meetings list: past and live meetings, their filters, selection and deletion. */
-export { MeetingsPage } from './meetings-page';
