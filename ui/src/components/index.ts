@@ -3,21 +3,21 @@ export { activeSessionStore, setActiveSession, useActiveSessionStore } from './a
 export { EmptyState } from './empty-state';
 export { LiveDot } from './live-dot';
 export { openWidget, useWidgetOpening } from './open-widget';
-export { createSmallStore, useSmallStore, type SmallStore } from './small-store';
+export { createSmallStore, type SmallStore, useSmallStore } from './small-store';
 export { TwoLineLabel } from './two-line-label';
 export { UsageLine, UsageRing, useUsageSummary } from './usage-ring';
 export { useDocumentTitle } from './use-document-title';
 export {
   parseStoredSize,
   storedManualHeight,
+  type StoredSize,
   WIDGET_DEFAULT_WIDTH,
   WIDGET_INITIAL_HEIGHT,
   WIDGET_SIZE_KEY,
-  type StoredSize,
 } from './logic/widget-size';
 export { LiveAnnouncer } from './live-announcer';
 export { SteppedLoader } from './stepped-loader';
 export { usePulse } from './use-pulse';
 export { onEverySecond } from './pulse-ticker';
 export { DeferredTooltip } from './deferred-tooltip';
-export { deferredMenus, plainMenus, type DeferredMenus, type MenuPopup } from './deferred-menus';
+export { deferredMenus, plainMenus } from './deferred-menus';

@@ -1,3 +1,3 @@
 /** The five languages, the provider that picks the catalog, and the stored language choice. */
 export { I18nProvider, useLanguage } from './i18n-provider';
-export { languageInfo, LANGUAGES, loadCatalog, storedLanguage, type LanguageCode } from './languages';
+export { languageInfo, LANGUAGES, loadCatalog, storedLanguage } from './languages';

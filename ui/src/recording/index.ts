@@ -1,7 +1,7 @@
 /** Recording playback and the call timeline: the player, the recording card, the download and the timeline. */
-export { CallTimeline, TIMELINE_OPEN_KEY, type CallTimelineProps } from './call-timeline';
-export { OUTCOME_COLOR, ROLE_COLOR, VIOLET, momentColor } from './colors';
+export { CallTimeline } from './call-timeline';
+export { momentColor, OUTCOME_COLOR } from './colors';
 export { DownloadRecordingButton } from './download-button';
-export { speakerLanes, totalDurationMs, type SpeakerLane, type TimelineMoment } from './logic/timeline';
-export { Player, usePlayer, usePlayerState, type PlayerState } from './player';
-export { RecordingCard, type RecordingCardProps } from './recording-card';
+export { speakerLanes, totalDurationMs } from './logic/timeline';
+export { Player, usePlayer, usePlayerState } from './player';
+export { RecordingCard } from './recording-card';

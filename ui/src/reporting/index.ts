@@ -2,12 +2,4 @@
  * Error capture for the transport layers: they report here, and the analytics client registers itself as the
  * receiver at page start. Kept below both so that neither depends on the other.
  */
-export {
-  clipReportedError,
-  clipReportedProperties,
-  clipReportedText,
-  REPORTED_TEXT_CHARS,
-  reportError,
-  setErrorReporter,
-  type ErrorReporter,
-} from './error-report';
+export { clipReportedError, clipReportedProperties, reportError, setErrorReporter } from './error-report';

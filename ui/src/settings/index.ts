@@ -8,8 +8,7 @@ export {
   toggleAutoOpenWidget,
   useAutoOpenWidget,
 } from './auto-open-widget-store';
-export { screenSharingLine, type CaptureProtection, type ScreenSharingLineKey } from './logic/screen-capture';
-export type { SettingsRecord } from './logic/settings';
+export { screenSharingLine } from './logic/screen-capture';
 export { loadScreenCapture, toggleScreenCapture, useScreenCapture } from './screen-capture-store';
 export { readSettings, updateSettings } from './settings-record';
-export { chooseWidgetShortcut, loadWidgetShortcut, useWidgetShortcut, widgetShortcutStore } from './widget-shortcut-store';
+export { chooseWidgetShortcut, loadWidgetShortcut, useWidgetShortcut } from './widget-shortcut-store';
