@@ -1,7 +1,7 @@
 #include "bridge/facilities/AppInfoFacility.h"
 
 #include "bridge/CommandRegistry.h"
-#include "bridge/facilities/SyncHandler.h"
+#include "bridge/SyncHandler.h"
 #include "config/BuildConfig.h"
 
 #include <QCoreApplication>

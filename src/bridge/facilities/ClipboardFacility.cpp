@@ -2,7 +2,7 @@
 
 #include "bridge/ArgReader.h"
 #include "bridge/CommandRegistry.h"
-#include "bridge/facilities/SyncHandler.h"
+#include "bridge/SyncHandler.h"
 
 #include <QClipboard>
 #include <QGuiApplication>

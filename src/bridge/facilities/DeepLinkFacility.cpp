@@ -2,7 +2,7 @@
 
 #include "bridge/CommandRegistry.h"
 #include "bridge/EventSink.h"
-#include "bridge/facilities/SyncHandler.h"
+#include "bridge/SyncHandler.h"
 
 #include <QDebug>
 #include <QJsonArray>
