@@ -17,9 +17,9 @@
 #include "bridge/facilities/NotificationFacility.h"
 #include "bridge/facilities/OpenerFacility.h"
 #include "bridge/facilities/ProcessFacility.h"
-#include "bridge/facilities/StoreFacility.h"
+#include "store/StoreCommands.h"
 #include "bridge/facilities/SystemOpener.h"
-#include "bridge/facilities/UpdaterFacility.h"
+#include "updater/UpdaterCommands.h"
 #include "config/BuildConfig.h"
 #include "core/Clock.h"
 #include "downloads/DownloadCommands.h"
@@ -168,7 +168,7 @@ std::optional<QString> HostApplication::registerFacilities(Continue& next)
                       QStringLiteral("webengine-cache"), QString::fromLatin1(WidgetPlacementMemory::fileName)});
     m_widgetPlacement = std::make_unique<WidgetPlacementMemory>(
         QDir(m_dataDirectory).filePath(QString::fromLatin1(WidgetPlacementMemory::fileName)));
-    StoreFacility::registerCommands(m_registry, *m_store);
+    StoreCommands::registerCommands(m_registry, *m_store);
 
     // 6. The host's commands, then the window-event handler (the setup step follows once the main window exists).
     registerHostCommands();
@@ -333,7 +333,7 @@ std::optional<QString> HostApplication::setup()
     m_updater = std::make_unique<Updater>(updates);
     const InstallKind installKind = InstallKinds::of(m_executable);
     std::fprintf(stderr, "%s\n", qPrintable(InstallKinds::startLine(installKind)));
-    UpdaterFacility::registerCommands(m_registry, *m_updater, *m_events, installKind);
+    UpdaterCommands::registerCommands(m_registry, *m_updater, *m_events, installKind);
     // Recordings the user downloads land where the system keeps downloads.
     m_downloader =
         std::make_unique<RecordingDownloader>(QDir(QStandardPaths::writableLocation(QStandardPaths::DownloadLocation)),

@@ -1,4 +1,4 @@
-#include "bridge/facilities/StoreFacility.h"
+#include "store/StoreCommands.h"
 
 #include "bridge/ArgReader.h"
 #include "bridge/CommandRegistry.h"
@@ -8,7 +8,7 @@
 
 #include <QJsonArray>
 
-namespace StoreFacility {
+namespace StoreCommands {
 
 namespace {
 
@@ -108,4 +108,4 @@ void registerCommands(CommandRegistry& registry, KeyValueStore& store)
     });
 }
 
-} // namespace StoreFacility
+} // namespace StoreCommands

@@ -1,4 +1,4 @@
-#include "bridge/facilities/UpdaterFacility.h"
+#include "updater/UpdaterCommands.h"
 
 #include "bridge/ArgReader.h"
 #include "bridge/CommandRegistry.h"
@@ -8,7 +8,7 @@
 
 #include <QJsonObject>
 
-namespace UpdaterFacility {
+namespace UpdaterCommands {
 
 namespace {
 
@@ -111,4 +111,4 @@ void registerCommands(CommandRegistry& registry, Updater& updater, EventSink& ev
                  }));
 }
 
-} // namespace UpdaterFacility
+} // namespace UpdaterCommands
