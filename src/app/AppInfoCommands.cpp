@@ -1,4 +1,4 @@
-#include "bridge/facilities/AppInfoFacility.h"
+#include "app/AppInfoCommands.h"
 
 #include "bridge/CommandRegistry.h"
 #include "bridge/SyncHandler.h"
@@ -6,7 +6,7 @@
 
 #include <QCoreApplication>
 
-namespace AppInfoFacility {
+namespace AppInfoCommands {
 
 void registerCommands(CommandRegistry& registry)
 {
@@ -24,4 +24,4 @@ void registerCommands(CommandRegistry& registry)
     registry.add(QStringLiteral("app|identifier"), constant(BuildConfig::identifier));
 }
 
-} // namespace AppInfoFacility
+} // namespace AppInfoCommands

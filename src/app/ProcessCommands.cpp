@@ -1,4 +1,4 @@
-#include "bridge/facilities/ProcessFacility.h"
+#include "app/ProcessCommands.h"
 
 #include "bridge/ArgReader.h"
 #include "bridge/CommandRegistry.h"
@@ -6,7 +6,7 @@
 
 #include <QTimer>
 
-namespace ProcessFacility {
+namespace ProcessCommands {
 
 void registerCommands(CommandRegistry& registry, std::function<void()> restart, std::function<void(int)> exit)
 {
@@ -25,4 +25,4 @@ void registerCommands(CommandRegistry& registry, std::function<void()> restart, 
                  }));
 }
 
-} // namespace ProcessFacility
+} // namespace ProcessCommands
