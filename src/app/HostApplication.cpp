@@ -8,7 +8,6 @@
 #include "app/ProcessCommands.h"
 #include "app/SingleInstance.h"
 #include "app/Tray.h"
-#include "app/UnixSignals.h"
 #include "app/WindowEventHandler.h"
 #include "auth_bridge/AuthBridgeCommands.h"
 #include "bridge/Dispatcher.h"
@@ -30,6 +29,7 @@
 #include "notification/toast/NotificationToaster.h"
 #include "platform/GlobalShortcut.h"
 #include "platform/PlatformIntegration.h"
+#include "platform/TerminationSignals.h"
 #include "rules/Clock.h"
 #include "secrets/SecretCommands.h"
 #include "secrets/SecretStore.h"
@@ -121,9 +121,9 @@ int HostApplication::run()
     }
 
     // A termination signal ends the program as "Quit" does, so nothing pending is lost.
-    UnixSignals unixSignals;
-    connect(&unixSignals, &UnixSignals::terminationRequested, this, [this] { quit(0); });
-    unixSignals.install();
+    TerminationSignals terminationSignals;
+    connect(&terminationSignals, &TerminationSignals::terminationRequested, this, [this] { quit(0); });
+    terminationSignals.install();
 
     const int status = QCoreApplication::exec();
     shutDown();
