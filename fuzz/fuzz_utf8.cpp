@@ -4,7 +4,7 @@
 
 #include "FuzzCheck.h"
 
-#include "sse_relay/Utf8.h"
+#include "rules/Utf8.h"
 
 #include <QStringDecoder>
 

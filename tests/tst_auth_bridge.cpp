@@ -1,12 +1,12 @@
 #include "RecordingEventSink.h"
 
-#include "app/UnixSignals.h"
 #include "auth_bridge/AuthBridge.h"
 #include "auth_bridge/AuthBridgeCommands.h"
 #include "auth_bridge/SuccessPage.h"
 #include "bridge/ArgReader.h"
 #include "bridge/CommandRegistry.h"
 #include "bridge/Json.h"
+#include "platform/TerminationSignals.h"
 
 #include <QDir>
 #include <QFile>
@@ -517,7 +517,7 @@ void TestAuthBridge::newestListener_isServedWhenAllThreadsWait()
 void TestAuthBridge::sockets_areNotInherited()
 {
 #ifdef Q_OS_LINUX
-    UnixSignals signals_;
+    TerminationSignals signals_;
     QVERIFY(signals_.install());
     Harness h;
     const int before = countSockets(openDescriptors());

@@ -6,8 +6,8 @@
 #include "bridge/Capabilities.h"
 #include "bridge/CommandRegistry.h"
 #include "bridge/Dispatcher.h"
+#include "bridge/EventCommands.h"
 #include "bridge/EventHub.h"
-#include "bridge/facilities/EventFacility.h"
 #include "platform/PlatformIntegration.h"
 #include "store/KeyValueStore.h"
 #include "windows/WidgetPlacementMemory.h"
@@ -417,7 +417,7 @@ void TestBridge::bridgeObject_forwardsEventsAndEmitTo()
 {
     EventHub hub;
     CommandRegistry registry;
-    EventFacility::registerCommands(registry, hub);
+    EventCommands::registerCommands(registry, hub);
     const Dispatcher dispatcher(registry, CapabilityTable::defaultTable());
     BridgeObject main(QStringLiteral("main"), dispatcher, hub);
     BridgeObject widget(QStringLiteral("widget"), dispatcher, hub);
@@ -510,7 +510,7 @@ void TestBridge::pageEmit_refusesHostOwnedNames()
 
     EventHub hub;
     CommandRegistry registry;
-    EventFacility::registerCommands(registry, hub);
+    EventCommands::registerCommands(registry, hub);
     const Dispatcher dispatcher(registry, CapabilityTable::defaultTable());
     BridgeObject main(QStringLiteral("main"), dispatcher, hub);
     BridgeObject widget(QStringLiteral("widget"), dispatcher, hub);

@@ -4,7 +4,7 @@
 #include "bridge/Capabilities.h"
 #include "bridge/CommandRegistry.h"
 #include "bridge/Dispatcher.h"
-#include "bridge/facilities/ClipboardFacility.h"
+#include "desktop/ClipboardCommands.h"
 
 #include <QClipboard>
 #include <QGuiApplication>
@@ -63,7 +63,7 @@ void TestClipboard::writeText()
     QFETCH(QString, clipboard);
 
     CommandRegistry registry;
-    ClipboardFacility::registerCommands(registry);
+    ClipboardCommands::registerCommands(registry);
     const Dispatcher dispatcher(registry, CapabilityTable::defaultTable());
     QGuiApplication::clipboard()->setText(QStringLiteral("before"));
 

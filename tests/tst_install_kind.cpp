@@ -2,9 +2,9 @@
 // them), anything else downloads and installs its own.
 
 #include "bridge/CommandRegistry.h"
-#include "bridge/facilities/UpdaterFacility.h"
 #include "updater/InstallKind.h"
 #include "updater/Updater.h"
+#include "updater/UpdaterCommands.h"
 
 #include "RawHttpServer.h"
 #include "RecordingEventSink.h"
@@ -107,14 +107,14 @@ void TestInstallKind::packageManaged_refusesToDownloadOrInstall()
     RecordingEventSink events;
 
     CommandRegistry packaged;
-    UpdaterFacility::registerCommands(packaged, updater, events, InstallKind::PackageManaged);
+    UpdaterCommands::registerCommands(packaged, updater, events, InstallKind::PackageManaged);
     const CommandReply refused = call(packaged, command, QJsonObject{{QStringLiteral("rid"), 1}});
     QVERIFY(!refused.ok);
     QCOMPARE(refused.error, InstallKinds::refusal());
 
     // A self-updating program goes on to the handle (unknown here), which shows the refusal is the install kind's.
     CommandRegistry self;
-    UpdaterFacility::registerCommands(self, updater, events, InstallKind::SelfUpdating);
+    UpdaterCommands::registerCommands(self, updater, events, InstallKind::SelfUpdating);
     const CommandReply other = call(self, command, QJsonObject{{QStringLiteral("rid"), 1}});
     QVERIFY(!other.ok);
     QVERIFY2(other.error != InstallKinds::refusal(), qPrintable(other.error));
@@ -155,7 +155,7 @@ void TestInstallKind::check_saysWhichKind()
     Updater updater(settings);
     RecordingEventSink events;
     CommandRegistry registry;
-    UpdaterFacility::registerCommands(registry, updater, events,
+    UpdaterCommands::registerCommands(registry, updater, events,
                                       packageManaged ? InstallKind::PackageManaged : InstallKind::SelfUpdating);
 
     const CommandReply reply = call(registry, QStringLiteral("updater|check"), {});

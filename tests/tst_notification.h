@@ -4,11 +4,10 @@
 #include "RecordingEventSink.h"
 
 #include "bridge/CommandRegistry.h"
-#include "core/Clock.h"
 #include "net/NetworkThread.h"
-#include "notification/NotificationCommands.h"
 #include "notification/intents/IntentQueue.h"
 #include "notification/intents/SeenStore.h"
+#include "notification/NotificationCommands.h"
 #include "notification/stream/BlockCutter.h"
 #include "notification/stream/NotificationEvent.h"
 #include "notification/stream/NotificationService.h"
@@ -16,6 +15,7 @@
 #include "notification/toast/NotificationToaster.h"
 #include "notification/toast/ToastContent.h"
 #include "platform/PlatformIntegration.h"
+#include "rules/Clock.h"
 
 #include <QFile>
 #include <QMutex>

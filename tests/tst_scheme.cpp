@@ -5,13 +5,13 @@
 #include "RawHttpServer.h"
 
 #include "app/AppAssets.h"
+#include "app/AppInfoCommands.h"
 #include "app/AppSchemeHandler.h"
 #include "app/ContentPolicy.h"
 #include "bridge/Capabilities.h"
 #include "bridge/CommandRegistry.h"
 #include "bridge/Dispatcher.h"
 #include "bridge/EventHub.h"
-#include "bridge/facilities/AppInfoFacility.h"
 #include "config/AppConfig.h"
 #include "config/BuildConfig.h"
 #include "windows/AppPage.h"
@@ -99,7 +99,7 @@ AppConfig testConfig()
 
 TestScheme::Page::Page(const QString& uiRoot)
     : handler(AppAssets(uiRoot), ContentPolicy::forServiceOrigins(testConfig().serviceOrigins()))
-    , dispatcher((AppInfoFacility::registerCommands(registry), registry), CapabilityTable::defaultTable())
+    , dispatcher((AppInfoCommands::registerCommands(registry), registry), CapabilityTable::defaultTable())
     , scripts(testConfig(), QStringLiteral("linux"), false)
     , windows({&profile, AppSchemeHandler::rootUrl(), &dispatcher, &hub, &scripts,
                [this](const QUrl& url) { opened.append(url); }})

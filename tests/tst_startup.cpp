@@ -2,13 +2,13 @@
 // build settings and their environment overrides, the context built on its own thread.
 
 #include "app/AppContext.h"
+#include "app/DeepLinks.h"
 #include "app/LaunchArguments.h"
 #include "app/Tray.h"
 #include "bridge/EventHub.h"
-#include "bridge/facilities/DeepLinkFacility.h"
 #include "config/AppConfig.h"
-#include "platform/PlatformIntegration.h"
 #include "platform/linux/XdgAutostart.h"
+#include "platform/PlatformIntegration.h"
 
 #include <QApplication>
 #include <QFile>
@@ -168,14 +168,14 @@ void TestStartup::deepLinks()
 {
     QFETCH(QStringList, arguments);
     QFETCH(QStringList, urls);
-    QCOMPARE(DeepLinkFacility::urlsIn(arguments), urls);
+    QCOMPARE(DeepLinks::urlsIn(arguments), urls);
 }
 
 void TestStartup::deepLinks_laterStartReachesThePages()
 {
     EventHub hub;
     QSignalSpy events(&hub, &EventHub::broadcast);
-    DeepLinkFacility links({"/usr/bin/halvern", "halvern://live/first"}, hub);
+    DeepLinks links({"/usr/bin/halvern", "halvern://live/first"}, hub);
     QCOMPARE(links.currentUrls(), QStringList{"halvern://live/first"});
 
     links.handleArguments({"/usr/bin/halvern", "--hidden"}); // nothing to deliver

@@ -4,8 +4,8 @@
 #include "bridge/Capabilities.h"
 #include "bridge/CommandRegistry.h"
 #include "bridge/Dispatcher.h"
-#include "bridge/facilities/StoreFacility.h"
 #include "store/KeyValueStore.h"
+#include "store/StoreCommands.h"
 #include "store/StoreFile.h"
 #include "windows/SettingsReader.h"
 
@@ -163,7 +163,7 @@ void TestStore::storeNames()
         QVERIFY(file.open(QIODevice::WriteOnly) && file.write(hostFile) == hostFile.size());
     }
     CommandRegistry registry;
-    StoreFacility::registerCommands(registry, store);
+    StoreCommands::registerCommands(registry, store);
     const Dispatcher dispatcher(registry, CapabilityTable::defaultTable());
     CommandReply reply;
     dispatcher.dispatch(
@@ -257,7 +257,7 @@ void TestStore::facility_operations()
     QTemporaryDir dir;
     KeyValueStore store(dir.path());
     CommandRegistry registry;
-    StoreFacility::registerCommands(registry, store);
+    StoreCommands::registerCommands(registry, store);
     const Dispatcher dispatcher(registry, CapabilityTable::defaultTable());
     const auto call = [&](const char* op, QJsonObject args) {
         args.insert("path", "s.json");

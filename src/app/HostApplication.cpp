@@ -1,50 +1,50 @@
 #include "app/HostApplication.h"
 
+#include "app/AppInfoCommands.h"
 #include "app/AppSchemeHandler.h"
 #include "app/ContentPolicy.h"
+#include "app/DeepLinks.h"
 #include "app/LaunchArguments.h"
+#include "app/ProcessCommands.h"
 #include "app/SingleInstance.h"
 #include "app/Tray.h"
-#include "app/UnixSignals.h"
 #include "app/WindowEventHandler.h"
 #include "auth_bridge/AuthBridgeCommands.h"
 #include "bridge/Dispatcher.h"
+#include "bridge/EventCommands.h"
 #include "bridge/EventHub.h"
-#include "bridge/facilities/AppInfoFacility.h"
-#include "bridge/facilities/ClipboardFacility.h"
-#include "bridge/facilities/DeepLinkFacility.h"
-#include "bridge/facilities/EventFacility.h"
-#include "bridge/facilities/NotificationFacility.h"
-#include "bridge/facilities/OpenerFacility.h"
-#include "bridge/facilities/ProcessFacility.h"
-#include "bridge/facilities/StoreFacility.h"
-#include "bridge/facilities/SystemOpener.h"
-#include "bridge/facilities/UpdaterFacility.h"
 #include "config/BuildConfig.h"
-#include "core/Clock.h"
+#include "desktop/ClipboardCommands.h"
+#include "desktop/OpenerCommands.h"
+#include "desktop/SystemOpener.h"
 #include "downloads/DownloadCommands.h"
 #include "downloads/RecordingDownloader.h"
-#include "notification/intents/NotificationFiles.h"
 #include "net/NetworkThread.h"
-#include "notification/NotificationCommands.h"
+#include "notification/DesktopNotificationCommands.h"
 #include "notification/intents/IntentQueue.h"
+#include "notification/intents/NotificationFiles.h"
 #include "notification/intents/SeenStore.h"
+#include "notification/NotificationCommands.h"
 #include "notification/stream/NotificationService.h"
 #include "notification/toast/NotificationToaster.h"
+#include "platform/GlobalShortcut.h"
 #include "platform/PlatformIntegration.h"
+#include "platform/TerminationSignals.h"
+#include "rules/Clock.h"
 #include "secrets/SecretCommands.h"
 #include "secrets/SecretStore.h"
 #include "sse_relay/SseCommands.h"
 #include "sse_relay/SseRelay.h"
 #include "store/KeyValueStore.h"
-#include "platform/GlobalShortcut.h"
-#include "windows/WidgetPlacementMemory.h"
-#include "windows/WidgetShortcut.h"
+#include "store/StoreCommands.h"
 #include "updater/InstallKind.h"
 #include "updater/UpdateInstaller.h"
 #include "updater/Updater.h"
+#include "updater/UpdaterCommands.h"
 #include "windows/PageScripts.h"
 #include "windows/WebWindow.h"
+#include "windows/WidgetPlacementMemory.h"
+#include "windows/WidgetShortcut.h"
 #include "windows/WindowCommands.h"
 #include "windows/WindowFacility.h"
 #include "windows/WindowRegistry.h"
@@ -121,9 +121,9 @@ int HostApplication::run()
     }
 
     // A termination signal ends the program as "Quit" does, so nothing pending is lost.
-    UnixSignals unixSignals;
-    connect(&unixSignals, &UnixSignals::terminationRequested, this, [this] { quit(0); });
-    unixSignals.install();
+    TerminationSignals terminationSignals;
+    connect(&terminationSignals, &TerminationSignals::terminationRequested, this, [this] { quit(0); });
+    terminationSignals.install();
 
     const int status = QCoreApplication::exec();
     shutDown();
@@ -139,7 +139,7 @@ std::optional<QString> HostApplication::registerFacilities(Continue& next)
     m_windows = std::make_unique<WindowRegistry>();
 
     // 1. Deep links: the URLs of this start now, those of later starts through the hand-over.
-    m_deepLinks = std::make_unique<DeepLinkFacility>(m_arguments, *m_events);
+    m_deepLinks = std::make_unique<DeepLinks>(m_arguments, *m_events);
     m_deepLinks->registerCommands(m_registry);
 
     // 2. Single instance: a later start hands its arguments over here and ends before it creates any window.
@@ -149,12 +149,12 @@ std::optional<QString> HostApplication::registerFacilities(Continue& next)
         return std::nullopt;
 
     // 3. Notifications.
-    NotificationFacility::registerCommands(m_registry, *m_platform);
+    DesktopNotificationCommands::registerCommands(m_registry, *m_platform);
 
     // 4. Opener.
     m_opener = std::make_unique<SystemOpener>(*m_platform);
-    OpenerFacility::registerCommands(m_registry, *m_opener);
-    ClipboardFacility::registerCommands(m_registry);
+    OpenerCommands::registerCommands(m_registry, *m_opener);
+    ClipboardCommands::registerCommands(m_registry);
 
     // 5. Key-value store in the app data dir.
     m_dataDirectory = dataDirectory();
@@ -168,7 +168,7 @@ std::optional<QString> HostApplication::registerFacilities(Continue& next)
                       QStringLiteral("webengine-cache"), QString::fromLatin1(WidgetPlacementMemory::fileName)});
     m_widgetPlacement = std::make_unique<WidgetPlacementMemory>(
         QDir(m_dataDirectory).filePath(QString::fromLatin1(WidgetPlacementMemory::fileName)));
-    StoreFacility::registerCommands(m_registry, *m_store);
+    StoreCommands::registerCommands(m_registry, *m_store);
 
     // 6. The host's commands, then the window-event handler (the setup step follows once the main window exists).
     registerHostCommands();
@@ -221,8 +221,8 @@ std::optional<QString> HostApplication::registerSingleInstance(Continue& next)
 
 void HostApplication::registerHostCommands()
 {
-    AppInfoFacility::registerCommands(m_registry);
-    EventFacility::registerCommands(m_registry, *m_events);
+    AppInfoCommands::registerCommands(m_registry);
+    EventCommands::registerCommands(m_registry, *m_events);
     WindowFacility::registerCommands(m_registry, *m_windows, *m_platform);
     WindowCommands::registerCommands(m_registry, *m_windows, *m_events, *m_store, *m_platform, *m_widgetPlacement);
     // The widget's global shortcut works from the start, before any page has loaded.
@@ -333,7 +333,7 @@ std::optional<QString> HostApplication::setup()
     m_updater = std::make_unique<Updater>(updates);
     const InstallKind installKind = InstallKinds::of(m_executable);
     std::fprintf(stderr, "%s\n", qPrintable(InstallKinds::startLine(installKind)));
-    UpdaterFacility::registerCommands(m_registry, *m_updater, *m_events, installKind);
+    UpdaterCommands::registerCommands(m_registry, *m_updater, *m_events, installKind);
     // Recordings the user downloads land where the system keeps downloads.
     m_downloader =
         std::make_unique<RecordingDownloader>(QDir(QStandardPaths::writableLocation(QStandardPaths::DownloadLocation)),
@@ -343,7 +343,7 @@ std::optional<QString> HostApplication::setup()
     connect(m_downloader.get(), &RecordingDownloader::saved, this,
             [this](const QString& path) { m_opener->allowReveal(path); });
     // 2. Restart and exit for the page.
-    ProcessFacility::registerCommands(
+    ProcessCommands::registerCommands(
         m_registry, [this] { restart(); }, [this](int status) { quit(status); });
     // 3.-4. The login item.
     registerLoginItem();

@@ -10,7 +10,7 @@
 #include <memory>
 #include <optional>
 
-class DeepLinkFacility;
+class DeepLinks;
 class IntentQueue;
 class NotificationService;
 class NotificationToaster;
@@ -104,7 +104,7 @@ private:
 
     std::unique_ptr<EventHub> m_events;
     std::unique_ptr<PlatformIntegration> m_platform;
-    std::unique_ptr<DeepLinkFacility> m_deepLinks;
+    std::unique_ptr<DeepLinks> m_deepLinks;
     std::unique_ptr<SingleInstance> m_singleInstance;
     std::unique_ptr<SystemOpener> m_opener;
     std::unique_ptr<KeyValueStore> m_store;

@@ -2,7 +2,7 @@
 
 #include "bridge/ArgReader.h"
 #include "bridge/CommandRegistry.h"
-#include "bridge/facilities/SyncHandler.h"
+#include "bridge/SyncHandler.h"
 #include "net/Origin.h"
 #include "notification/intents/IntentQueue.h"
 #include "notification/stream/NotificationService.h"

@@ -1,6 +1,6 @@
 #include "sse_relay/SseParser.h"
 
-#include "sse_relay/Utf8.h"
+#include "rules/Utf8.h"
 
 SseParser::Status SseParser::feed(QByteArrayView chunk, QList<SseMessage>& dispatched)
 {

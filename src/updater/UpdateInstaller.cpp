@@ -1,5 +1,6 @@
 #include "updater/UpdateInstaller.h"
 
+#include "platform/ExecutableImage.h"
 #include "platform/FileSystem.h"
 #include "store/JsonFile.h"
 
@@ -85,11 +86,7 @@ std::optional<QString> checkExecutableImage(const QString& path)
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         return QStringLiteral("could not read the update: %1").arg(file.errorString());
-#ifdef Q_OS_WIN
-    const QByteArray magic("MZ");
-#else
-    const QByteArray magic("\x7f" "ELF");
-#endif
+    const QByteArray magic = ExecutableImage::magic();
     if (file.read(magic.size()) != magic)
         return QStringLiteral("the update is not a program for this system");
     return std::nullopt;

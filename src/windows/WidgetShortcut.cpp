@@ -3,7 +3,7 @@
 #include "bridge/ArgReader.h"
 #include "bridge/CommandRegistry.h"
 #include "bridge/EventSink.h"
-#include "bridge/facilities/SyncHandler.h"
+#include "bridge/SyncHandler.h"
 #include "store/KeyValueStore.h"
 #include "store/StoreFile.h"
 #include "windows/SettingsReader.h"

@@ -6,7 +6,7 @@
 #include "bridge/CommandRegistry.h"
 #include "bridge/Dispatcher.h"
 #include "bridge/Json.h"
-#include "bridge/facilities/SyncHandler.h"
+#include "bridge/SyncHandler.h"
 #include "platform/PlatformIntegration.h"
 #include "windows/WebWindow.h"
 #include "windows/WindowRegistry.h"

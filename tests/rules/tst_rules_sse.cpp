@@ -2,9 +2,9 @@
 
 #include "tst_rules_sse.h"
 
+#include "rules/Utf8.h"
 #include "sse_relay/SseMessage.h"
 #include "sse_relay/SseParser.h"
-#include "sse_relay/Utf8.h"
 
 #include <QJsonDocument>
 #include <QJsonObject>

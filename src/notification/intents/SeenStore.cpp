@@ -1,7 +1,7 @@
 #include "notification/intents/SeenStore.h"
 
-#include "core/Clock.h"
 #include "notification/intents/NotificationFiles.h"
+#include "rules/Clock.h"
 
 #include <QDir>
 #include <QJsonObject>

@@ -1,6 +1,6 @@
 #include "notification/stream/BlockCutter.h"
 
-#include "sse_relay/Utf8.h"
+#include "rules/Utf8.h"
 
 BlockCutter::BlockCutter(qsizetype maxPendingBytes)
     : m_maxPendingBytes(maxPendingBytes)

@@ -1,11 +1,11 @@
 #include "notification/stream/NotificationService.h"
 
 #include "bridge/EventSink.h"
-#include "core/Clock.h"
 #include "net/NetworkThread.h"
 #include "notification/intents/NotificationLog.h"
 #include "notification/intents/SeenStore.h"
 #include "notification/stream/NotificationTask.h"
+#include "rules/Clock.h"
 
 #include <QJsonObject>
 #include <QMutexLocker>

@@ -1,12 +1,12 @@
 #include "notification/stream/NotificationTask.h"
 
 #include "bridge/EventSink.h"
-#include "core/Clock.h"
 #include "net/HttpReasonPhrase.h"
 #include "net/ReplyRelease.h"
 #include "notification/intents/NotificationFiles.h"
 #include "notification/intents/NotificationLog.h"
 #include "notification/stream/NotificationService.h"
+#include "rules/Clock.h"
 
 #include <QNetworkAccessManager>
 #include <QNetworkReply>

@@ -1,11 +1,11 @@
 #include "notification/toast/NotificationToaster.h"
 
 #include "bridge/EventSink.h"
-#include "core/Clock.h"
 #include "notification/intents/IntentQueue.h"
 #include "notification/intents/NotificationLog.h"
 #include "notification/toast/ToastContent.h"
 #include "platform/PlatformIntegration.h"
+#include "rules/Clock.h"
 
 #include <QPointer>
 

@@ -1,4 +1,4 @@
-#include "core/Clock.h"
+#include "rules/Clock.h"
 
 #include <QDateTime>
 #include <QTimer>

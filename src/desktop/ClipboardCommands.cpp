@@ -1,13 +1,13 @@
-#include "bridge/facilities/ClipboardFacility.h"
+#include "desktop/ClipboardCommands.h"
 
 #include "bridge/ArgReader.h"
 #include "bridge/CommandRegistry.h"
-#include "bridge/facilities/SyncHandler.h"
+#include "bridge/SyncHandler.h"
 
 #include <QClipboard>
 #include <QGuiApplication>
 
-namespace ClipboardFacility {
+namespace ClipboardCommands {
 
 void registerCommands(CommandRegistry& registry)
 {
@@ -24,4 +24,4 @@ void registerCommands(CommandRegistry& registry)
                  }));
 }
 
-} // namespace ClipboardFacility
+} // namespace ClipboardCommands

@@ -1,4 +1,4 @@
-#include "bridge/facilities/Opener.h"
+#include "desktop/Opener.h"
 
 std::optional<QString> Opener::checkOpenable(const QUrl& url)
 {

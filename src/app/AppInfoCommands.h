@@ -3,6 +3,6 @@
 class CommandRegistry;
 
 /// "app|name", "app|version", "app|identifier": the application's identity.
-namespace AppInfoFacility {
+namespace AppInfoCommands {
 void registerCommands(CommandRegistry& registry);
 }

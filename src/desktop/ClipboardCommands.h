@@ -4,6 +4,6 @@ class CommandRegistry;
 
 /// "clipboard|write_text": puts plain text on the system clipboard for a page whose engine refuses it the web
 /// clipboard API (an app:// page may lack the permission or the user gesture by the time it writes).
-namespace ClipboardFacility {
+namespace ClipboardCommands {
 void registerCommands(CommandRegistry& registry);
 }

@@ -1,33 +1,28 @@
-#include "app/UnixSignals.h"
+#include "platform/TerminationSignals.h"
 
 #include <QSocketNotifier>
 
-#if defined(Q_OS_UNIX)
 #include <csignal>
 #include <sys/socket.h>
 #include <unistd.h>
-#endif
 
 namespace {
 int g_signalSockets[2] = {-1, -1};
 
-#if defined(Q_OS_UNIX)
 void handleSignal(int signal)
 {
     const char byte = char(signal);
     [[maybe_unused]] const ssize_t written = ::write(g_signalSockets[0], &byte, 1);
 }
-#endif
 } // namespace
 
-UnixSignals::UnixSignals(QObject* parent)
+TerminationSignals::TerminationSignals(QObject* parent)
     : QObject(parent)
 {
 }
 
-UnixSignals::~UnixSignals()
+TerminationSignals::~TerminationSignals()
 {
-#if defined(Q_OS_UNIX)
     if (m_notifier) {
         for (int s : {SIGTERM, SIGINT, SIGHUP})
             std::signal(s, SIG_DFL);
@@ -36,12 +31,10 @@ UnixSignals::~UnixSignals()
         ::close(g_signalSockets[1]);
         g_signalSockets[0] = g_signalSockets[1] = -1;
     }
-#endif
 }
 
-bool UnixSignals::install()
+bool TerminationSignals::install()
 {
-#if defined(Q_OS_UNIX)
     if (m_notifier)
         return true;
     // Close-on-exec: a browser or restarted program we start must not inherit the pair.
@@ -60,7 +53,4 @@ bool UnixSignals::install()
     for (int s : {SIGTERM, SIGINT, SIGHUP})
         sigaction(s, &action, nullptr);
     return true;
-#else
-    return false;
-#endif
 }

@@ -5,6 +5,6 @@ class KeyValueStore;
 
 /// "store|<operation>": the key-value store facility. Every operation takes `path`, a file name in the app data
 /// dir; get/set/has/delete take `key`, set takes `value`.
-namespace StoreFacility {
+namespace StoreCommands {
 void registerCommands(CommandRegistry& registry, KeyValueStore& store);
 }

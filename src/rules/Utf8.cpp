@@ -1,4 +1,4 @@
-#include "sse_relay/Utf8.h"
+#include "rules/Utf8.h"
 
 namespace Utf8 {
 

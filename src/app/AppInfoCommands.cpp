@@ -1,12 +1,12 @@
-#include "bridge/facilities/AppInfoFacility.h"
+#include "app/AppInfoCommands.h"
 
 #include "bridge/CommandRegistry.h"
-#include "bridge/facilities/SyncHandler.h"
+#include "bridge/SyncHandler.h"
 #include "config/BuildConfig.h"
 
 #include <QCoreApplication>
 
-namespace AppInfoFacility {
+namespace AppInfoCommands {
 
 void registerCommands(CommandRegistry& registry)
 {
@@ -24,4 +24,4 @@ void registerCommands(CommandRegistry& registry)
     registry.add(QStringLiteral("app|identifier"), constant(BuildConfig::identifier));
 }
 
-} // namespace AppInfoFacility
+} // namespace AppInfoCommands

@@ -5,6 +5,6 @@ class EventSink;
 
 /// "event|emit" (to every window) and "event|emit_to" (to the window with one label): events the page raises
 /// itself, such as the widget's "widget:ready". Names the host emits are refused.
-namespace EventFacility {
+namespace EventCommands {
 void registerCommands(CommandRegistry& registry, EventSink& events);
 }

@@ -9,10 +9,10 @@ class EventSink;
 /// of a later start (handed over by the single-instance facility) go to every page as the event
 /// "deep-link://new-url" with the list of URLs. Only URLs of the program's schemes count: "halvern", or "halvern-"
 /// followed by lower-case letters.
-class DeepLinkFacility
+class DeepLinks
 {
 public:
-    DeepLinkFacility(const QStringList& firstStartArguments, EventSink& events);
+    DeepLinks(const QStringList& firstStartArguments, EventSink& events);
 
     /// The deep-link URLs among process arguments (the first argument, the program path, is skipped).
     static QStringList urlsIn(const QStringList& arguments);

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "bridge/facilities/Opener.h"
+#include "desktop/Opener.h"
 
 #include <QSet>
 

@@ -14,8 +14,8 @@ class Updater;
 ///   "updater|install" {rid} → null once the new program is in place (the page then restarts the process);
 ///   "updater|download_and_install" {rid} → both;
 ///   "resources|close" {rid} → null; forgets an update handle.
-namespace UpdaterFacility {
+namespace UpdaterCommands {
 inline constexpr char downloadEvent[] = "updater:download";
 void registerCommands(CommandRegistry& registry, Updater& updater, EventSink& events,
                       InstallKind installKind = InstallKind::SelfUpdating);
-} // namespace UpdaterFacility
+} // namespace UpdaterCommands

@@ -5,6 +5,6 @@
 class CommandRegistry;
 
 /// "process|restart" and "process|exit" (`code`): how the page ends or restarts the program (after an update).
-namespace ProcessFacility {
+namespace ProcessCommands {
 void registerCommands(CommandRegistry& registry, std::function<void()> restart, std::function<void(int)> exit);
 }

@@ -1,12 +1,12 @@
-#include "bridge/facilities/ProcessFacility.h"
+#include "app/ProcessCommands.h"
 
 #include "bridge/ArgReader.h"
 #include "bridge/CommandRegistry.h"
-#include "bridge/facilities/SyncHandler.h"
+#include "bridge/SyncHandler.h"
 
 #include <QTimer>
 
-namespace ProcessFacility {
+namespace ProcessCommands {
 
 void registerCommands(CommandRegistry& registry, std::function<void()> restart, std::function<void(int)> exit)
 {
@@ -25,4 +25,4 @@ void registerCommands(CommandRegistry& registry, std::function<void()> restart, 
                  }));
 }
 
-} // namespace ProcessFacility
+} // namespace ProcessCommands

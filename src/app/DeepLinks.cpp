@@ -1,28 +1,28 @@
-#include "bridge/facilities/DeepLinkFacility.h"
+#include "app/DeepLinks.h"
 
 #include "bridge/CommandRegistry.h"
 #include "bridge/EventSink.h"
-#include "bridge/facilities/SyncHandler.h"
+#include "bridge/SyncHandler.h"
 
 #include <QDebug>
 #include <QJsonArray>
 #include <QRegularExpression>
 #include <QUrl>
 
-DeepLinkFacility::DeepLinkFacility(const QStringList& firstStartArguments, EventSink& events)
+DeepLinks::DeepLinks(const QStringList& firstStartArguments, EventSink& events)
     : m_current(urlsIn(firstStartArguments))
     , m_events(events)
 {
 }
 
-bool DeepLinkFacility::isDeepLink(const QString& argument)
+bool DeepLinks::isDeepLink(const QString& argument)
 {
     static const QRegularExpression scheme(QStringLiteral("^halvern(-[a-z]+)?$"));
     const QUrl url(argument, QUrl::StrictMode);
     return url.isValid() && scheme.match(url.scheme()).hasMatch();
 }
 
-QStringList DeepLinkFacility::urlsIn(const QStringList& arguments)
+QStringList DeepLinks::urlsIn(const QStringList& arguments)
 {
     QStringList urls;
     for (qsizetype i = 1; i < arguments.size(); ++i) {
@@ -32,7 +32,7 @@ QStringList DeepLinkFacility::urlsIn(const QStringList& arguments)
     return urls;
 }
 
-void DeepLinkFacility::handleArguments(const QStringList& arguments)
+void DeepLinks::handleArguments(const QStringList& arguments)
 {
     const QStringList urls = urlsIn(arguments);
     if (urls.isEmpty())
@@ -41,7 +41,7 @@ void DeepLinkFacility::handleArguments(const QStringList& arguments)
         qWarning().noquote() << "[deep-link] could not deliver:" << *error;
 }
 
-void DeepLinkFacility::registerCommands(CommandRegistry& registry)
+void DeepLinks::registerCommands(CommandRegistry& registry)
 {
     registry.add(QStringLiteral("deep-link|get_current"), syncHandler([this](const CommandCall&) {
                      if (m_current.isEmpty())

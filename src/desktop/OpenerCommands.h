@@ -4,6 +4,6 @@ class CommandRegistry;
 class Opener;
 
 /// "opener|open_url" (http and https only) and "opener|reveal_item_in_dir".
-namespace OpenerFacility {
+namespace OpenerCommands {
 void registerCommands(CommandRegistry& registry, Opener& opener);
 }

@@ -1,11 +1,11 @@
-#include "bridge/facilities/NotificationFacility.h"
+#include "notification/DesktopNotificationCommands.h"
 
 #include "bridge/ArgReader.h"
 #include "bridge/CommandRegistry.h"
-#include "bridge/facilities/SyncHandler.h"
+#include "bridge/SyncHandler.h"
 #include "platform/PlatformIntegration.h"
 
-namespace NotificationFacility {
+namespace DesktopNotificationCommands {
 
 void registerCommands(CommandRegistry& registry, PlatformIntegration& platform)
 {
@@ -26,4 +26,4 @@ void registerCommands(CommandRegistry& registry, PlatformIntegration& platform)
                  }));
 }
 
-} // namespace NotificationFacility
+} // namespace DesktopNotificationCommands

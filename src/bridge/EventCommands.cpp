@@ -1,11 +1,11 @@
-#include "bridge/facilities/EventFacility.h"
+#include "bridge/EventCommands.h"
 
 #include "bridge/ArgReader.h"
 #include "bridge/CommandRegistry.h"
 #include "bridge/EventSink.h"
-#include "bridge/facilities/SyncHandler.h"
+#include "bridge/SyncHandler.h"
 
-namespace EventFacility {
+namespace EventCommands {
 
 void registerCommands(CommandRegistry& registry, EventSink& events)
 {
@@ -38,4 +38,4 @@ void registerCommands(CommandRegistry& registry, EventSink& events)
                  }));
 }
 
-} // namespace EventFacility
+} // namespace EventCommands

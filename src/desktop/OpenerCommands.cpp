@@ -1,11 +1,11 @@
-#include "bridge/facilities/OpenerFacility.h"
+#include "desktop/OpenerCommands.h"
 
 #include "bridge/ArgReader.h"
 #include "bridge/CommandRegistry.h"
-#include "bridge/facilities/Opener.h"
-#include "bridge/facilities/SyncHandler.h"
+#include "desktop/Opener.h"
+#include "bridge/SyncHandler.h"
 
-namespace OpenerFacility {
+namespace OpenerCommands {
 
 void registerCommands(CommandRegistry& registry, Opener& opener)
 {
@@ -29,4 +29,4 @@ void registerCommands(CommandRegistry& registry, Opener& opener)
                  }));
 }
 
-} // namespace OpenerFacility
+} // namespace OpenerCommands

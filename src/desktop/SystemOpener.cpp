@@ -1,4 +1,4 @@
-#include "bridge/facilities/SystemOpener.h"
+#include "desktop/SystemOpener.h"
 
 #include "platform/PlatformIntegration.h"
 

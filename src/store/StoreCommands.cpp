@@ -1,14 +1,14 @@
-#include "bridge/facilities/StoreFacility.h"
+#include "store/StoreCommands.h"
 
 #include "bridge/ArgReader.h"
 #include "bridge/CommandRegistry.h"
-#include "bridge/facilities/SyncHandler.h"
+#include "bridge/SyncHandler.h"
 #include "store/KeyValueStore.h"
 #include "store/StoreFile.h"
 
 #include <QJsonArray>
 
-namespace StoreFacility {
+namespace StoreCommands {
 
 namespace {
 
@@ -108,4 +108,4 @@ void registerCommands(CommandRegistry& registry, KeyValueStore& store)
     });
 }
 
-} // namespace StoreFacility
+} // namespace StoreCommands

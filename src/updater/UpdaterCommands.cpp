@@ -1,14 +1,14 @@
-#include "bridge/facilities/UpdaterFacility.h"
+#include "updater/UpdaterCommands.h"
 
 #include "bridge/ArgReader.h"
 #include "bridge/CommandRegistry.h"
 #include "bridge/EventSink.h"
-#include "bridge/facilities/SyncHandler.h"
+#include "bridge/SyncHandler.h"
 #include "updater/Updater.h"
 
 #include <QJsonObject>
 
-namespace UpdaterFacility {
+namespace UpdaterCommands {
 
 namespace {
 
@@ -111,4 +111,4 @@ void registerCommands(CommandRegistry& registry, Updater& updater, EventSink& ev
                  }));
 }
 
-} // namespace UpdaterFacility
+} // namespace UpdaterCommands

@@ -1,0 +1,10 @@
+#include "platform/ExecutableImage.h"
+
+namespace ExecutableImage {
+
+QByteArray magic()
+{
+    return QByteArray("\x7f" "ELF");
+}
+
+} // namespace ExecutableImage
