@@ -1,0 +1,258 @@
+import fs from 'node:fs';
+import os from 'node:os';
+import path from 'node:path';
+import { test, type Page } from '@playwright/test';
+import { DemoService } from '../../e2e/support/demo-service';
+import { Display } from '../../e2e/support/display';
+import { Halvern } from '../../e2e/support/halvern';
+import { repoDir } from '../../e2e/support/paths';
+import { signIn } from '../../e2e/support/sign-in';
+import { fmt, median, quantile } from '../support/paint';
+
+/**
+ * A three-hour call's review in the real program, against a five-minute call in the same program start. The demo
+ * service seeds both finished calls with their whole review and a playable recording
+ * (`POST /__control/review/seed`). Each figure is observed in the page by a probe the benchmark injects (no product
+ * code takes part): a MutationObserver notes the DOM change, then a requestAnimationFrame after it and a task
+ * posted from that frame, which runs once the frame has been drawn ("painted").
+ *
+ * - Open: from the click on the "Post Call Analysis" tab (the meeting's summary tab shown, its transcript loaded)
+ *   to the frame that holds the call timeline and the first tab's content.
+ * - Tick: the recording playing from the middle of the call; from each `timeupdate` (a capture listener on the
+ *   window, before the player's own) to the end of the task that handled it (the player, React's render and
+ *   commit), and to the frame drawn after the page changed. Only ticks that changed the page count.
+ * - Seek: Right pressed with the focus on the page, paused; from the keydown to the frame drawn after the page
+ *   showed the new position.
+ */
+
+const ROUNDS = Number(process.env.BENCH_ROUNDS ?? 2);
+const OPENS = Number(process.env.BENCH_OPENS ?? 3);
+const TICK_SECONDS = Number(process.env.BENCH_TICK_SECONDS ?? 10);
+const SEEKS = Number(process.env.BENCH_SEEKS ?? 30);
+const LONG_MINUTES = Number(process.env.BENCH_LONG_MINUTES ?? 180);
+const SHORT_MINUTES = 5;
+const QUIET = '--disable-background-networking --disable-component-update';
+const CALLS = { long: 'evt:review.long', short: 'evt:review.short' } as const;
+type Which = keyof typeof CALLS;
+
+interface Samples {
+  open: number[];
+  tickWork: number[];
+  tickPaint: number[];
+  seek: number[];
+}
+
+declare global {
+  interface Window {
+    __bench?: {
+      open: number[];
+      tickWork: number[];
+      tickPaint: number[];
+      seek: number[];
+      openAt: number | null;
+      keyAt: number | null;
+      stop: () => void;
+    };
+  }
+}
+
+/** Installs the probe once per page: every figure below is read from window.__bench. */
+async function installProbe(page: Page): Promise<void> {
+  await page.evaluate(() => {
+    window.__bench?.stop();
+    const now = () => performance.now();
+    const afterFrame = (done: (painted: number) => void) =>
+      requestAnimationFrame(() => {
+        const channel = new MessageChannel();
+        channel.port1.onmessage = () => {
+          done(now());
+          channel.port1.close();
+        };
+        channel.port2.postMessage(0);
+      });
+    const bench = {
+      open: [] as number[],
+      tickWork: [] as number[],
+      tickPaint: [] as number[],
+      seek: [] as number[],
+      openAt: null as number | null,
+      keyAt: null as number | null,
+      stop: () => {},
+    };
+    let tickAt: number | null = null;
+    let tickChanged = false;
+    const openShown = () =>
+      document.querySelector('[data-call-timeline]') &&
+      document.querySelector('[data-post-call-view="full"] [role="tabpanel"]')?.childElementCount;
+    const observer = new MutationObserver(() => {
+      if (bench.openAt !== null && openShown()) {
+        const at = bench.openAt;
+        bench.openAt = null;
+        afterFrame((painted) => bench.open.push(painted - at));
+      }
+      if (bench.keyAt !== null) {
+        const at = bench.keyAt;
+        bench.keyAt = null;
+        afterFrame((painted) => bench.seek.push(painted - at));
+      }
+      if (tickAt !== null && !tickChanged) {
+        tickChanged = true;
+        const at = tickAt;
+        afterFrame((painted) => bench.tickPaint.push(painted - at));
+      }
+    });
+    observer.observe(document.body, { subtree: true, childList: true, characterData: true, attributes: true });
+    const onClick = (event: Event) => {
+      if ((event.target as Element | null)?.closest?.('[data-bench-open]')) bench.openAt = now();
+    };
+    const onKey = (event: KeyboardEvent) => {
+      if (event.key === 'ArrowRight') bench.keyAt = now();
+    };
+    const onTime = () => {
+      const at = now();
+      tickAt = at;
+      tickChanged = false;
+      const channel = new MessageChannel();
+      channel.port1.onmessage = () => {
+        if (tickChanged) bench.tickWork.push(now() - at);
+        tickAt = null;
+        channel.port1.close();
+      };
+      channel.port2.postMessage(0);
+    };
+    window.addEventListener('click', onClick, true);
+    window.addEventListener('keydown', onKey, true);
+    window.addEventListener('timeupdate', onTime, true);
+    bench.stop = () => {
+      observer.disconnect();
+      window.removeEventListener('click', onClick, true);
+      window.removeEventListener('keydown', onKey, true);
+      window.removeEventListener('timeupdate', onTime, true);
+    };
+    window.__bench = bench;
+  });
+}
+
+async function go(page: Page, id: string, tab: string) {
+  await page.evaluate(
+    ([meeting, value]) => {
+      window.history.pushState({}, '', `/live/${meeting}?tab=${value}`);
+      window.dispatchEvent(new PopStateEvent('popstate'));
+    },
+    [id, tab],
+  );
+}
+
+const count = (page: Page, key: 'open' | 'seek' | 'tickWork') => page.evaluate((k) => window.__bench?.[k].length ?? 0, key);
+
+async function openAnalysis(page: Page, id: string): Promise<void> {
+  await go(page, encodeURIComponent(id), 'summary');
+  await page.locator('[data-summary-view]').waitFor({ timeout: 60_000 });
+  // The meeting's transcript replays while the summary shows; let it finish so the click measures the tab alone.
+  await page.waitForTimeout(1500);
+  const tab = page.locator('label', { hasText: 'Post Call Analysis' });
+  await tab.evaluate((el) => el.setAttribute('data-bench-open', ''));
+  const before = await count(page, 'open');
+  await tab.click();
+  await page.waitForFunction((n) => (window.__bench?.open.length ?? 0) > n, before, { timeout: 60_000 });
+}
+
+async function ticksAndSeeks(page: Page): Promise<void> {
+  const audio = page.locator('audio[data-recording-media]');
+  await audio.waitFor({ state: 'attached', timeout: 60_000 });
+  await page.waitForFunction(() => (document.querySelector('audio[data-recording-media]') as HTMLAudioElement | null)?.readyState ?? 0 >= 1, null, {
+    timeout: 60_000,
+  });
+  await audio.evaluate((el: HTMLAudioElement) => (el.currentTime = el.duration / 2));
+  await page.waitForTimeout(500);
+  await page.getByRole('button', { name: 'Play', exact: true }).click();
+  await page.waitForTimeout(TICK_SECONDS * 1000);
+  await page.getByRole('button', { name: 'Pause', exact: true }).click();
+  await page.waitForTimeout(300);
+  await page.evaluate(() => (document.activeElement as HTMLElement | null)?.blur());
+  for (let i = 0; i < SEEKS; i++) {
+    await page.keyboard.press('ArrowRight');
+    await page.waitForTimeout(150);
+  }
+  await page.waitForTimeout(300);
+}
+
+async function run(samples: Record<Which, Samples>, round: number) {
+  const display = await Display.start();
+  const service = await DemoService.start(['--quiet']);
+  const halvern = new Halvern(display, service);
+  halvern.extraEnv.QTWEBENGINE_CHROMIUM_FLAGS = `--disable-gpu ${QUIET}`;
+  try {
+    await service.control('review/seed', { minutes: LONG_MINUTES, calendarEventId: CALLS.long });
+    await service.control('review/seed', { minutes: SHORT_MINUTES, calendarEventId: CALLS.short });
+    await halvern.start();
+    const page = await signIn(halvern);
+    await page.setViewportSize({ width: 1440, height: 900 });
+    for (let i = 0; i < OPENS; i++) {
+      const order: Which[] = (round + i) % 2 ? ['short', 'long'] : ['long', 'short'];
+      for (const which of order) {
+        await installProbe(page);
+        await openAnalysis(page, CALLS[which]);
+        // Each open's figures; the tick and seek only once the first open of the program start is behind.
+        if (i === OPENS - 1) await ticksAndSeeks(page);
+        const got = await page.evaluate(() => window.__bench!);
+        samples[which].open.push(...got.open);
+        samples[which].tickWork.push(...got.tickWork);
+        samples[which].tickPaint.push(...got.tickPaint);
+        samples[which].seek.push(...got.seek);
+        console.log(
+          `round ${round + 1} open ${i + 1} ${which}: open ${fmt(got.open[0])} ms` +
+            (got.tickWork.length
+              ? `, tick work p50 ${fmt(quantile(got.tickWork, 0.5), 2)} p95 ${fmt(quantile(got.tickWork, 0.95), 2)} ms (n ${got.tickWork.length})` +
+                `, seek p50 ${fmt(quantile(got.seek, 0.5))} p95 ${fmt(quantile(got.seek, 0.95))} ms (n ${got.seek.length})`
+              : '') +
+            `  load ${fmt(os.loadavg()[0], 2)}`,
+        );
+      }
+    }
+  } finally {
+    await halvern.dispose();
+    await service.stop();
+    await display.stop();
+  }
+}
+
+test("a three-hour call's review: opening the analysis, a playhead tick and a seek by keyboard", async () => {
+  const load0 = os.loadavg()[0];
+  const empty = (): Samples => ({ open: [], tickWork: [], tickPaint: [], seek: [] });
+  const samples: Record<Which, Samples> = { long: empty(), short: empty() };
+  for (let round = 0; round < ROUNDS; round++) await run(samples, round);
+
+  const spread = (xs: number[]) => `${fmt(Math.min(...xs))}–${fmt(Math.max(...xs))}`;
+  const row = (which: Which) => {
+    const s = samples[which];
+    return {
+      open: { p50: quantile(s.open, 0.5), p95: quantile(s.open, 0.95), n: s.open.length, spread: spread(s.open) },
+      tickWork: { p50: quantile(s.tickWork, 0.5), p95: quantile(s.tickWork, 0.95), n: s.tickWork.length },
+      tickPaint: { p50: quantile(s.tickPaint, 0.5), p95: quantile(s.tickPaint, 0.95), n: s.tickPaint.length },
+      seek: { p50: quantile(s.seek, 0.5), p95: quantile(s.seek, 0.95), n: s.seek.length },
+    };
+  };
+  const long = row('long');
+  const short = row('short');
+  const line = (label: string, r: ReturnType<typeof row>) =>
+    `${label} | ${fmt(r.open.p50)} / ${fmt(r.open.p95)} ms (n ${r.open.n}, ${r.open.spread}) | ` +
+    `${fmt(r.tickWork.p50, 2)} / ${fmt(r.tickWork.p95, 2)} ms (n ${r.tickWork.n}) | ` +
+    `${fmt(r.tickPaint.p50)} / ${fmt(r.tickPaint.p95)} ms | ${fmt(r.seek.p50)} / ${fmt(r.seek.p95)} ms (n ${r.seek.n})`;
+  const ratio = (a: number, b: number) => `×${fmt(a / b, 2)}`;
+  const lines = [
+    '',
+    `call (${ROUNDS} program starts) | open to paint p50 / p95 | tick work p50 / p95 | tick to paint p50 / p95 | seek key to paint p50 / p95`,
+    line(`${LONG_MINUTES} min`, long),
+    line(`${SHORT_MINUTES} min`, short),
+    `long ÷ short: open p50 ${ratio(long.open.p50, short.open.p50)}, tick work p95 ${ratio(long.tickWork.p95, short.tickWork.p95)}, ` +
+      `seek p95 ${ratio(long.seek.p95, short.seek.p95)}`,
+    `aims: open < 300 ms, tick p95 < 4 ms, seek p95 < 16 ms; load ${fmt(load0, 2)} → ${fmt(os.loadavg()[0], 2)}`,
+  ];
+  console.log(lines.join('\n'));
+  const out = path.join(repoDir, 'bench', 'results');
+  fs.mkdirSync(out, { recursive: true });
+  const file = path.join(out, `review-${new Date().toISOString().replace(/[:.]/g, '-')}.json`);
+  fs.writeFileSync(file, JSON.stringify({ rounds: ROUNDS, opens: OPENS, long, short, samples, median: median(samples.long.open) }, null, 2));
+  console.log(`results: ${file}`);
+});
