@@ -19,8 +19,9 @@ import { fmt, median, quantile } from '../support/paint';
  * - Open: from the click on the "Post Call Analysis" tab (the meeting's summary tab shown, its transcript loaded)
  *   to the frame that holds the call timeline and the first tab's content.
  * - Tick: the recording playing from the middle of the call; from each `timeupdate` (a capture listener on the
- *   window, before the player's own) to the end of the task that handled it (the player, React's render and
- *   commit), and to the frame drawn after the page changed. Only ticks that changed the page count.
+ *   window, before the player's own) to a listener on the media element registered after the player's, which runs
+ *   once React has rendered and committed what the player's state change asked for ("work"), and to the frame
+ *   drawn after the page changed ("paint"). Only ticks that changed the page count.
  * - Seek: Right pressed with the focus on the page, paused; from the keydown to the frame drawn after the page
  *   showed the new position.
  */
@@ -31,6 +32,7 @@ const TICK_SECONDS = Number(process.env.BENCH_TICK_SECONDS ?? 10);
 const SEEKS = Number(process.env.BENCH_SEEKS ?? 30);
 const LONG_MINUTES = Number(process.env.BENCH_LONG_MINUTES ?? 180);
 const SHORT_MINUTES = 5;
+const PROFILE = process.env.BENCH_PROFILE === '1';
 const QUIET = '--disable-background-networking --disable-component-update';
 const CALLS = { long: 'evt:review.long', short: 'evt:review.short' } as const;
 type Which = keyof typeof CALLS;
@@ -40,6 +42,7 @@ interface Samples {
   tickWork: number[];
   tickPaint: number[];
   seek: number[];
+  seekEvent: number[];
 }
 
 declare global {
@@ -49,8 +52,10 @@ declare global {
       tickWork: number[];
       tickPaint: number[];
       seek: number[];
+      seekEvent: number[];
       openAt: number | null;
       keyAt: number | null;
+      tickEnd: () => void;
       stop: () => void;
     };
   }
@@ -75,8 +80,10 @@ async function installProbe(page: Page): Promise<void> {
       tickWork: [] as number[],
       tickPaint: [] as number[],
       seek: [] as number[],
+      seekEvent: [] as number[],
       openAt: null as number | null,
       keyAt: null as number | null,
+      tickEnd: () => {},
       stop: () => {},
     };
     let tickAt: number | null = null;
@@ -105,29 +112,35 @@ async function installProbe(page: Page): Promise<void> {
     const onClick = (event: Event) => {
       if ((event.target as Element | null)?.closest?.('[data-bench-open]')) bench.openAt = now();
     };
+    let lastKeyAt: number | null = null;
     const onKey = (event: KeyboardEvent) => {
-      if (event.key === 'ArrowRight') bench.keyAt = now();
+      if (event.key === 'ArrowRight') bench.keyAt = lastKeyAt = now();
+    };
+    // How long the media element takes to announce the seek: the part of a seek the page does not control.
+    const onSeeking = () => {
+      if (lastKeyAt !== null) bench.seekEvent.push(now() - lastKeyAt);
+      lastKeyAt = null;
     };
     const onTime = () => {
-      const at = now();
-      tickAt = at;
+      tickAt = now();
       tickChanged = false;
-      const channel = new MessageChannel();
-      channel.port1.onmessage = () => {
-        if (tickChanged) bench.tickWork.push(now() - at);
-        tickAt = null;
-        channel.port1.close();
-      };
-      channel.port2.postMessage(0);
+    };
+    // Registered on the media element after the player's own listener: by then the player has set its state and
+    // React has rendered and committed (a store update renders in the microtask after the player's listener).
+    bench.tickEnd = () => {
+      if (tickAt !== null && tickChanged) bench.tickWork.push(now() - tickAt);
+      tickAt = null;
     };
     window.addEventListener('click', onClick, true);
     window.addEventListener('keydown', onKey, true);
     window.addEventListener('timeupdate', onTime, true);
+    window.addEventListener('seeking', onSeeking, true);
     bench.stop = () => {
       observer.disconnect();
       window.removeEventListener('click', onClick, true);
       window.removeEventListener('keydown', onKey, true);
       window.removeEventListener('timeupdate', onTime, true);
+      window.removeEventListener('seeking', onSeeking, true);
     };
     window.__bench = bench;
   });
@@ -157,18 +170,78 @@ async function openAnalysis(page: Page, id: string): Promise<void> {
   await page.waitForFunction((n) => (window.__bench?.open.length ?? 0) > n, before, { timeout: 60_000 });
 }
 
-async function ticksAndSeeks(page: Page): Promise<void> {
+interface ProfileNode {
+  id: number;
+  children?: number[];
+  callFrame: { functionName: string; url: string; lineNumber: number; columnNumber: number };
+}
+
+/** With BENCH_PROFILE=1: a CPU profile of the play and the seeks, saved, and its costliest functions printed. */
+async function profiled(page: Page, label: string, body: () => Promise<void>): Promise<void> {
+  if (!PROFILE) return body();
+  const cdp = await page.context().newCDPSession(page);
+  await cdp.send('Profiler.enable');
+  await cdp.send('Profiler.setSamplingInterval', { interval: 200 });
+  await cdp.send('Profiler.start');
+  await body();
+  const { profile } = (await cdp.send('Profiler.stop')) as unknown as {
+    profile: { nodes: ProfileNode[]; samples: number[]; timeDeltas: number[] };
+  };
+  await cdp.detach();
+  const out = path.join(repoDir, 'bench', 'results');
+  fs.mkdirSync(out, { recursive: true });
+  fs.writeFileSync(path.join(out, `review-${label}.cpuprofile`), JSON.stringify(profile));
+  const byId = new Map(profile.nodes.map((n) => [n.id, n]));
+  const parent = new Map<number, number>();
+  for (const n of profile.nodes) for (const c of n.children ?? []) parent.set(c, n.id);
+  const keyOf = (n: ProfileNode) => {
+    const f = n.callFrame;
+    return `${f.functionName || '(anonymous)'} ${f.url.split('/').pop()}:${f.lineNumber}:${f.columnNumber}`;
+  };
+  const self = new Map<string, number>();
+  const total = new Map<string, number>();
+  profile.samples.forEach((id, i) => {
+    const ms = (profile.timeDeltas[i] ?? 0) / 1000;
+    const leaf = keyOf(byId.get(id)!);
+    self.set(leaf, (self.get(leaf) ?? 0) + ms);
+    const seen = new Set<string>();
+    for (let at: number | undefined = id; at !== undefined; at = parent.get(at)) {
+      const key = keyOf(byId.get(at)!);
+      if (seen.has(key)) continue;
+      seen.add(key);
+      total.set(key, (total.get(key) ?? 0) + ms);
+    }
+  });
+  const show = (m: Map<string, number>) =>
+    [...m.entries()]
+      .filter(([k]) => !k.startsWith('(idle)') && !k.startsWith('(root)'))
+      .sort((a, b) => b[1] - a[1])
+      .slice(0, 30)
+      .map(([k, v]) => `  ${fmt(v)}  ${k}`)
+      .join('\n');
+  console.log(`profile ${label}: self time (ms)\n${show(self)}\nprofile ${label}: total time (ms)\n${show(total)}`);
+}
+
+async function ticks(page: Page): Promise<void> {
   const audio = page.locator('audio[data-recording-media]');
   await audio.waitFor({ state: 'attached', timeout: 60_000 });
-  await page.waitForFunction(() => (document.querySelector('audio[data-recording-media]') as HTMLAudioElement | null)?.readyState ?? 0 >= 1, null, {
-    timeout: 60_000,
+  await page.waitForFunction(
+    () => ((document.querySelector('audio[data-recording-media]') as HTMLAudioElement | null)?.readyState ?? 0) >= 1,
+    null,
+    { timeout: 60_000 },
+  );
+  await audio.evaluate((el: HTMLAudioElement) => {
+    el.addEventListener('timeupdate', () => window.__bench?.tickEnd());
+    el.currentTime = el.duration / 2;
   });
-  await audio.evaluate((el: HTMLAudioElement) => (el.currentTime = el.duration / 2));
   await page.waitForTimeout(500);
   await page.getByRole('button', { name: 'Play', exact: true }).click();
   await page.waitForTimeout(TICK_SECONDS * 1000);
   await page.getByRole('button', { name: 'Pause', exact: true }).click();
   await page.waitForTimeout(300);
+}
+
+async function seeks(page: Page): Promise<void> {
   await page.evaluate(() => (document.activeElement as HTMLElement | null)?.blur());
   for (let i = 0; i < SEEKS; i++) {
     await page.keyboard.press('ArrowRight');
@@ -194,12 +267,16 @@ async function run(samples: Record<Which, Samples>, round: number) {
         await installProbe(page);
         await openAnalysis(page, CALLS[which]);
         // Each open's figures; the tick and seek only once the first open of the program start is behind.
-        if (i === OPENS - 1) await ticksAndSeeks(page);
+        if (i === OPENS - 1) {
+          await profiled(page, `${which}-ticks-${round + 1}`, () => ticks(page));
+          await profiled(page, `${which}-seeks-${round + 1}`, () => seeks(page));
+        }
         const got = await page.evaluate(() => window.__bench!);
         samples[which].open.push(...got.open);
         samples[which].tickWork.push(...got.tickWork);
         samples[which].tickPaint.push(...got.tickPaint);
         samples[which].seek.push(...got.seek);
+        samples[which].seekEvent.push(...got.seekEvent);
         console.log(
           `round ${round + 1} open ${i + 1} ${which}: open ${fmt(got.open[0])} ms` +
             (got.tickWork.length
@@ -219,7 +296,7 @@ async function run(samples: Record<Which, Samples>, round: number) {
 
 test("a three-hour call's review: opening the analysis, a playhead tick and a seek by keyboard", async () => {
   const load0 = os.loadavg()[0];
-  const empty = (): Samples => ({ open: [], tickWork: [], tickPaint: [], seek: [] });
+  const empty = (): Samples => ({ open: [], tickWork: [], tickPaint: [], seek: [], seekEvent: [] });
   const samples: Record<Which, Samples> = { long: empty(), short: empty() };
   for (let round = 0; round < ROUNDS; round++) await run(samples, round);
 
@@ -231,6 +308,7 @@ test("a three-hour call's review: opening the analysis, a playhead tick and a se
       tickWork: { p50: quantile(s.tickWork, 0.5), p95: quantile(s.tickWork, 0.95), n: s.tickWork.length },
       tickPaint: { p50: quantile(s.tickPaint, 0.5), p95: quantile(s.tickPaint, 0.95), n: s.tickPaint.length },
       seek: { p50: quantile(s.seek, 0.5), p95: quantile(s.seek, 0.95), n: s.seek.length },
+      seekEvent: { p50: quantile(s.seekEvent, 0.5), p95: quantile(s.seekEvent, 0.95) },
     };
   };
   const long = row('long');
@@ -238,11 +316,12 @@ test("a three-hour call's review: opening the analysis, a playhead tick and a se
   const line = (label: string, r: ReturnType<typeof row>) =>
     `${label} | ${fmt(r.open.p50)} / ${fmt(r.open.p95)} ms (n ${r.open.n}, ${r.open.spread}) | ` +
     `${fmt(r.tickWork.p50, 2)} / ${fmt(r.tickWork.p95, 2)} ms (n ${r.tickWork.n}) | ` +
-    `${fmt(r.tickPaint.p50)} / ${fmt(r.tickPaint.p95)} ms | ${fmt(r.seek.p50)} / ${fmt(r.seek.p95)} ms (n ${r.seek.n})`;
+    `${fmt(r.tickPaint.p50)} / ${fmt(r.tickPaint.p95)} ms | ${fmt(r.seek.p50)} / ${fmt(r.seek.p95)} ms (n ${r.seek.n}) | ` +
+    `${fmt(r.seekEvent.p50)} / ${fmt(r.seekEvent.p95)} ms`;
   const ratio = (a: number, b: number) => `×${fmt(a / b, 2)}`;
   const lines = [
     '',
-    `call (${ROUNDS} program starts) | open to paint p50 / p95 | tick work p50 / p95 | tick to paint p50 / p95 | seek key to paint p50 / p95`,
+    `call (${ROUNDS} program starts) | open to paint p50 / p95 | tick work p50 / p95 | tick to paint p50 / p95 | seek key to paint p50 / p95 | key to "seeking" p50 / p95`,
     line(`${LONG_MINUTES} min`, long),
     line(`${SHORT_MINUTES} min`, short),
     `long ÷ short: open p50 ${ratio(long.open.p50, short.open.p50)}, tick work p95 ${ratio(long.tickWork.p95, short.tickWork.p95)}, ` +
