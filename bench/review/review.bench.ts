@@ -43,6 +43,7 @@ interface Samples {
   tickPaint: number[];
   seek: number[];
   seekEvent: number[];
+  replay: number[];
 }
 
 declare global {
@@ -158,11 +159,33 @@ async function go(page: Page, id: string, tab: string) {
 
 const count = (page: Page, key: 'open' | 'seek' | 'tickWork') => page.evaluate((k) => window.__bench?.[k].length ?? 0, key);
 
+/**
+ * The first visit of a meeting in a program start: from the navigation to its analysis until the rail's transcript
+ * holds the call's last lines (the transcript stream replays the whole call through the relay). The opens measured
+ * afterwards switch tabs of a meeting whose transcript is in.
+ */
+async function replay(page: Page, id: string, lines: number): Promise<number> {
+  const start = await page.evaluate(() => performance.now());
+  await go(page, encodeURIComponent(id), 'analysis');
+  const handle = await page.waitForFunction(
+    (last) => {
+      const list = document.querySelector<HTMLElement>('[data-post-call-view="full"] aside [role="region"]');
+      if (!list) return 0;
+      list.scrollTop = list.scrollHeight;
+      let max = 0;
+      for (const el of document.querySelectorAll('[data-block-id]')) max = Math.max(max, Number(el.getAttribute('data-block-id')));
+      return max >= last ? performance.now() : 0;
+    },
+    lines - 20,
+    { polling: 100, timeout: 600_000 },
+  );
+  return ((await handle.jsonValue()) as number) - start;
+}
+
 async function openAnalysis(page: Page, id: string): Promise<void> {
   await go(page, encodeURIComponent(id), 'summary');
   await page.locator('[data-summary-view]').waitFor({ timeout: 60_000 });
-  // The meeting's transcript replays while the summary shows; let it finish so the click measures the tab alone.
-  await page.waitForTimeout(1500);
+  await page.waitForTimeout(500);
   const tab = page.locator('label', { hasText: 'Post Call Analysis' });
   await tab.evaluate((el) => el.setAttribute('data-bench-open', ''));
   const before = await count(page, 'open');
@@ -256,16 +279,23 @@ async function run(samples: Record<Which, Samples>, round: number) {
   const halvern = new Halvern(display, service);
   halvern.extraEnv.QTWEBENGINE_CHROMIUM_FLAGS = `--disable-gpu ${QUIET}`;
   try {
-    await service.control('review/seed', { minutes: LONG_MINUTES, calendarEventId: CALLS.long });
-    await service.control('review/seed', { minutes: SHORT_MINUTES, calendarEventId: CALLS.short });
+    const lines: Record<Which, number> = {
+      long: (await service.control<{ lines: number }>('review/seed', { minutes: LONG_MINUTES, calendarEventId: CALLS.long })).lines,
+      short: (await service.control<{ lines: number }>('review/seed', { minutes: SHORT_MINUTES, calendarEventId: CALLS.short })).lines,
+    };
     await halvern.start();
     const page = await signIn(halvern);
     await page.setViewportSize({ width: 1440, height: 900 });
+    for (const which of round % 2 ? (['short', 'long'] as const) : (['long', 'short'] as const)) {
+      const ms = await replay(page, CALLS[which], lines[which]);
+      samples[which].replay.push(ms);
+      console.log(`round ${round + 1} ${which}: transcript replayed in ${fmt(ms)} ms (${lines[which]} lines)`);
+    }
     for (let i = 0; i < OPENS; i++) {
       const order: Which[] = (round + i) % 2 ? ['short', 'long'] : ['long', 'short'];
       for (const which of order) {
         await installProbe(page);
-        await openAnalysis(page, CALLS[which]);
+        await profiled(page, `${which}-open-${round + 1}-${i + 1}`, () => openAnalysis(page, CALLS[which]));
         // Each open's figures; the tick and seek only once the first open of the program start is behind.
         if (i === OPENS - 1) {
           await profiled(page, `${which}-ticks-${round + 1}`, () => ticks(page));
@@ -296,7 +326,7 @@ async function run(samples: Record<Which, Samples>, round: number) {
 
 test("a three-hour call's review: opening the analysis, a playhead tick and a seek by keyboard", async () => {
   const load0 = os.loadavg()[0];
-  const empty = (): Samples => ({ open: [], tickWork: [], tickPaint: [], seek: [], seekEvent: [] });
+  const empty = (): Samples => ({ open: [], tickWork: [], tickPaint: [], seek: [], seekEvent: [], replay: [] });
   const samples: Record<Which, Samples> = { long: empty(), short: empty() };
   for (let round = 0; round < ROUNDS; round++) await run(samples, round);
 
@@ -309,6 +339,7 @@ test("a three-hour call's review: opening the analysis, a playhead tick and a se
       tickPaint: { p50: quantile(s.tickPaint, 0.5), p95: quantile(s.tickPaint, 0.95), n: s.tickPaint.length },
       seek: { p50: quantile(s.seek, 0.5), p95: quantile(s.seek, 0.95), n: s.seek.length },
       seekEvent: { p50: quantile(s.seekEvent, 0.5), p95: quantile(s.seekEvent, 0.95) },
+      replay: { median: median(s.replay), spread: spread(s.replay) },
     };
   };
   const long = row('long');
@@ -317,15 +348,15 @@ test("a three-hour call's review: opening the analysis, a playhead tick and a se
     `${label} | ${fmt(r.open.p50)} / ${fmt(r.open.p95)} ms (n ${r.open.n}, ${r.open.spread}) | ` +
     `${fmt(r.tickWork.p50, 2)} / ${fmt(r.tickWork.p95, 2)} ms (n ${r.tickWork.n}) | ` +
     `${fmt(r.tickPaint.p50)} / ${fmt(r.tickPaint.p95)} ms | ${fmt(r.seek.p50)} / ${fmt(r.seek.p95)} ms (n ${r.seek.n}) | ` +
-    `${fmt(r.seekEvent.p50)} / ${fmt(r.seekEvent.p95)} ms`;
+    `${fmt(r.seekEvent.p50)} / ${fmt(r.seekEvent.p95)} ms | ${fmt(r.replay.median, 0)} ms (${r.replay.spread})`;
   const ratio = (a: number, b: number) => `×${fmt(a / b, 2)}`;
   const lines = [
     '',
-    `call (${ROUNDS} program starts) | open to paint p50 / p95 | tick work p50 / p95 | tick to paint p50 / p95 | seek key to paint p50 / p95 | key to "seeking" p50 / p95`,
+    `call (${ROUNDS} program starts) | open to paint p50 / p95 | tick work p50 / p95 | tick to paint p50 / p95 | seek key to paint p50 / p95 | key to "seeking" p50 / p95 | transcript replay median (spread)`,
     line(`${LONG_MINUTES} min`, long),
     line(`${SHORT_MINUTES} min`, short),
     `long ÷ short: open p50 ${ratio(long.open.p50, short.open.p50)}, tick work p95 ${ratio(long.tickWork.p95, short.tickWork.p95)}, ` +
-      `seek p95 ${ratio(long.seek.p95, short.seek.p95)}`,
+      `seek p95 ${ratio(long.seek.p95, short.seek.p95)}, replay ${ratio(long.replay.median, short.replay.median)}`,
     `aims: open < 300 ms, tick p95 < 4 ms, seek p95 < 16 ms; load ${fmt(load0, 2)} → ${fmt(os.loadavg()[0], 2)}`,
   ];
   console.log(lines.join('\n'));
