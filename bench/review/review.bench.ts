@@ -185,7 +185,7 @@ async function replay(page: Page, id: string, lines: number): Promise<number> {
 async function openAnalysis(page: Page, id: string): Promise<void> {
   await go(page, encodeURIComponent(id), 'summary');
   await page.locator('[data-summary-view]').waitFor({ timeout: 60_000 });
-  await page.waitForTimeout(500);
+  await page.waitForTimeout(300);
   const tab = page.locator('label', { hasText: 'Post Call Analysis' });
   await tab.evaluate((el) => el.setAttribute('data-bench-open', ''));
   const before = await count(page, 'open');
@@ -286,18 +286,17 @@ async function run(samples: Record<Which, Samples>, round: number) {
     await halvern.start();
     const page = await signIn(halvern);
     await page.setViewportSize({ width: 1440, height: 900 });
+    // Each call in turn: its transcript replayed once (the page keeps it while it stays on the meeting), then
+    // its analysis opened from the summary tab `OPENS` times, then the play and the seeks.
     for (const which of round % 2 ? (['short', 'long'] as const) : (['long', 'short'] as const)) {
       const ms = await replay(page, CALLS[which], lines[which]);
       samples[which].replay.push(ms);
       console.log(`round ${round + 1} ${which}: transcript replayed in ${fmt(ms)} ms (${lines[which]} lines)`);
-    }
-    for (let i = 0; i < OPENS; i++) {
-      const order: Which[] = (round + i) % 2 ? ['short', 'long'] : ['long', 'short'];
-      for (const which of order) {
+      for (let i = 0; i < OPENS; i++) {
         await installProbe(page);
         await profiled(page, `${which}-open-${round + 1}-${i + 1}`, () => openAnalysis(page, CALLS[which]));
-        // Each open's figures; the tick and seek only once the first open of the program start is behind.
-        if (i === OPENS - 1) {
+        const last = i === OPENS - 1;
+        if (last) {
           await profiled(page, `${which}-ticks-${round + 1}`, () => ticks(page));
           await profiled(page, `${which}-seeks-${round + 1}`, () => seeks(page));
         }
@@ -309,7 +308,7 @@ async function run(samples: Record<Which, Samples>, round: number) {
         samples[which].seekEvent.push(...got.seekEvent);
         console.log(
           `round ${round + 1} open ${i + 1} ${which}: open ${fmt(got.open[0])} ms` +
-            (got.tickWork.length
+            (last
               ? `, tick work p50 ${fmt(quantile(got.tickWork, 0.5), 2)} p95 ${fmt(quantile(got.tickWork, 0.95), 2)} ms (n ${got.tickWork.length})` +
                 `, seek p50 ${fmt(quantile(got.seek, 0.5))} p95 ${fmt(quantile(got.seek, 0.95))} ms (n ${got.seek.length})`
               : '') +
