@@ -708,7 +708,7 @@ void DemoService::registerControlRoutes()
                       "POST /__control/history/clear", "GET /__control/requests", "GET /__control/asks",
                       "GET /__control/shares", "GET /__control/analytics", "GET /__control/update",
                       "POST /__control/update", "POST /__control/call/tips", "POST /__control/call/lines",
-                      "POST /__control/history/seed"}}};
+                      "POST /__control/history/seed", "POST /__control/review/seed"}}};
     });
     get("/state", [this](const httplib::Request &) { return m_state.summary(); });
     post("/reset", [this](const json &) {
@@ -870,4 +870,5 @@ void DemoService::registerLoadControlRoutes()
     post("/call/tips", [this](const json &options) { return m_state.streamTips(options); });
     post("/call/lines", [this](const json &options) { return m_state.streamLines(options); });
     post("/history/seed", [this](const json &options) { return m_state.seedHistory(options); });
+    post("/review/seed", [this](const json &options) { return m_state.seedReview(options); });
 }

@@ -128,6 +128,7 @@ public:
     nlohmann::json streamTips(const nlohmann::json &options);
     nlohmann::json streamLines(const nlohmann::json &options);
     nlohmann::json seedHistory(const nlohmann::json &options);
+    nlohmann::json seedReview(const nlohmann::json &options);
 
     // --- what a running call reports (CallSink) ----------------------------------------------------------------
     void applyStep(const std::string &calendarEventId, const CallScript::Step &step) override;
@@ -138,6 +139,7 @@ private:
     struct MediaLink
     {
         int lineCount = 0;
+        std::optional<int64_t> seededLengthMs; // a seeded review's recording: silence this long
         std::string fileName;
         int64_t expiresAtMs = 0;
         bool download = false;
@@ -157,6 +159,7 @@ private:
     void notifyLocked(const std::string &orgId, const std::string &type, const Meeting &meeting);
     void emitCoachingLocked(Meeting &meeting, const std::string &event, const nlohmann::json &data);
     std::shared_ptr<const std::string> audio(int lineCount);
+    std::shared_ptr<const std::string> silence(int64_t lengthMs);
     void seedLocked();
 
     const ServiceOptions m_options;
@@ -183,4 +186,5 @@ private:
     const WavSynth::Pcm m_recording; // the spoken call, when one was given
     std::mutex m_audioMutex;
     std::map<int, std::shared_ptr<const std::string>> m_audio; // by spoken line count
+    std::map<int64_t, std::shared_ptr<const std::string>> m_silence; // by length
 };

@@ -5,7 +5,9 @@
 #include "HttpError.h"
 #include "JsonBody.h"
 
+#include <algorithm>
 #include <atomic>
+#include <cmath>
 #include <chrono>
 #include <cstdio>
 #include <thread>
@@ -235,4 +237,165 @@ json DemoState::seedHistory(const json &options)
         m_catalog.meetings.push_back(meeting);
     }
     return json{{"organizationId", orgId}, {"added", count}};
+}
+
+json DemoState::seedReview(const json &options)
+{
+    int minutes = boundedInt(options, "minutes", 5, 1, 600);
+    std::string orgId = JsonBody::optionalString(options, "organizationId").value_or("org_northwind");
+    int number = nextLoadId++;
+    std::string id = JsonBody::optionalString(options, "calendarEventId").value_or("evt_review_" + std::to_string(number));
+    const CallScript &call = CallScript::discoveryCall();
+    const auto &script = call.lines();
+    const auto &speakers = call.speakers();
+    constexpr int64_t lineMs = 2500;
+    const int64_t lengthMs = int64_t(minutes) * 60 * 1000;
+    const int lineCount = static_cast<int>(lengthMs / lineMs);
+
+    // The script's lines over and over, one every 2.5 s, with tips, insights, objections and chapters spread over
+    // the whole call as densely as in the scripted one.
+    std::vector<TranscriptChunk> chunks;
+    chunks.reserve(static_cast<size_t>(lineCount));
+    for (int i = 0; i < lineCount; ++i) {
+        const CallScript::Line &line = script[static_cast<size_t>(i) % script.size()];
+        const CallScript::Speaker &speaker = speakers.at(static_cast<size_t>(line.speaker));
+        TranscriptChunk chunk;
+        chunk.chunkSeq = i + 1;
+        chunk.speakerId = speaker.id;
+        chunk.speakerName = speaker.name;
+        chunk.isRep = speaker.role == "rep";
+        chunk.text = line.text;
+        chunk.startMs = int64_t(i) * lineMs;
+        chunk.endMs = chunk.startMs + 2300;
+        chunks.push_back(chunk);
+    }
+
+    static const char *const levers[] = {"gravitas", "empathy", "objectionHandling", "probingQuestions"};
+    static const char *const outcomes[] = {"followed", "partial", "not_followed"};
+    static const char *const insightTypes[] = {"pain_point", "requirement", "concern"};
+    json hints = json::array();
+    json insights = json::array();
+    json objections = json::array();
+    json summaryObjections = json::array();
+    json segments = json::array();
+    int64_t repTalk = 0;
+    int questions = 0;
+    for (int i = 0; i < lineCount; ++i) {
+        const TranscriptChunk &chunk = chunks[static_cast<size_t>(i)];
+        segments.push_back({{"speakerId", chunk.speakerId}, {"startMs", chunk.startMs}, {"endMs", *chunk.endMs}});
+        if (chunk.isRep) {
+            repTalk += *chunk.endMs - chunk.startMs;
+            questions += static_cast<int>(std::count(chunk.text.begin(), chunk.text.end(), '?'));
+        }
+        if (i % 17 == 16) {
+            json hint = {{"text", tipTexts[i % 4]},
+                         {"atMs", chunk.startMs},
+                         {"lever", levers[(i / 17) % 4]},
+                         {"outcome", outcomes[(i / 17) % 3]}};
+            if (!chunk.isRep)
+                hint["buyerMessage"] = chunk.text;
+            for (int next = i + 1; next < lineCount; ++next) {
+                if (chunks[static_cast<size_t>(next)].isRep) {
+                    hint["sellerName"] = chunks[static_cast<size_t>(next)].speakerName;
+                    hint["sellerMessage"] = chunks[static_cast<size_t>(next)].text;
+                    break;
+                }
+            }
+            hints.push_back(hint);
+        }
+        if (i % 41 == 20)
+            insights.push_back({{"text", "The buyer came back to late deliveries: " + chunk.text},
+                                {"atMs", chunk.startMs},
+                                {"type", insightTypes[(i / 41) % 3]},
+                                {"speakerName", chunk.speakerName}});
+        if (i % 97 == 60) {
+            std::string title = "Integration effort (" + std::to_string(objections.size() + 1) + ")";
+            objections.push_back({{"title", title},
+                                  {"text", chunk.text},
+                                  {"response", "Offered a read-only pilot first."},
+                                  {"atMs", chunk.startMs}});
+            summaryObjections.push_back(
+                {{"title", title}, {"text", chunk.text}, {"handling", "Offered a read-only pilot first."}});
+        }
+    }
+    json chapters = json::array();
+    int chapterStep = std::min(144, std::max(1, lineCount / 3));
+    for (int i = 0; i < lineCount; i += chapterStep)
+        chapters.push_back({{"title", "Part " + std::to_string(chapters.size() + 1) + ": " +
+                                          script[static_cast<size_t>(i) % script.size()].text.substr(0, 32)},
+                            {"startMs", chunks[static_cast<size_t>(i)].startMs}});
+
+    json roster = json::array();
+    for (const CallScript::Speaker &speaker : speakers)
+        roster.push_back(
+            {{"speakerId", speaker.id}, {"name", speaker.name}, {"email", speaker.email}, {"role", speaker.role}});
+    auto lever = [](int score, const char *rationale) { return json{{"score", score}, {"rationale", rationale}}; };
+    json review = {
+        {"status", "completed"},
+        {"influence",
+         {{"composite", 6.3},
+          {"levers",
+           {{"gravitas", lever(7, "Restated the buyer's pain in her own words.")},
+            {"empathy", lever(6, "Acknowledged the hard line on the integration.")},
+            {"objectionHandling", lever(4, "Offered a discount before anchoring on the cost of the problem.")},
+            {"probingQuestions", lever(8, "Quantified the cost of missed deliveries early.")}}}}},
+        {"didWell", json::array({{{"text", "Quantified the cost of missed deliveries early."}}})},
+        {"toImprove", json::array({{{"text", "Anchor price on the cost of the problem before a discount."}}})},
+        {"stats",
+         {{"durationMs", lengthMs},
+          {"talkRatio", lineCount > 0 ? std::round(1000.0 * repTalk / (2300.0 * lineCount)) / 1000.0 : 0.0},
+          {"questionCount", questions},
+          {"longestMonologueMs", 2 * lineMs}}},
+        {"roster", roster},
+        {"speakerSegments", segments}};
+    json recap = {{"overview", "A long discovery call with Acme Freight, " + std::to_string(minutes) + " minutes."},
+                  {"keyTakeaways", json::array({"Missed delivery windows cost about $40,000 in penalties"})},
+                  {"actionItems", json::array({{{"text", "Send a pilot proposal"}, {"owner", "Demo Rep"}}})},
+                  {"nextSteps", json::array({"Book a follow-up for next week"})}};
+    json intelligence = {
+        {"sections", json::array({{{"title", "Call Summary"}, {"items", json::array({recap["overview"]})}}})},
+        {"objections", summaryObjections},
+        {"buyingSignals", json::array({"Budget is set aside for this year"})},
+        {"unansweredQuestions", json::array({"Who signs off on the budget?"})},
+        {"risks", json::array({"Economic buyer not identified"})}};
+    json sessionReview = {
+        {"analysis", {{"status", "completed"}, {"hints", hints}, {"keyInsights", insights}, {"objections", objections}}},
+        {"review", review},
+        {"summary",
+         {{"status", "completed"}, {"generalRecap", recap}, {"salesIntelligence", intelligence}, {"chapters", chapters}}}};
+
+    std::lock_guard lock(m_mutex);
+    workspaceLocked(orgId);
+    if (findMeetingLocked(id))
+        throw HttpError(409, "Meeting " + id + " already exists");
+    auto meeting = std::make_shared<Meeting>();
+    meeting->botId = "bot_review_" + std::to_string(number);
+    meeting->calendarEventId = id;
+    meeting->orgId = orgId;
+    meeting->title = JsonBody::optionalString(options, "title")
+                         .value_or("Discovery — Acme Freight (" + std::to_string(minutes) + " min)");
+    meeting->botStatus = "ended";
+    constexpr int64_t minute = 60 * 1000;
+    meeting->startAtMs = (Clock::nowMs() - 24 * 60 * minute) / minute * minute;
+    meeting->endAtMs = *meeting->startAtMs + lengthMs;
+    meeting->endedAtMs = meeting->endAtMs;
+    meeting->platform = "zoom";
+    meeting->outcome = ReviewBuilder::Outcome::Completed;
+    meeting->lineCount = lineCount;
+    meeting->analysisReady = true;
+    meeting->recordingVerdict = "playable";
+    meeting->seededReview = std::move(sessionReview);
+    meeting->seededLengthMs = lengthMs;
+    for (const TranscriptChunk &chunk : chunks)
+        meeting->transcript->append("transcript.chunk", chunk.toJson().dump());
+    meeting->lastChunkSeq = lineCount;
+    m_catalog.meetings.push_back(meeting);
+    return json{{"calendarEventId", id},
+                {"organizationId", orgId},
+                {"lines", lineCount},
+                {"tips", hints.size()},
+                {"insights", insights.size()},
+                {"objections", objections.size()},
+                {"chapters", chapters.size()},
+                {"lengthMs", lengthMs}};
 }

@@ -188,6 +188,8 @@ json DemoState::finishAsk(const AskTicket &ticket)
 
 json DemoState::reviewLocked(const Meeting &meeting) const
 {
+    if (meeting.seededReview)
+        return *meeting.seededReview;
     ReviewBuilder::Input input;
     input.outcome = meeting.outcome;
     input.lineCount = meeting.lineCount;
@@ -210,7 +212,8 @@ json DemoState::recordingLocked(const Meeting &meeting) const
                       {"sizeBytes", nullptr},
                       {"createdAt", nullptr}};
     if (verdict == "playable" || verdict == "expired") {
-        int64_t lengthMs = CallScript::discoveryCall().recordingLengthMs(meeting.lineCount);
+        int64_t lengthMs =
+            meeting.seededLengthMs.value_or(CallScript::discoveryCall().recordingLengthMs(meeting.lineCount));
         recording["mediaKind"] = meeting.mediaKind;
         recording["durationSeconds"] = std::round(lengthMs / 100.0) / 10.0;
         recording["createdAt"] = optionalIso(meeting.endedAtMs);
@@ -244,7 +247,8 @@ json DemoState::recordingUrl(const std::string &userId, const std::string &orgId
             ++it;
     }
     std::string token = Crypto::randomHex(16);
-    m_mediaLinks[token] = MediaLink{meeting->lineCount, fileNameFor(*meeting), now + lifetime, download};
+    m_mediaLinks[token] =
+        MediaLink{meeting->lineCount, meeting->seededLengthMs, fileNameFor(*meeting), now + lifetime, download};
     return json{{"url", baseUrl + "/media/" + token + ".wav"}, {"expiresAt", Clock::isoFromMs(now + lifetime)}};
 }
 
@@ -258,7 +262,8 @@ std::optional<DemoState::MediaFile> DemoState::media(const std::string &token)
             return std::nullopt;
         link = it->second;
     }
-    return MediaFile{audio(link.lineCount), link.fileName, link.download};
+    return MediaFile{link.seededLengthMs ? silence(*link.seededLengthMs) : audio(link.lineCount), link.fileName,
+                     link.download};
 }
 
 std::shared_ptr<const std::string> DemoState::audio(int lineCount)
@@ -279,6 +284,16 @@ std::shared_ptr<const std::string> DemoState::audio(int lineCount)
         }
         cached = std::make_shared<const std::string>(WavSynth::render(segments, call.recordingLengthMs(lineCount)));
     }
+    return cached;
+}
+
+std::shared_ptr<const std::string> DemoState::silence(int64_t lengthMs)
+{
+    // Hours of synthesised voices would take seconds to render; a seeded review's recording only has to play.
+    std::lock_guard lock(m_audioMutex);
+    auto &cached = m_silence[lengthMs];
+    if (!cached)
+        cached = std::make_shared<const std::string>(WavSynth::encode(WavSynth::Pcm{WavSynth::sampleRate, {}}, lengthMs));
     return cached;
 }
 

@@ -36,6 +36,10 @@ struct Meeting
     bool analysisReady = false;
     std::optional<int64_t> endedAtMs;
 
+    // A review made up for the benchmarks (any length of call): served as it is, with a recording this long.
+    std::optional<nlohmann::json> seededReview;
+    std::optional<int64_t> seededLengthMs;
+
     std::string recordingVerdict = "none";
     std::string mediaKind = "audio";
 

@@ -461,6 +461,26 @@ void TestDemoService::loadControlsFeedTheLiveStreams()
     QCOMPARE(m_client->post("/__control/history/seed", {{"count", 500}}).status, 200);
     QCOMPARE(m_client->get(org, token).body["sessions"].size(), before + 500);
     QCOMPARE(m_client->post("/__control/history/seed", {{"count", 0}}).status, 400);
+
+    // A seeded review of any length: its transcript, speaker lanes and recording all span the whole call.
+    DemoClient::Reply seeded =
+        m_client->post("/__control/review/seed", {{"minutes", 3}, {"calendarEventId", "evt:long"}});
+    QCOMPARE(seeded.status, 200);
+    QCOMPARE(seeded.body["lines"].get<int>(), 72);
+    QCOMPARE(m_client->post("/__control/review/seed", {{"minutes", 3}, {"calendarEventId", "evt:long"}}).status, 409);
+    const std::string meeting = "/live-session/evt:long";
+    json review = m_client->get(meeting + "/session-review?organizationId=org_northwind", token).body;
+    QCOMPARE(review["review"]["speakerSegments"].size(), size_t(72));
+    QCOMPARE(review["analysis"]["hints"].size(), size_t(4));
+    QCOMPARE(review["summary"]["chapters"].size(), size_t(3));
+    json recording = m_client->get(meeting + "/recording?organizationId=org_northwind", token).body;
+    QCOMPARE(recording["verdict"].get<std::string>(), std::string("playable"));
+    QCOMPARE(recording["durationSeconds"].get<double>(), 180.0);
+    QCOMPARE(recording["sizeBytes"].get<int64_t>(), int64_t(44 + 180 * 8000 * 2));
+    DemoClient::StreamResult replay = m_client->stream(
+        meeting + "/stream/transcript?organizationId=org_northwind", token, std::string("0"),
+        [](const auto &events) { return chunkSeqs(events).size() >= 72; }, 3s);
+    QCOMPARE(chunkSeqs(replay.events).size(), size_t(72));
 }
 
 QTEST_GUILESS_MAIN(TestDemoService)

@@ -1,6 +1,6 @@
 import { ActionIcon, VisuallyHidden } from '@mantine/core';
 import { IconCheck, IconLink, IconX } from '@tabler/icons-react';
-import { createContext, useContext, useEffect, useState } from 'react';
+import { createContext, memo, useContext, useEffect, useState } from 'react';
 import { useTranslations } from 'use-intl';
 import { DeferredTooltip } from '../components';
 import { writeClipboardText } from '../host';
@@ -14,9 +14,10 @@ const FEEDBACK_MS = 2000;
 
 /**
  * "Copy link to this moment": puts the moment's link on the clipboard through the one clipboard helper (the page's
- * clipboard when the engine allows it, else the host), and says whether that worked.
+ * clipboard when the engine allows it, else the host), and says whether that worked. Memoised: every transcript
+ * row has one, and the rail's list redraws on each scroll step as the playing line is followed.
  */
-export function CopyMomentLink({ atMs, className }: { atMs: number; className?: string }) {
+export const CopyMomentLink = memo(function CopyMomentLink({ atMs, className }: { atMs: number; className?: string }) {
   const t = useTranslations('liveSession.postCall.rail');
   const meeting = useContext(MomentLinkMeeting);
   const [copy, setCopy] = useState<'idle' | 'copied' | 'failed'>('idle');
@@ -60,4 +61,4 @@ export function CopyMomentLink({ atMs, className }: { atMs: number; className?: 
       <VisuallyHidden role="status">{copy === 'idle' ? '' : label}</VisuallyHidden>
     </>
   );
-}
+});

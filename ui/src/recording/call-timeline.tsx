@@ -94,6 +94,14 @@ function Playhead({ player, totalMs }: { player: Player; totalMs: number }) {
   );
 }
 
+const wholeSecond = (ms: number) => Math.floor(ms / 1000) * 1000;
+
+/** The play bar's running time: the only part of the bar that changes every second. */
+function PlayClock({ player }: { player: Player }) {
+  const second = usePlayerState(player, (s) => wholeSecond(s.currentMs));
+  return <>{clock(second)}</>;
+}
+
 function PlayBar({
   player,
   totalMs,
@@ -111,8 +119,9 @@ function PlayBar({
   const tipStatus = useTranslations('liveSession.postCall.tipStatus');
   const ready = usePlayerState(player, (s) => s.ready);
   const playing = usePlayerState(player, (s) => s.playing);
-  const currentMs = usePlayerState(player, (s) => Math.floor(s.currentMs / 1000) * 1000);
-  const chapter = chapters[activeChapterIndex(chapters, currentMs)];
+  // The bar redraws when the chapter changes; the running time is a component of its own (PlayClock) that redraws
+  // each second without the buttons and the legend.
+  const chapter = chapters[usePlayerState(player, (s) => activeChapterIndex(chapters, wholeSecond(s.currentMs)))];
   return (
     <Box className={classes.bar}>
       <ActionIcon
@@ -126,7 +135,7 @@ function PlayBar({
         {playing ? <IconPlayerPauseFilled size={14} /> : <IconPlayerPlayFilled size={14} />}
       </ActionIcon>
       <Text fz="sm" ff="monospace" data-timeline-time>
-        {clock(currentMs)}
+        <PlayClock player={player} />
         <Text span c="dimmed" ff="monospace" fz="sm">
           {' / '}
           {clock(totalMs)}
@@ -287,8 +296,8 @@ function ChapterStrip({
   player: Player;
 }) {
   const t = useTranslations('liveSession.postCall.chapters');
-  const second = usePlayerState(player, (s) => Math.floor(s.currentMs / 1000) * 1000);
-  const active = activeChapterIndex(chapters, second);
+  // Only a new chapter redraws the strip (a long call has dozens of them), not every second of playing.
+  const active = usePlayerState(player, (s) => activeChapterIndex(chapters, wholeSecond(s.currentMs)));
   const widths = useMemo(() => chapterWidthsPct(chapters, totalMs), [chapters, totalMs]);
   // The gaps between segments come out of the strip's width.
   const usable = Math.max(0, width - 2 * Math.max(0, chapters.length - 1));
