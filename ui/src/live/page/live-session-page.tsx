@@ -19,11 +19,11 @@ import { NO_SUMMARY, PENDING_SUMMARY, useSessionReview, type SessionReview, type
 import { refreshAccessToken, useAuthStore } from '../../session';
 import type { SharingContext } from '../../summary';
 import { PENDING_ANSWER, questionThread } from '../ask/logic/ask-turns';
-import { mergeTurns } from '../logic/coaching-history';
+import { joinTurns } from '../logic/coaching-history';
 import { PostCallAsk } from '../ask/post-call-ask';
 import { useAskWithPlaceholder } from '../ask/use-ask-with-placeholder';
 import { coachingTurnId } from '../logic/coaching-state';
-import { SESSION_EXPIRED, type StreamStatus } from '../logic/types';
+import { SESSION_EXPIRED, type AnchoredTip, type StreamStatus } from '../logic/types';
 import { useCoachingHistory } from '../use-coaching-history';
 import { useLiveCoaching } from '../use-live-coaching';
 import { useLiveTranscript } from '../use-live-transcript';
@@ -47,12 +47,10 @@ import {
   dockTip,
   FOLLOW_LATEST,
   focusTip,
-  liveTips,
   nextTip,
   previousTip,
   tipPosition,
   tipsByAnchor,
-  type AnchoredTip,
   type TipCursor,
 } from './logic/tips';
 import { callOrigin, clockPosition, clockTime, heardOrigin, latestLinePosition, lineTime, tipPositionMs } from './logic/call-clock';
@@ -232,7 +230,7 @@ function RunningPage({ calendarEventId, organizationId }: { calendarEventId: str
   const boxRef = useRef<HTMLTextAreaElement>(null);
   const { ref: dockRef, height: dockHeight } = useElementSize();
 
-  const tips = useMemo(() => liveTips(coaching.turns, history.turns), [coaching.turns, history.turns]);
+  const tips = useMemo(() => joinTurns(coaching.turns, history.turns, 'placed-tips'), [coaching.turns, history.turns]);
   const byAnchor = useMemo(() => tipsByAnchor(tips), [tips]);
   const position = tipPosition(cursor, tips.length);
   const streaming = coaching.streamingTip;
@@ -263,8 +261,8 @@ function RunningPage({ calendarEventId, organizationId }: { calendarEventId: str
     organizationId,
     noAnswerText: t('coaching.panel.noResponse'),
   });
-  const allTurns = useMemo(() => mergeTurns(coaching.turns, history.turns), [coaching.turns, history.turns]);
-  const thread = useMemo(() => questionThread(ask.localTurns, allTurns), [ask.localTurns, allTurns]);
+  const answers = useMemo(() => joinTurns(coaching.turns, history.turns, 'answers'), [coaching.turns, history.turns]);
+  const thread = useMemo(() => questionThread(ask.localTurns, answers), [ask.localTurns, answers]);
   const announcement = useAnnouncement(tips, thread);
 
   const onFocusTip = useCallback((id: string) => setCursor((c) => focusTip(c, tips, id)), [tips]);
