@@ -13,7 +13,7 @@ export { type Buyer, type CoachingTurn, type StreamingTip } from './logic/types'
 export { MarkdownView } from './ask/markdown-view';
 export { COACH_AVATAR, MessageView } from './ask/message-view';
 export { useCoachingHistory } from './use-coaching-history';
-export { mergeTurns } from './logic/coaching-history';
+export { joinTurns } from './logic/coaching-history';
 export { useLiveCoaching } from './use-live-coaching';
 export { coachingConnection, type CoachingConnection } from './logic/connection-health';
 export { ConnectionAnnouncer, useConnectionText } from './connection-status';

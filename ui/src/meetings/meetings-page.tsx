@@ -1,37 +1,25 @@
-import {
-  ActionIcon,
-  Box,
-  Button,
-  Center,
-  Group,
-  Loader,
-  Pagination,
-  Paper,
-  Popover,
-  Select,
-  Stack,
-  Text,
-  ThemeIcon,
-  Title,
-} from '@mantine/core';
+import { Paper, Stack } from '@mantine/core';
 import { notifications } from '@mantine/notifications';
-import { IconAlertTriangle, IconBroadcast, IconCalendarEvent, IconInfoCircle, IconTrash, IconWifiOff } from '@tabler/icons-react';
 import { useMutation, useQuery, useQueryClient } from '@tanstack/react-query';
 import { lazy, Suspense, useCallback, useDeferredValue, useEffect, useMemo, useState } from 'react';
 import { useNavigate } from 'react-router-dom';
 import { useTranslations } from 'use-intl';
-import { activeSessionOptions, deleteHistoryEntries, historyOptions, isNetworkFailure } from '../api';
+import { activeSessionOptions, deleteHistoryEntries, historyOptions } from '../api';
 import { authStore, useAuthStore } from '../session';
-import { EmptyState, setActiveSession, useDocumentTitle, useWidgetOpening } from '../components';
+import { setActiveSession, useDocumentTitle, useWidgetOpening } from '../components';
 import { EligibilityAlert } from './eligibility-alert';
 import { type DateRange, filterRows, statusChoices } from './logic/filter';
-import { PAGE_SIZES, pageOf } from './logic/page';
+import { pageOf } from './logic/page';
 import { prepareRows } from './logic/rows';
 import { deletableIds, headerCheckbox, isSelectable, toggleAll } from './logic/selection';
 import { type DisplayRow, nextSort, type Sort, sortAndGroup, type SortKey } from './logic/sort';
 import { isLiveStatus } from './logic/status';
 import { MeetingsTable } from './meetings-table';
 import { MeetingsFilters } from './meetings-filters';
+import { MeetingsHeader } from './meetings-header';
+import { MeetingsLoadError, MeetingsLoading, NoMeetings } from './meetings-states';
+import { MeetingsPaging } from './meetings-paging';
+import { SelectionBar } from './selection-bar';
 import { useMinuteClock } from './use-now';
 
 // The confirmation's code (the toolkit's modal and its scroll lock) loads when a deletion is first asked for.
@@ -55,37 +43,6 @@ function useActiveSessionRecorder(orgId: string | null, ready: boolean, fallback
   useEffect(() => {
     if (id) setActiveSession(id, typeof title === 'string' && title !== '' ? title : fallbackTitle);
   }, [id, title, fallbackTitle]);
-}
-
-function NoUpcomingHint() {
-  const t = useTranslations('history.noUpcoming');
-  const [opened, setOpened] = useState(false);
-  return (
-    <Popover opened={opened} onChange={setOpened} width={300} position="bottom-start" withArrow shadow="md">
-      <Popover.Target>
-        <ActionIcon
-          variant="subtle"
-          color="gray"
-          size="sm"
-          aria-label={t('label')}
-          onMouseEnter={() => setOpened(true)}
-          onMouseLeave={() => setOpened(false)}
-          onFocus={() => setOpened(true)}
-          onBlur={() => setOpened(false)}
-        >
-          <IconInfoCircle size={16} stroke={1.7} />
-        </ActionIcon>
-      </Popover.Target>
-      <Popover.Dropdown style={{ pointerEvents: 'none' }}>
-        <Text fz="sm" fw={600} mb={4}>
-          {t('title')}
-        </Text>
-        <Text fz="xs" c="dimmed" lh={1.5}>
-          {t('subtext')}
-        </Text>
-      </Popover.Dropdown>
-    </Popover>
-  );
 }
 
 /**
@@ -225,37 +182,11 @@ function MeetingsScreen() {
 
   let body;
   if (history.status === 'error') {
-    // In the user's words, with what to do; the failure's technical text went to the error report already.
-    const offline = isNetworkFailure(history.error);
-    body = (
-      <Center py={60}>
-        <EmptyState
-          icon={offline ? <IconWifiOff size={28} stroke={1.5} /> : <IconAlertTriangle size={28} stroke={1.5} />}
-          title={<span role="alert">{t('loadError')}</span>}
-          action={
-            <Button variant="default" onClick={() => void history.refetch()} loading={history.isFetching}>
-              {t('retry')}
-            </Button>
-          }
-        >
-          {offline ? t('loadErrorOffline') : t('loadErrorService')}
-        </EmptyState>
-      </Center>
-    );
+    body = <MeetingsLoadError error={history.error} retrying={history.isFetching} onRetry={() => void history.refetch()} />;
   } else if (!loaded) {
-    body = (
-      <Center py={80}>
-        <Loader color="teal" aria-label={t('loading')} />
-      </Center>
-    );
+    body = <MeetingsLoading />;
   } else if (total === 0) {
-    body = (
-      <Center py={60}>
-        <EmptyState icon={<IconCalendarEvent size={28} stroke={1.5} />} title={t('emptyHeading')}>
-          {t('emptySubtext')}
-        </EmptyState>
-      </Center>
-    );
+    body = <NoMeetings />;
   } else {
     body = (
       <>
@@ -274,94 +205,43 @@ function MeetingsScreen() {
             onToggle={onToggle}
           />
         </Paper>
-        <Group justify="space-between" gap="sm" wrap="wrap">
-          <Text fz="sm" c="dimmed" aria-live="polite">
-            {shown.total === 0
-              ? t('pagination.noResults')
-              : t('pagination.showing', { start: shown.start, end: shown.end, total: shown.total })}
-          </Text>
-          <Group gap="sm" wrap="nowrap">
-            {shown.pageCount > 1 ? (
-              <Pagination size="sm" total={shown.pageCount} value={shown.page} onChange={setPage} withEdges={false} />
-            ) : null}
-            <Select
-              size="xs"
-              w={110}
-              aria-label={t('pagination.pageSize')}
-              data={PAGE_SIZES.map((size) => ({ value: String(size), label: t('pagination.perPage', { size }) }))}
-              value={String(pageSize)}
-              onChange={(value) => {
-                if (!value) return;
-                setPageSize(Number(value));
-                setPage(1);
-              }}
-              allowDeselect={false}
-              comboboxProps={{ withinPortal: true }}
-            />
-          </Group>
-        </Group>
+        <MeetingsPaging
+          shown={shown}
+          pageSize={pageSize}
+          onPage={setPage}
+          onPageSize={(size) => {
+            setPageSize(size);
+            setPage(1);
+          }}
+        />
       </>
     );
   }
 
   return (
     <Stack h="100%" gap="md" px="xl" py="lg" miw={0}>
-      <Group justify="space-between" align="flex-end" gap="md" wrap="wrap">
-        <Box miw={0}>
-          <Group gap="sm" wrap="nowrap" align="center">
-            <ThemeIcon color="teal" variant="light" radius="md" size={32}>
-              <IconBroadcast size={18} stroke={1.8} aria-hidden />
-            </ThemeIcon>
-            <Title order={1} fz={24}>
-              {t('title')}
-            </Title>
-            {loaded ? (
-              <Text fz="sm" c="dimmed">
-                {t('totalCount', { count: total })}
-              </Text>
-            ) : null}
-            {showScheduleHint ? <NoUpcomingHint /> : null}
-          </Group>
-          <Text fz="sm" c="dimmed" mt={4}>
-            {t('subtitle')}
-          </Text>
-        </Box>
-        {loaded && total > 0 ? (
-          <MeetingsFilters
-            choices={choices}
-            status={status}
-            onStatus={onStatus}
-            search={search}
-            onSearch={onSearch}
-            dateRange={dateRange}
-            onDateRange={onDateRange}
-          />
-        ) : null}
-      </Group>
+      <MeetingsHeader
+        count={loaded ? total : null}
+        showScheduleHint={showScheduleHint}
+        filters={
+          loaded && total > 0 ? (
+            <MeetingsFilters
+              choices={choices}
+              status={status}
+              onStatus={onStatus}
+              search={search}
+              onSearch={onSearch}
+              dateRange={dateRange}
+              onDateRange={onDateRange}
+            />
+          ) : null
+        }
+      />
 
       <EligibilityAlert enabled={ready} />
 
       {toDelete.length > 0 ? (
-        <Paper withBorder radius="md" px="md" py={8}>
-          <Group justify="space-between" gap="sm">
-            <Text fz="sm" fw={500}>
-              {t('delete.selected', { count: toDelete.length })}
-            </Text>
-            <Group gap="xs">
-              <Button size="xs" variant="subtle" color="gray" onClick={clearSelection}>
-                {t('delete.clear')}
-              </Button>
-              <Button
-                size="xs"
-                color="red"
-                leftSection={<IconTrash size={14} stroke={1.8} aria-hidden />}
-                onClick={() => setDeleteOpen(true)}
-              >
-                {t('delete.action')}
-              </Button>
-            </Group>
-          </Group>
-        </Paper>
+        <SelectionBar count={toDelete.length} onClear={clearSelection} onDelete={() => setDeleteOpen(true)} />
       ) : null}
 
       {body}

@@ -4,7 +4,8 @@ import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { installFakeHost, uninstallFakeHost, type FakeHost } from '../host/testing';
 import { settle } from '../testing';
 import { fakeWidgetWindow } from './testing/fake-window';
-import { FORCE_JS_RESIZE_KEY, useWidgetWindow } from './use-widget-window';
+import { useWidgetWindow } from './use-widget-window';
+import { FORCE_JS_RESIZE_KEY } from './widget-window-controller';
 
 // The widget's sizing against a window that behaves like the host's: it clamps to its limits and reports every
 // size change back to the page, so the page must tell its own resizes from the user's.

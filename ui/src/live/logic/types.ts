@@ -23,6 +23,11 @@ export interface CoachingTurn {
   sendFailed?: boolean;
 }
 
+/** A tip placed in the transcript: a volunteered tip with an anchor utterance and some text. */
+export interface AnchoredTip extends CoachingTurn {
+  transcriptAnchorSeq: number;
+}
+
 /** The tip being generated, built from the deltas received so far. */
 export interface StreamingTip {
   kind: 'auto.hint';

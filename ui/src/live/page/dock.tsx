@@ -8,7 +8,8 @@ import { COACH_AVATAR } from '../ask/message-view';
 import { QuestionBox, useDockBoxTexts } from '../ask/question-box';
 import type { CoachingTurn, StreamingTip } from '../logic/types';
 import classes from './live-page.module.css';
-import type { AnchoredTip, TipPosition } from './logic/tips';
+import type { AnchoredTip } from '../logic/types';
+import type { TipPosition } from './logic/tips';
 
 export interface TipAreaProps {
   /** The tip being written while the seller follows the latest, else the navigator's tip. */

@@ -1,8 +1,6 @@
-import { Alert, Box, Center, Loader, Stack, VisuallyHidden } from '@mantine/core';
-import { useElementSize } from '@mantine/hooks';
-import { IconAlertTriangle } from '@tabler/icons-react';
+import { Center, Loader, Stack, VisuallyHidden } from '@mantine/core';
 import { useQuery } from '@tanstack/react-query';
-import { lazy, Suspense, useCallback, useEffect, useMemo, useReducer, useRef, useState } from 'react';
+import { lazy, Suspense, useCallback, useEffect, useMemo, useReducer, useState } from 'react';
 import { useLocation, useNavigate, useParams, useSearchParams } from 'react-router-dom';
 import { useTranslations } from 'use-intl';
 import { track } from '../../analytics';
@@ -13,23 +11,22 @@ import {
   sessionContextOptions,
 } from '../../api';
 import { useAuth } from '../../auth';
-import { onEverySecond, useActiveSessionStore } from '../../components';
+import { useActiveSessionStore } from '../../components';
 import { hostConfig } from '../../host';
 import { NO_SUMMARY, PENDING_SUMMARY, useSessionReview, type SessionReview, type Summary } from '../../review';
 import { refreshAccessToken, useAuthStore } from '../../session';
 import type { SharingContext } from '../../summary';
-import { PENDING_ANSWER, questionThread } from '../ask/logic/ask-turns';
-import { mergeTurns } from '../logic/coaching-history';
+import { questionThread } from '../ask/logic/ask-turns';
+import { joinTurns } from '../logic/coaching-history';
 import { PostCallAsk } from '../ask/post-call-ask';
 import { useAskWithPlaceholder } from '../ask/use-ask-with-placeholder';
-import { coachingTurnId } from '../logic/coaching-state';
-import { SESSION_EXPIRED, type StreamStatus } from '../logic/types';
 import { useCoachingHistory } from '../use-coaching-history';
 import { useLiveCoaching } from '../use-live-coaching';
 import { useLiveTranscript } from '../use-live-transcript';
-import { ContextChip, ContextPanel } from './context-panel';
-import { Dock } from './dock';
-import classes from './live-page.module.css';
+import { ConnectionNotice } from './connection-notice';
+import { ContextChip } from './context-panel';
+import { ElapsedClock } from './elapsed-clock';
+import { LiveTab } from './live-tab';
 import {
   applyActivePoll,
   applySessionContext,
@@ -43,22 +40,11 @@ import {
   type MeetingState,
   type Tab,
 } from './logic/session-state';
-import {
-  dockTip,
-  FOLLOW_LATEST,
-  focusTip,
-  liveTips,
-  nextTip,
-  previousTip,
-  tipPosition,
-  tipsByAnchor,
-  type AnchoredTip,
-  type TipCursor,
-} from './logic/tips';
-import { callOrigin, clockPosition, clockTime, heardOrigin, latestLinePosition, lineTime, tipPositionMs } from './logic/call-clock';
+import { callOrigin, heardOrigin, latestLinePosition } from './logic/call-clock';
 import { TopBar } from './top-bar';
 import { coachingConnection, transcriptAvailability, type CoachingConnection } from '../logic/connection-health';
-import { type JumpRequest, TranscriptList } from './transcript-list';
+import { useAnnouncement } from './use-announcement';
+import { useLiveTab } from './use-live-tab';
 
 // The post-call and summary tabs load the first time one is shown: a live call never needs their code.
 const PostCallTab = lazy(() => import('../../post-call').then((m) => ({ default: m.PostCallTab })));
@@ -82,71 +68,10 @@ function meetingReducer(state: MeetingState, action: MeetingAction): MeetingStat
   }
 }
 
-/**
- * The call's running time, ticking every second until the call is over. The clock keeps its own state so that a tick
- * redraws this text only, not the page with its transcript and tips. It ticks on the whole seconds the live dots
- * step on, so that one frame a second draws them all.
- */
-function ElapsedClock({ originMs, endedAtMs }: { originMs: number | null; endedAtMs: number | null }) {
-  const running = endedAtMs === null;
-  const [now, setNow] = useState(() => Date.now());
-  useEffect(() => {
-    if (!running) return undefined;
-    setNow(Date.now());
-    return onEverySecond(() => setNow(Date.now()));
-  }, [running]);
-  return <>{clockTime(clockPosition(originMs, endedAtMs, now))}</>;
-}
-
-/** The worst a stream can say to the user: nothing, "reconnecting", or a lapsed sign-in. */
-function ConnectionNotice({ streams }: { streams: { status: StreamStatus; lastError: string | null }[] }) {
-  const t = useTranslations('liveSession.connection');
-  if (streams.some((s) => s.lastError === SESSION_EXPIRED)) {
-    return (
-      <Alert color="red" variant="light" icon={<IconAlertTriangle size={16} />} py={6} radius={0}>
-        {t('sessionExpired')}
-      </Alert>
-    );
-  }
-  if (streams.some((s) => s.lastError && s.status !== 'open')) {
-    return (
-      <Alert color="yellow" variant="light" icon={<IconAlertTriangle size={16} />} py={6} radius={0} role="status">
-        {t('reconnecting')}
-      </Alert>
-    );
-  }
-  return null;
-}
-
 /** The summary the summary tab shows: pending while the first read runs, none when there is no review. */
 function summaryOf(review: { data?: SessionReview; isPending: boolean }): Summary {
   if (review.data) return review.data.summary;
   return review.isPending ? PENDING_SUMMARY : NO_SUMMARY;
-}
-
-/**
- * Says a finished tip or answer out loud for screen-reader users, once, as it arrives: not the history, and not
- * each piece of a tip being written.
- */
-function useAnnouncement(tips: AnchoredTip[], answers: { id: string; hint: string }[]): string {
-  const t = useTranslations('liveSession.dock');
-  const lastTip = tips.at(-1);
-  const lastAnswer = answers.filter((a) => a.hint !== PENDING_ANSWER).at(-1);
-  const seen = useRef({ tip: lastTip?.id, answer: lastAnswer?.id });
-  const [text, setText] = useState('');
-  useEffect(() => {
-    if (lastTip && lastTip.id !== seen.current.tip) {
-      seen.current.tip = lastTip.id;
-      setText(t('newTip', { hint: lastTip.hint }));
-    }
-  }, [lastTip, t]);
-  useEffect(() => {
-    if (lastAnswer && lastAnswer.id !== seen.current.answer) {
-      seen.current.answer = lastAnswer.id;
-      setText(t('newAnswer', { hint: lastAnswer.hint }));
-    }
-  }, [lastAnswer, t]);
-  return text;
 }
 
 function RunningPage({ calendarEventId, organizationId }: { calendarEventId: string; organizationId: string | null }) {
@@ -222,28 +147,6 @@ function RunningPage({ calendarEventId, organizationId }: { calendarEventId: str
   );
   const goBack = useCallback(() => navigate('/sessions'), [navigate]);
 
-  // --- the live tab's state, kept while another tab is shown ---
-  const [contextOpen, setContextOpen] = useState(false);
-  const [anchor, setAnchor] = useState<number | null>(null);
-  const [cursor, setCursor] = useState<TipCursor>(FOLLOW_LATEST);
-  const [jump, setJump] = useState<JumpRequest | null>(null);
-  const [threadOpen, setThreadOpen] = useState(false);
-  const [draft, setDraft] = useState('');
-  const boxRef = useRef<HTMLTextAreaElement>(null);
-  const { ref: dockRef, height: dockHeight } = useElementSize();
-
-  const tips = useMemo(() => liveTips(coaching.turns, history.turns), [coaching.turns, history.turns]);
-  const byAnchor = useMemo(() => tipsByAnchor(tips), [tips]);
-  const position = tipPosition(cursor, tips.length);
-  const streaming = coaching.streamingTip;
-  const streamingTurnId = streaming
-    ? coachingTurnId({ source: 'auto', generationId: streaming.generationId, transcriptAnchorSeq: streaming.transcriptAnchorSeq })
-    : null;
-  const shownTip = dockTip(cursor, tips, streaming && streamingTurnId ? { tip: streaming, turnId: streamingTurnId } : null);
-  // The highlighted card follows the dock: the tip being written becomes that tip's card once finished.
-  const shownTipId = shownTip === streaming ? streamingTurnId : shownTip?.id ?? null;
-  const shownTipTime = shownTip ? lineTime(tipPositionMs(shownTip, lineStartBySeq, originMs)) : '';
-
   // --- the session review for the summary tab (the post-call tab reads the same cached query) ---
   const { accessToken } = useAuth();
   const review = useSessionReview(calendarEventId, organizationId, { enabled: tab === 'summary' });
@@ -263,26 +166,11 @@ function RunningPage({ calendarEventId, organizationId }: { calendarEventId: str
     organizationId,
     noAnswerText: t('coaching.panel.noResponse'),
   });
-  const allTurns = useMemo(() => mergeTurns(coaching.turns, history.turns), [coaching.turns, history.turns]);
-  const thread = useMemo(() => questionThread(ask.localTurns, allTurns), [ask.localTurns, allTurns]);
-  const announcement = useAnnouncement(tips, thread);
-
-  const onFocusTip = useCallback((id: string) => setCursor((c) => focusTip(c, tips, id)), [tips]);
-  const onAskAbout = useCallback(
-    (tip: AnchoredTip) => {
-      setCursor((c) => focusTip(c, tips, tip.id));
-      setDraft(t('dock.askAboutPrefill', { hint: tip.hint }).slice(0, 2000));
-      boxRef.current?.focus();
-    },
-    [t, tips],
-  );
-  const send = (text: string) => {
-    const question = text.trim();
-    if (!question) return;
-    setDraft('');
-    setThreadOpen(true);
-    void ask.ask(question);
-  };
+  // --- the live tab's state, kept while another tab is shown ---
+  const live = useLiveTab(coaching, history.turns, ask.ask, { lineStartBySeq, originMs });
+  const answers = useMemo(() => joinTurns(coaching.turns, history.turns, 'answers'), [coaching.turns, history.turns]);
+  const thread = useMemo(() => questionThread(ask.localTurns, answers), [ask.localTurns, answers]);
+  const announcement = useAnnouncement(live.tips, thread);
 
   // The top bar is memoised and these keep their identity between renders, so that the page's renders for each
   // piece of a streaming tip leave the bar (its tabs measure themselves) alone.
@@ -294,13 +182,13 @@ function RunningPage({ calendarEventId, organizationId }: { calendarEventId: str
     () =>
       tab === 'live' ? (
         <ContextChip
-          open={contextOpen}
-          onToggle={() => setContextOpen((open) => !open)}
+          open={live.contextOpen}
+          onToggle={live.toggleContext}
           callType={meeting.callType}
           methodology={meeting.methodology}
         />
       ) : null,
-    [tab, contextOpen, meeting.callType, meeting.methodology],
+    [tab, live.contextOpen, live.toggleContext, meeting.callType, meeting.methodology],
   );
   const connectionKey = JSON.stringify(connection);
   const steadyConnection = useMemo(() => JSON.parse(connectionKey) as CoachingConnection, [connectionKey]);
@@ -335,69 +223,18 @@ function RunningPage({ calendarEventId, organizationId }: { calendarEventId: str
     );
   } else {
     body = (
-      <Box className={classes.liveTab}>
-        {contextOpen ? (
-          <ContextPanel
-            callType={meeting.callType}
-            methodology={meeting.methodology}
-            buyers={coaching.buyers}
-            onHide={() => setContextOpen(false)}
-          />
-        ) : null}
-        <Box
-          px="md"
-          py={6}
-          style={{ display: 'flex', alignItems: 'center', gap: 8, borderBottom: '1px solid var(--mantine-color-default-border)' }}
-        >
-          <Box component="span" aria-hidden w={6} h={6} bg="primary.5" style={{ borderRadius: '50%' }} />
-          <Box component="span" fz="xs" fw={600} tt="uppercase" c="dimmed" style={{ letterSpacing: 0.6 }}>
-            {t('transcript.railLabel')}
-          </Box>
-          <Box
-            component="span"
-            ml="auto"
-            fz="xs"
-            ff="monospace"
-            c="dimmed"
-            aria-label={t('transcript.tipCount', { count: tips.length })}
-          >
-            {String(tips.length).padStart(2, '0')}
-          </Box>
-        </Box>
-        <TranscriptList
-          chunks={transcript.chunks}
-          status={transcript.status}
-          tipsByAnchor={byAnchor}
-          pendingAnchors={coaching.pendingAnchorSeqs}
-          highlightedTipId={shownTipId}
-          repSpeakerId={meeting.repSpeakerId}
-          live={derived.live && meeting.endedAtMs === null}
-          dockHeight={dockHeight}
-          anchor={anchor}
-          onAnchorChange={setAnchor}
-          jump={jump}
-          onFocusTip={onFocusTip}
-          onAskAbout={onAskAbout}
-        />
-        <Dock
-          ref={dockRef}
-          tip={shownTip}
-          tipTime={shownTipTime}
-          position={position}
-          onPrevious={() => setCursor((c) => previousTip(c, tips.length))}
-          onNext={() => setCursor((c) => nextTip(c, tips.length))}
-          onJump={(chunkSeq) => setJump({ chunkSeq, nonce: Date.now() })}
-          thread={thread}
-          threadOpen={threadOpen}
-          onToggleThread={() => setThreadOpen((open) => !open)}
-          draft={draft}
-          onDraftChange={setDraft}
-          onSend={send}
-          sending={ask.sending}
-          onRetry={(turn) => void ask.retry(turn)}
-          boxRef={boxRef}
-        />
-      </Box>
+      <LiveTab
+        tab={live}
+        meeting={meeting}
+        buyers={coaching.buyers}
+        chunks={transcript.chunks}
+        transcriptStatus={transcript.status}
+        pendingAnchors={coaching.pendingAnchorSeqs}
+        live={derived.live && meeting.endedAtMs === null}
+        thread={thread}
+        sending={ask.sending}
+        onRetry={(turn) => void ask.retry(turn)}
+      />
     );
   }
 

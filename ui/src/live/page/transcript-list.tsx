@@ -7,7 +7,7 @@ import { EmptyState, usePulse } from '../../components';
 import { CopyTextButton } from '../ask/copy-button';
 import type { StreamStatus, TranscriptChunk } from '../logic/types';
 import classes from './live-page.module.css';
-import type { AnchoredTip } from './logic/tips';
+import type { AnchoredTip } from '../logic/types';
 import { lineTime } from './logic/call-clock';
 import { isSellerLine, speakerColor, speakerInitial, speakerLabel } from './logic/transcript-rows';
 

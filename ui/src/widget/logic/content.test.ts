@@ -22,19 +22,10 @@ describe('the tip shown', () => {
     expect(tipShown(streaming, [turn('a', '2026-01-01T11:00:00Z')], [])).toMatchObject({ id: 's1', streaming: true });
   });
 
-  it.each([
-    ['the newest live tip', [turn('a', '2026-01-01T10:00:00Z'), turn('b', '2026-01-01T10:05:00Z')], [], 'b'],
-    ['a newer tip from the history', [turn('a', '2026-01-01T10:00:00Z')], [turn('h', '2026-01-01T10:01:00Z')], 'h'],
-    ['answers do not count', [turn('q', '2026-01-01T12:00:00Z', 'ask'), turn('a', '2026-01-01T10:00:00Z')], [], 'a'],
-    ['a tip without time loses to one with', [turn('x', undefined), turn('a', '2026-01-01T10:00:00Z')], [], 'a'],
-  ])('%s', (_why, live, history, id) => {
-    expect(tipShown(null, live, history)?.id).toBe(id);
-  });
-
-  it('takes the stream’s copy of a tip the history also has', () => {
+  it('is otherwise the newest finished tip of the stream and the history together', () => {
     const live = [{ ...turn('a', '2026-01-01T10:00:00Z'), hint: 'live text' }];
-    const history = [{ ...turn('a', '2026-01-01T10:00:00Z'), hint: 'old text' }];
-    expect(tipShown(null, live, history)?.hint).toBe('live text');
+    const history = [{ ...turn('a', '2026-01-01T10:00:00Z'), hint: 'old text' }, turn('o', '2026-01-01T09:00:00Z')];
+    expect(tipShown(null, live, history)).toEqual({ id: 'a', hint: 'live text', createdAt: '2026-01-01T10:00:00Z', streaming: false });
   });
 
   it('is nothing before any tip', () => {

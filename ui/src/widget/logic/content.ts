@@ -1,4 +1,4 @@
-import { mergeTurns, type Buyer, type CoachingTurn, type StreamingTip } from '../../live';
+import { joinTurns, type Buyer, type CoachingTurn, type StreamingTip } from '../../live';
 
 /** The tip the widget shows. */
 export interface ShownTip {
@@ -6,11 +6,6 @@ export interface ShownTip {
   hint: string;
   createdAt: string | null;
   streaming: boolean;
-}
-
-function createdMs(turn: CoachingTurn): number {
-  const ms = turn.createdAt ? Date.parse(turn.createdAt) : NaN;
-  return Number.isFinite(ms) ? ms : -Infinity;
 }
 
 /**
@@ -25,11 +20,7 @@ export function tipShown(
   if (streamingTip) {
     return { id: streamingTip.id, hint: streamingTip.hint, createdAt: streamingTip.createdAt, streaming: true };
   }
-  const candidates = mergeTurns(liveTurns, historyTurns).filter((t) => t.source === 'auto');
-  let best: CoachingTurn | null = null;
-  for (const turn of candidates) {
-    if (best === null || createdMs(turn) > createdMs(best)) best = turn;
-  }
+  const best = joinTurns(liveTurns, historyTurns, 'tips').at(-1);
   return best ? { id: best.id, hint: best.hint, createdAt: best.createdAt ?? null, streaming: false } : null;
 }
 
@@ -51,8 +42,8 @@ export function withKnownAnswers<Q extends AskedQuestion>(
   historyTurns: readonly CoachingTurn[],
 ): Q[] {
   const answers = new Map<string, string>();
-  for (const turn of mergeTurns(liveTurns, historyTurns)) {
-    if (turn.source === 'ask' && turn.hint !== '') answers.set(turn.id, turn.hint);
+  for (const turn of joinTurns(liveTurns, historyTurns, 'answers')) {
+    if (turn.hint !== '') answers.set(turn.id, turn.hint);
   }
   return questions.map((q) => {
     const known = q.askId === undefined ? undefined : answers.get(`ask-${q.askId}`);

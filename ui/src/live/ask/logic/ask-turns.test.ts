@@ -1,7 +1,7 @@
 import { describe, expect, it } from 'vitest';
 import type { CoachingTurn } from '../../logic/types';
 import { cleanAnswer } from './answer-text';
-import { mergeTurns } from '../../logic/coaching-history';
+import { joinTurns } from '../../logic/coaching-history';
 import { answeredTurn, localQuestionTurn, PENDING_ANSWER, questionThread } from './ask-turns';
 
 const T = Date.parse('2026-03-02T10:00:00Z');
@@ -48,7 +48,7 @@ describe('questions in flight and their answers', () => {
       { id: 'auto-g-4', hint: 'a tip', source: 'auto', createdAt: new Date(T + 2500).toISOString() },
       streamed('1', T, 'answer 1 from the stream'),
     ];
-    const merged = mergeTurns(live, history);
+    const merged = joinTurns(live, history, 'answers');
     expect(merged.filter((t) => t.id === 'ask-1')).toHaveLength(1);
     const thread = questionThread([localQuestionTurn('later', T + 4000), localQuestionTurn('earlier', T + 2000)], merged);
     expect(thread.map((t) => t.message)).toEqual(['question 1', 'earlier', 'question 3', 'later']);

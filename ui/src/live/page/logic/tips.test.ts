@@ -1,6 +1,6 @@
 import { describe, expect, it } from 'vitest';
-import type { CoachingTurn } from '../../logic/types';
-import { dockTip, FOLLOW_LATEST, focusTip, liveTips, nextTip, previousTip, tipPosition, tipsByAnchor, type TipCursor } from './tips';
+import type { AnchoredTip, CoachingTurn } from '../../logic/types';
+import { dockTip, FOLLOW_LATEST, focusTip, nextTip, previousTip, tipPosition, tipsByAnchor, type TipCursor } from './tips';
 
 const tip = (id: string, at: string, anchor?: number, over: Partial<CoachingTurn> = {}): CoachingTurn => ({
   id,
@@ -11,29 +11,9 @@ const tip = (id: string, at: string, anchor?: number, over: Partial<CoachingTurn
   ...over,
 });
 
-describe('the tips of the live tab', () => {
-  it('merges stream and history by id, oldest first, and leaves out answers, unanchored and empty tips', () => {
-    const live = [tip('auto-g3-9', '30', 9), tip('auto-g2-5', '20', 5), tip('auto-g9-0', '25')];
-    const history = [
-      tip('auto-g2-5', '20', 5, { hint: 'older copy' }),
-      tip('h1', '10', 2),
-      tip('h2', '15', 3, { hint: '  ' }),
-      tip('ask-1', '12', 2, { source: 'ask' }),
-    ];
-    const tips = liveTips(live, history);
-    expect(tips.map((t) => t.id)).toEqual(['h1', 'auto-g2-5', 'auto-g3-9']);
-    expect(tips[1].hint).toBe('tip auto-g2-5');
-  });
-
-  it('orders tips of the same moment by their utterance, from the stream and from history alike', () => {
-    expect(liveTips([tip('b', '10', 9), tip('a', '10', 4)], []).map((t) => t.id)).toEqual(['a', 'b']);
-    expect(liveTips([], [tip('a', '10', 4), tip('b', '10', 9)]).map((t) => t.id)).toEqual(['a', 'b']);
-  });
-
-  it('shows the newest tip of an anchor shared by several', () => {
-    const tips = liveTips([tip('b', '20', 4), tip('a', '10', 4)], []);
-    expect(tipsByAnchor(tips).get(4)?.id).toBe('b');
-  });
+it('shows the newest tip of an anchor shared by several', () => {
+  const tips = [tip('a', '10', 4), tip('b', '20', 4)] as AnchoredTip[];
+  expect(tipsByAnchor(tips).get(4)?.id).toBe('b');
 });
 
 describe('the tip navigator', () => {

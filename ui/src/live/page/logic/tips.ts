@@ -1,32 +1,4 @@
-import { mergeTurns } from '../../logic/coaching-history';
-import type { CoachingTurn } from '../../logic/types';
-
-/** A tip placed in the transcript: a volunteered tip with an anchor utterance and some text. */
-export interface AnchoredTip extends CoachingTurn {
-  transcriptAnchorSeq: number;
-}
-
-function isAnchoredTip(turn: CoachingTurn): turn is AnchoredTip {
-  return turn.source === 'auto' && typeof turn.transcriptAnchorSeq === 'number' && turn.hint.trim() !== '';
-}
-
-function createdMs(turn: CoachingTurn): number {
-  const ms = turn.createdAt ? Date.parse(turn.createdAt) : NaN;
-  return Number.isFinite(ms) ? ms : 0;
-}
-
-/**
- * The tips of the live tab: the stream's tips plus the history's tips the stream does not have, oldest first.
- * Both lists name a tip the same way, so a tip the history and the stream both hold is shown once.
- */
-export function liveTips(liveTurns: readonly CoachingTurn[], historyTurns: readonly CoachingTurn[]): AnchoredTip[] {
-  return mergeTurns(liveTurns, historyTurns)
-    .filter(isAnchoredTip)
-    .map((tip, order) => ({ tip, order, at: createdMs(tip) }))
-    // Tips written within the same moment (the service's times may be whole seconds) follow their utterances.
-    .sort((a, b) => a.at - b.at || a.tip.transcriptAnchorSeq - b.tip.transcriptAnchorSeq || b.order - a.order)
-    .map((x) => x.tip);
-}
+import type { AnchoredTip } from '../../logic/types';
 
 /** The newest tip of each anchor: when several tips share an utterance, the newest is shown under it. */
 export function tipsByAnchor(tips: readonly AnchoredTip[]): Map<number, AnchoredTip> {

@@ -1,0 +1,92 @@
+import { useElementSize } from '@mantine/hooks';
+import { useCallback, useMemo, useRef, useState } from 'react';
+import { useTranslations } from 'use-intl';
+import { joinTurns } from '../logic/coaching-history';
+import { coachingTurnId } from '../logic/coaching-state';
+import type { AnchoredTip, CoachingTurn } from '../logic/types';
+import type { LiveCoaching } from '../use-live-coaching';
+import { lineTime, tipPositionMs } from './logic/call-clock';
+import { dockTip, FOLLOW_LATEST, focusTip, nextTip, previousTip, tipPosition, tipsByAnchor, type TipCursor } from './logic/tips';
+import type { JumpRequest } from './transcript-list';
+
+/**
+ * The live tab's state: the context panel, the transcript's anchor and jumps, the dock's tip navigator, its thread
+ * and its draft. The page holds it, so that it is kept while another tab is shown.
+ */
+export function useLiveTab(
+  coaching: LiveCoaching,
+  historyTurns: readonly CoachingTurn[],
+  ask: (question: string) => Promise<unknown>,
+  clock: { lineStartBySeq: ReadonlyMap<number, number | null>; originMs: number | null },
+) {
+  const t = useTranslations('liveSession');
+  const [contextOpen, setContextOpen] = useState(false);
+  const [anchor, setAnchor] = useState<number | null>(null);
+  const [cursor, setCursor] = useState<TipCursor>(FOLLOW_LATEST);
+  const [jump, setJump] = useState<JumpRequest | null>(null);
+  const [threadOpen, setThreadOpen] = useState(false);
+  const [draft, setDraft] = useState('');
+  const boxRef = useRef<HTMLTextAreaElement>(null);
+  // Stable, for the memoised top bar's context chip.
+  const toggleContext = useCallback(() => setContextOpen((open) => !open), []);
+  const { ref: dockRef, height: dockHeight } = useElementSize();
+
+  const tips = useMemo(() => joinTurns(coaching.turns, historyTurns, 'placed-tips'), [coaching.turns, historyTurns]);
+  const byAnchor = useMemo(() => tipsByAnchor(tips), [tips]);
+  const position = tipPosition(cursor, tips.length);
+  const streaming = coaching.streamingTip;
+  const streamingTurnId = streaming
+    ? coachingTurnId({ source: 'auto', generationId: streaming.generationId, transcriptAnchorSeq: streaming.transcriptAnchorSeq })
+    : null;
+  const shownTip = dockTip(cursor, tips, streaming && streamingTurnId ? { tip: streaming, turnId: streamingTurnId } : null);
+  // The highlighted card follows the dock: the tip being written becomes that tip's card once finished.
+  const shownTipId = shownTip === streaming ? streamingTurnId : shownTip?.id ?? null;
+  const shownTipTime = shownTip ? lineTime(tipPositionMs(shownTip, clock.lineStartBySeq, clock.originMs)) : '';
+
+  const onFocusTip = useCallback((id: string) => setCursor((c) => focusTip(c, tips, id)), [tips]);
+  const onAskAbout = useCallback(
+    (tip: AnchoredTip) => {
+      setCursor((c) => focusTip(c, tips, tip.id));
+      setDraft(t('dock.askAboutPrefill', { hint: tip.hint }).slice(0, 2000));
+      boxRef.current?.focus();
+    },
+    [t, tips],
+  );
+  const send = (text: string) => {
+    const question = text.trim();
+    if (!question) return;
+    setDraft('');
+    setThreadOpen(true);
+    void ask(question);
+  };
+
+  return {
+    contextOpen,
+    toggleContext,
+    hideContext: () => setContextOpen(false),
+    anchor,
+    setAnchor,
+    jump,
+    jumpTo: (chunkSeq: number) => setJump({ chunkSeq, nonce: Date.now() }),
+    tips,
+    byAnchor,
+    position,
+    previous: () => setCursor((c) => previousTip(c, tips.length)),
+    next: () => setCursor((c) => nextTip(c, tips.length)),
+    shownTip,
+    shownTipId,
+    shownTipTime,
+    onFocusTip,
+    onAskAbout,
+    threadOpen,
+    toggleThread: () => setThreadOpen((open) => !open),
+    draft,
+    setDraft,
+    send,
+    boxRef,
+    dockRef,
+    dockHeight,
+  };
+}
+
+export type LiveTabState = ReturnType<typeof useLiveTab>;
