@@ -1,4 +1,4 @@
-import { refreshAccessToken } from '../session';
+import { currentAccessToken, refreshAccessToken } from '../session';
 import { hostConfig } from '../host';
 import { reportError } from '../reporting';
 
@@ -17,24 +17,23 @@ export interface ApiTransportOptions {
   refreshOn401?: boolean;
 }
 
-function buildHeaders(token: string, extra: Record<string, string> | undefined): Headers {
+function buildHeaders(bearer: string, extra: Record<string, string> | undefined): Headers {
   // Later entries win, so a caller's own Content-Type replaces the default one.
   const headers = new Headers();
   headers.set('Content-Type', 'application/json');
-  headers.set('Authorization', `Bearer ${token}`);
+  headers.set('Authorization', `Bearer ${bearer}`);
   headers.set('X-Halvern-Source', 'desktop');
   for (const [name, value] of Object.entries(extra ?? {})) headers.set(name, value);
   return headers;
 }
 
 /**
- * An authenticated request to the service API. A 401 triggers one token refresh and one retry with the new
- * token. A failure status raises "API <status>: <path> — <body>"; a network failure is raised as received.
+ * An authenticated request to the service API, with the session's access token as it leaves. A 401 triggers one
+ * token refresh and one retry with the new token. A failure status raises "API <status>: <path> — <body>"; a network failure is raised as received.
  * The caller parses the body.
  */
 export async function apiRequest(
   path: string,
-  accessToken: string | null,
   options: ApiRequestOptions = {},
   transport: ApiTransportOptions = {},
 ): Promise<Response> {
@@ -42,13 +41,13 @@ export async function apiRequest(
   const method = options.method ?? 'GET';
   const report = transport.report ?? true;
   const refreshOn401 = transport.refreshOn401 ?? true;
-  const send = (token: string) =>
-    fetch(url, { method, body: options.body, headers: buildHeaders(token, options.headers) });
+  const send = (bearer: string) =>
+    fetch(url, { method, body: options.body, headers: buildHeaders(bearer, options.headers) });
 
   let retriedAfter401 = false;
   let response: Response;
   try {
-    response = await send(accessToken ?? '');
+    response = await send(currentAccessToken() ?? '');
     if (response.status === 401 && refreshOn401) {
       const fresh = await refreshAccessToken();
       if (fresh) {
@@ -86,8 +85,8 @@ export async function apiRequest(
 }
 
 /** `apiRequest` followed by JSON parsing of the body. */
-export async function apiJson<T>(path: string, accessToken: string | null, options?: ApiRequestOptions): Promise<T> {
-  const response = await apiRequest(path, accessToken, options);
+export async function apiJson<T>(path: string, options?: ApiRequestOptions): Promise<T> {
+  const response = await apiRequest(path, options);
   return (await response.json()) as T;
 }
 

@@ -1,15 +1,12 @@
+import { currentAccessToken, refreshAccessToken } from '../session';
 import { liveSessionPath } from './meeting-id';
 
 /**
  * The lean request form used by the session-review read and the two summary-sharing calls: identifiers are
- * percent-encoded here, only the bearer header is sent (plus Content-Type on writes), a 401 gets one retry with
- * the token `onUnauthorized` yields, and failures are left to the caller to word. Nothing is reported.
+ * percent-encoded here, only the bearer header is sent (plus Content-Type on writes), the session's token is read
+ * as the request leaves, a 401 gets one refresh and one retry, and failures are left to the caller to word.
+ * Nothing is reported.
  */
-export interface ReviewRequest {
-  apiBaseUrl: string;
-  accessToken: string;
-  onUnauthorized: () => Promise<string | null>;
-}
 
 export function reviewUrl(
   apiBaseUrl: string,
@@ -22,19 +19,18 @@ export function reviewUrl(
 }
 
 export async function reviewRequest(
-  request: ReviewRequest,
   url: string,
   init: { method?: 'GET' | 'POST'; body?: string } = {},
 ): Promise<Response> {
   const method = init.method ?? 'GET';
-  const send = (token: string) => {
-    const headers: Record<string, string> = { Authorization: `Bearer ${token}` };
+  const send = (bearer: string) => {
+    const headers: Record<string, string> = { Authorization: `Bearer ${bearer}` };
     if (method !== 'GET') headers['Content-Type'] = 'application/json';
     return fetch(url, { method, body: init.body, headers });
   };
-  let response = await send(request.accessToken);
+  let response = await send(currentAccessToken() ?? '');
   if (response.status === 401) {
-    const fresh = await request.onUnauthorized();
+    const fresh = await refreshAccessToken();
     if (fresh) response = await send(fresh);
   }
   return response;

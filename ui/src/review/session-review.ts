@@ -1,6 +1,6 @@
 import { queryOptions, useQuery } from '@tanstack/react-query';
 import { reviewRequest, reviewUrl } from '../api';
-import { authStore, refreshAccessToken, useAuthStore } from '../session';
+import { useHasAccessToken } from '../session';
 import { hostConfig } from '../host';
 import { normaliseSessionReview } from './logic/normalise';
 import { reviewPollDelay } from './logic/polling';
@@ -13,10 +13,7 @@ import type { SessionReview } from './logic/types';
 export async function fetchSessionReview(calendarEventId: string, organizationId: string): Promise<SessionReview> {
   const apiBaseUrl = hostConfig().apiBaseUrl;
   const url = reviewUrl(apiBaseUrl, calendarEventId, '/session-review', organizationId);
-  const response = await reviewRequest(
-    { apiBaseUrl, accessToken: authStore.getState().accessToken ?? '', onUnauthorized: refreshAccessToken },
-    url,
-  );
+  const response = await reviewRequest(url);
   if (!response.ok) throw new Error(`session-review failed: ${response.status}`);
   let body: unknown;
   try {
@@ -53,7 +50,7 @@ export function useSessionReview(
   organizationId: string | null,
   { enabled = true }: { enabled?: boolean } = {},
 ) {
-  const signedIn = useAuthStore((s) => s.accessToken !== null);
+  const signedIn = useHasAccessToken();
   return useQuery({
     ...sessionReviewOptions(calendarEventId, organizationId),
     enabled: enabled && signedIn && organizationId !== null,

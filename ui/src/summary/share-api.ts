@@ -3,13 +3,14 @@ import { reviewRequest, reviewUrl } from '../api';
 import { ShareRequestError } from './logic/share-error';
 import type { ShareOptions, ShareRequestBody, ShareResult } from './logic/share-dialog';
 
-/** What the summary view needs to share: which meeting, for which workspace, and how to ask the service. */
+/**
+ * What the summary view needs to share: which meeting, for which workspace, and where the service is. Who asks
+ * is the session's business: the request helper reads the token as the request leaves.
+ */
 export interface SharingContext {
   calendarEventId: string;
   organizationId: string | null;
-  accessToken: string | null;
   apiBaseUrl: string;
-  refresh: () => Promise<string | null>;
 }
 
 const SECOND = 1000;
@@ -21,22 +22,19 @@ async function readJson<T>(response: Response, failure: string): Promise<T> {
 
 export async function fetchShareOptions(context: SharingContext): Promise<ShareOptions> {
   const url = reviewUrl(context.apiBaseUrl, context.calendarEventId, '/summary/share-options', context.organizationId);
-  const response = await reviewRequest(
-    { apiBaseUrl: context.apiBaseUrl, accessToken: context.accessToken ?? '', onUnauthorized: context.refresh },
-    url,
-  );
+  const response = await reviewRequest(url);
   return normaliseShareOptions(await readJson<unknown>(response, 'share-options failed'));
 }
 
 /**
- * The share options, read only while the dialog is open. The token says who asks, not what is read, so it is not
- * part of the key.
+ * The share options, read only while the dialog is open and the page is signed in (`enabled`). The token says who
+ * asks, not what is read, so it is not part of the key.
  */
-export function shareOptionsOptions(context: SharingContext, open: boolean) {
+export function shareOptionsOptions(context: SharingContext, enabled: boolean) {
   return queryOptions({
     queryKey: ['live-session', context.calendarEventId, 'share-options', context.organizationId],
     queryFn: () => fetchShareOptions(context),
-    enabled: open && !!context.accessToken && !!context.organizationId && !!context.calendarEventId,
+    enabled: enabled && !!context.organizationId && !!context.calendarEventId,
     staleTime: 30 * SECOND,
     retry: 1,
   });
@@ -44,11 +42,7 @@ export function shareOptionsOptions(context: SharingContext, open: boolean) {
 
 export async function sendSummaryShare(context: SharingContext, body: ShareRequestBody): Promise<ShareResult> {
   const url = reviewUrl(context.apiBaseUrl, context.calendarEventId, '/summary/share');
-  const response = await reviewRequest(
-    { apiBaseUrl: context.apiBaseUrl, accessToken: context.accessToken ?? '', onUnauthorized: context.refresh },
-    url,
-    { method: 'POST', body: JSON.stringify(body) },
-  );
+  const response = await reviewRequest(url, { method: 'POST', body: JSON.stringify(body) });
   const result = await readJson<Partial<ShareResult>>(response, 'share failed');
   return {
     sent: typeof result.sent === 'number' ? result.sent : 0,

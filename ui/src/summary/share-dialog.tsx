@@ -44,6 +44,7 @@ import {
 import { twoDigits } from './logic/sections';
 import { sendSummaryShare, shareOptionsOptions, type SharingContext } from './share-api';
 import { DeferredTooltip } from '../components';
+import { useHasAccessToken } from '../session';
 
 const CLOSE_AFTER_SENT_MS = 1200;
 
@@ -161,7 +162,8 @@ function SectionCard({ section, checked, onToggle }: { section: ShareSection; ch
 export function ShareDialog({ opened, onClose, sharing }: { opened: boolean; onClose: () => void; sharing: SharingContext }) {
   const t = useTranslations('liveSession.summary.share');
   const narrow = useMediaQuery('(max-width: 900px)') ?? false;
-  const query = useQuery(shareOptionsOptions(sharing, opened));
+  const signedIn = useHasAccessToken();
+  const query = useQuery(shareOptionsOptions(sharing, opened && signedIn));
   const options = query.data;
   const [state, dispatch] = useReducer(reducer, initialShareDialogState);
   const [sending, setSending] = useState(false);
@@ -272,7 +274,7 @@ export function ShareDialog({ opened, onClose, sharing }: { opened: boolean; onC
   else if (state.error?.kind === 'send') errorLine = t('sendErrorMessage');
 
   let body;
-  if (!sharing.accessToken || query.isPending) {
+  if (!signedIn || query.isPending) {
     body = (
       <Center py={60}>
         <Loader size="sm" aria-label={t('loading')} />

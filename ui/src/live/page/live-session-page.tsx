@@ -16,7 +16,7 @@ import { useAuth } from '../../auth';
 import { onEverySecond, useActiveSessionStore } from '../../components';
 import { hostConfig } from '../../host';
 import { NO_SUMMARY, PENDING_SUMMARY, useSessionReview, type SessionReview, type Summary } from '../../review';
-import { refreshAccessToken, useAuthStore } from '../../session';
+import { useAuthStore } from '../../session';
 import type { SharingContext } from '../../summary';
 import { PENDING_ANSWER, questionThread } from '../ask/logic/ask-turns';
 import { mergeTurns } from '../logic/coaching-history';
@@ -201,8 +201,8 @@ function RunningPage({ calendarEventId, organizationId }: { calendarEventId: str
 
   const derived = deriveMeeting(meeting, context.isSuccess || context.isError);
   const originMs = callOrigin(meeting.startedAt, heardOriginMs);
-  const { accessToken: signedInToken } = useAuth();
-  const connection = coachingConnection({ signedIn: Boolean(signedInToken), ended: derived.sessionOver, streams: [coaching, transcript] });
+  const { isLoggedIn } = useAuth();
+  const connection = coachingConnection({ signedIn: isLoggedIn, ended: derived.sessionOver, streams: [coaching, transcript] });
   const sessionTitle = useActiveSessionStore((s) => s.sessionTitle);
   const title = meeting.meetingTitle ?? sessionTitle ?? t('defaultSessionTitle');
 
@@ -245,17 +245,14 @@ function RunningPage({ calendarEventId, organizationId }: { calendarEventId: str
   const shownTipTime = shownTip ? lineTime(tipPositionMs(shownTip, lineStartBySeq, originMs)) : '';
 
   // --- the session review for the summary tab (the post-call tab reads the same cached query) ---
-  const { accessToken } = useAuth();
   const review = useSessionReview(calendarEventId, organizationId, { enabled: tab === 'summary' });
   const sharing = useMemo<SharingContext>(
     () => ({
       calendarEventId,
       organizationId,
-      accessToken,
       apiBaseUrl: hostConfig().apiBaseUrl,
-      refresh: refreshAccessToken,
     }),
-    [calendarEventId, organizationId, accessToken],
+    [calendarEventId, organizationId],
   );
 
   const ask = useAskWithPlaceholder({
@@ -430,9 +427,9 @@ function RunningPage({ calendarEventId, organizationId }: { calendarEventId: str
  */
 export function LiveSessionPage() {
   const { calendarEventId } = useParams();
-  const { accessToken } = useAuth();
+  const { isLoggedIn } = useAuth();
   const organizationId = useAuthStore((s) => s.orgId);
-  if (!calendarEventId || !accessToken) {
+  if (!calendarEventId || !isLoggedIn) {
     return (
       <Center h="100%">
         <Loader size="sm" />
