@@ -42,7 +42,6 @@ const TOKEN_CARRIERS = [
 const TOKEN_TRANSPORTS = [
   'src/session/**',
   'src/api/api-request.ts',
-  'src/api/review-request.ts',
   'src/live/relay-stream.ts',
   'src/live/connection-loop.ts',
   'src/host/**',

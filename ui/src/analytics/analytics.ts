@@ -28,7 +28,7 @@ let unsubscribeWaiting: (() => void) | null = null;
 
 /** The request helper reads the token as the request leaves; callers send only while there is one. */
 function post(body: string): void {
-  apiRequest('/analytics/track', { method: 'POST', body }, { report: false, refreshOn401: false }).catch(
+  apiRequest('/analytics/track', { method: 'POST', body, report: false, on401: 'fail' }).catch(
     () => undefined,
   );
 }

@@ -4,7 +4,7 @@ import { installFakeHost, uninstallFakeHost } from '../host/testing';
 import { setSessionToken } from '../session/testing';
 import { type FetchCall, json, stubFetch, text } from '../testing';
 import { setErrorReporter } from '../reporting';
-import { apiRequest } from './api-request';
+import { apiRequest, type HeaderSet, reviewPath } from './api-request';
 
 const API = 'http://127.0.0.1:4010';
 const FILE = 'session-127-0-0-1-4010.json';
@@ -58,18 +58,53 @@ describe('apiRequest', () => {
     expect(calls[0].headers.get('X-Extra')).toBe('1');
   });
 
+  it.each([
+    ['a read', 'GET', ['authorization']],
+    ['a write', 'POST', ['authorization', 'content-type']],
+  ])('sends only the bearer in the review form on %s, plus Content-Type on writes', async (_why, method, names) => {
+    const calls = service({ api: () => json({}) });
+    setSessionToken('tok');
+    await apiRequest('/live-session/c1/summary/share', { method, headerSet: 'bearer' });
+    expect([...calls[0].headers.keys()].sort()).toEqual(names);
+  });
+
+  it('percent-encodes both identifiers of a review-form path, and refuses an id that would leave the meeting', () => {
+    expect(reviewPath('cal:1@x', '/session-review', 'org&2')).toBe('/live-session/cal%3A1%40x/session-review?organizationId=org%262');
+    expect(reviewPath('c1', '/summary/share')).toBe('/live-session/c1/summary/share');
+    expect(() => reviewPath('cal/1 ?', '/session-review')).toThrow('Not a meeting id');
+  });
+
+  it('hands every answer to the caller’s parser, reporting nothing', async () => {
+    service({ api: () => text('nope', 404) });
+    const status = await apiRequest('/x', { parse: async (response) => response.status, report: false });
+    expect(status).toBe(404);
+    expect(reports).toHaveLength(0);
+  });
+
+  it('takes a 401 as the answer when told not to refresh (the analytics relay)', async () => {
+    const calls = service();
+    setSessionToken('old');
+    await expect(apiRequest('/analytics/track', { on401: 'fail', report: false })).rejects.toThrow('API 401');
+    expect(calls.map((c) => c.url.replace(API, ''))).toEqual(['/analytics/track']);
+    expect(reports).toHaveLength(0);
+  });
+
   it('sends "Bearer " alone without a token', async () => {
     const calls = service({ api: () => json({}) });
     await apiRequest('/auth/me');
     expect(calls[0].headers.get('Authorization')).toBe('Bearer');
   });
 
-  it('retries once with the refreshed token after a 401', async () => {
+  it.each<[string, HeaderSet]>([
+    ['the service form', 'service'],
+    ['the review form', 'bearer'],
+  ])('retries once with the refreshed token after a 401, in %s', async (_why, headerSet) => {
     const calls = service();
     setSessionToken('old');
-    const response = await apiRequest('/auth/me');
+    const response = await apiRequest('/auth/me', { headerSet });
     expect(response.status).toBe(200);
     expect(calls.map((c) => c.url.replace(API, ''))).toEqual(['/auth/me', '/auth/device/token', '/auth/me']);
+    expect(calls[0].headers.get('Authorization')).toBe('Bearer old');
     expect(calls[2].headers.get('Authorization')).toBe('Bearer fresh');
   });
 

@@ -20,8 +20,8 @@ import type {
  * The service reads and writes the screens use, as query options. Keys hold every identifier the fetcher reads.
  * The access token is not part of a key: it says who asks, not what is read, and the request helper takes it from
  * the session store when the request leaves, so a refreshed token is used at once. A meeting id is checked and percent-encoded into
- * every path (liveSessionPath); the review-form reads (session review, share options) live with their screens (see
- * review-request.ts).
+ * every path (liveSessionPath); the review-form reads (session review, share options) live with their screens and
+ * go through the same request helper (see `reviewPath`).
  */
 
 function get<T>(path: string): Promise<T> {

@@ -1,5 +1,5 @@
 import { queryOptions, useQuery } from '@tanstack/react-query';
-import { reviewRequest, reviewUrl } from '../api';
+import { apiRequest, reviewPath } from '../api';
 import { useHasAccessToken } from '../session';
 import { hostConfig } from '../host';
 import { normaliseSessionReview } from './logic/normalise';
@@ -11,17 +11,21 @@ import type { SessionReview } from './logic/types';
  * "session-review failed: <status>", a body that is not JSON "session-review returned non-JSON from <url>".
  */
 export async function fetchSessionReview(calendarEventId: string, organizationId: string): Promise<SessionReview> {
-  const apiBaseUrl = hostConfig().apiBaseUrl;
-  const url = reviewUrl(apiBaseUrl, calendarEventId, '/session-review', organizationId);
-  const response = await reviewRequest(url);
-  if (!response.ok) throw new Error(`session-review failed: ${response.status}`);
-  let body: unknown;
-  try {
-    body = JSON.parse(await response.text());
-  } catch {
-    throw new Error(`session-review returned non-JSON from ${url}`);
-  }
-  return normaliseSessionReview(body);
+  const path = reviewPath(calendarEventId, '/session-review', organizationId);
+  return apiRequest(path, {
+    headerSet: 'bearer',
+    report: false,
+    parse: async (response) => {
+      if (!response.ok) throw new Error(`session-review failed: ${response.status}`);
+      let body: unknown;
+      try {
+        body = JSON.parse(await response.text());
+      } catch {
+        throw new Error(`session-review returned non-JSON from ${hostConfig().apiBaseUrl}${path}`);
+      }
+      return normaliseSessionReview(body);
+    },
+  });
 }
 
 /**

@@ -43,7 +43,6 @@ const OPTIONS = {
 const sharing = (): SharingContext => ({
   calendarEventId: 'evt:1',
   organizationId: 'org-1',
-  apiBaseUrl: 'http://api.test',
 });
 
 let host: FakeHost;
@@ -169,7 +168,7 @@ describe('share dialog', () => {
     expect(calls).toHaveLength(0);
     await openDialog();
     expect(await screen.findByText('You no longer have access to this call.')).toBeInTheDocument();
-    expect(calls[0].url).toBe('http://api.test/live-session/evt%3A1/summary/share-options?organizationId=org-1');
+    expect(calls[0].url).toBe('http://127.0.0.1:4010/live-session/evt%3A1/summary/share-options?organizationId=org-1');
   });
 
   it('sends to a teammate, an attendee and typed addresses, and names who could not be reached', async () => {
@@ -203,7 +202,7 @@ describe('share dialog', () => {
       await within(dialog).findByText("Some recipients couldn't be reached: unreachable@acme.example"),
     ).toHaveAttribute('role', 'alert');
     const post = calls.find((c) => c.method === 'POST')!;
-    expect(post.url).toBe('http://api.test/live-session/evt%3A1/summary/share');
+    expect(post.url).toBe('http://127.0.0.1:4010/live-session/evt%3A1/summary/share');
     expect(JSON.parse(post.body!)).toEqual({
       organizationId: 'org-1',
       sectionKeys: ['overview', 'risks'],

@@ -14,7 +14,6 @@ import {
 } from '../../api';
 import { useAuth } from '../../auth';
 import { onEverySecond, useActiveSessionStore } from '../../components';
-import { hostConfig } from '../../host';
 import { NO_SUMMARY, PENDING_SUMMARY, useSessionReview, type SessionReview, type Summary } from '../../review';
 import { useAuthStore } from '../../session';
 import type { SharingContext } from '../../summary';
@@ -250,7 +249,6 @@ function RunningPage({ calendarEventId, organizationId }: { calendarEventId: str
     () => ({
       calendarEventId,
       organizationId,
-      apiBaseUrl: hostConfig().apiBaseUrl,
     }),
     [calendarEventId, organizationId],
   );
