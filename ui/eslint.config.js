@@ -22,6 +22,34 @@ const TOOLKIT_TOOLTIP = {
 };
 const TOOLTIP_CODE = 'src/components/tooltip-code.ts';
 
+/**
+ * The session store is the one carrier of the access token: the transports read it when a request or stream leaves.
+ * Anywhere else a prop, a parameter or a field of that name would be a second carrier, so it is refused. The session
+ * itself, the transports (the request helpers, the stream client, the host bridge that hands the token to the host's
+ * relay and notification stream) and test fakes that record what a transport sent may name it.
+ */
+const TOKEN_NAME = '/^(accessToken|token|refreshToken)$/';
+const TOKEN_MESSAGE =
+  'The access token travels only through the session store: read it in a transport (api/, the stream client), not as a prop, parameter or field.';
+const TOKEN_CARRIERS = [
+  `JSXAttribute[name.name=${TOKEN_NAME}]`,
+  `:function > Identifier.params[name=${TOKEN_NAME}]`,
+  `:function > AssignmentPattern.params > Identifier.left[name=${TOKEN_NAME}]`,
+  `:function > ObjectPattern.params > Property[key.name=${TOKEN_NAME}]`,
+  `:function > AssignmentPattern.params > ObjectPattern.left > Property[key.name=${TOKEN_NAME}]`,
+  `TSPropertySignature[key.name=${TOKEN_NAME}]`,
+  `PropertyDefinition[key.name=${TOKEN_NAME}]`,
+].map((selector) => ({ selector, message: TOKEN_MESSAGE }));
+const TOKEN_TRANSPORTS = [
+  'src/session/**',
+  'src/api/api-request.ts',
+  'src/live/relay-stream.ts',
+  'src/live/connection-loop.ts',
+  'src/host/**',
+  'src/testing/**',
+  'src/*/testing/**',
+];
+
 function boundaryRule(depth) {
   const up = '\\.\\./'.repeat(depth);
   return {
@@ -71,6 +99,11 @@ export default tseslint.config(
     files: ['src/*/index.ts', 'src/*/testing/index.ts'],
     plugins: { areas },
     rules: { 'areas/named-entry-exports': 'error' },
+  },
+  {
+    files: ['src/**/*.{ts,tsx}'],
+    ignores: TOKEN_TRANSPORTS,
+    rules: { 'no-restricted-syntax': ['error', ...TOKEN_CARRIERS] },
   },
   {
     files: ['*.js', 'scripts/**/*.mjs'],

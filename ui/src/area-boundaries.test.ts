@@ -35,6 +35,26 @@ describe('area boundaries', () => {
   ])('the toolkit tooltip imported by %s → refused %s', async (_why, file, expected) => {
     expect(await refused(file, '@mantine/core', 'Tooltip')).toBe(expected);
   });
+
+  // The session store is the token's one carrier: a prop, a parameter or a field of that name anywhere else is a
+  // second one.
+  it.each([
+    ['a component prop', 'src/summary/a.tsx', 'export const A = () => <B accessToken="x" />;\nconst B = (_: object) => null;', true],
+    ['a function parameter', 'src/auth/a.ts', 'export function load(accessToken: string) { return accessToken; }', true],
+    ['a parameter with a default', 'src/live/a.ts', "export const load = (token = '') => token;", true],
+    ['a destructured prop', 'src/widget/a.tsx', 'export function A({ token }: { token: string }) { return token; }', true],
+    ['a context value’s field', 'src/auth/a.ts', 'export interface Value { refreshToken: () => Promise<string> }', true],
+    ['a class field', 'src/live/a.ts', 'export class C { token = 1; }', true],
+    ['a read from the session', 'src/live/a.ts', "import { currentAccessToken } from '../session';\nexport const t = currentAccessToken();", false],
+    ['a service response in a test', 'src/auth/a.test.ts', "export const body = { accessToken: 'a', deviceToken: 'd' };", false],
+    ['the session itself', 'src/session/a.ts', 'export function set(accessToken: string) { return accessToken; }', false],
+    ['the request helper', 'src/api/api-request.ts', 'export function send(token: string) { return token; }', false],
+    ['the stream client', 'src/live/relay-stream.ts', 'export interface Options { token: string }', false],
+    ['a test fake of a transport', 'src/live/testing/fake-relay.ts', 'export interface Connect { token: string }', false],
+  ])('a token named by %s in %s → refused %s', async (_why, file, code, expected) => {
+    const [result] = await eslint.lintText(`${code}\n`, { filePath: file });
+    expect(result.messages.some((m) => m.ruleId === 'no-restricted-syntax')).toBe(expected);
+  });
 });
 
 describe('lazy screens and entries', () => {

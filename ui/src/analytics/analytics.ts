@@ -1,6 +1,6 @@
 import { apiRequest } from '../api';
 import { clipReportedError, clipReportedProperties, setErrorReporter } from '../reporting';
-import { authStore } from '../session';
+import { authStore, currentAccessToken } from '../session';
 
 /**
  * The product-analytics client. Events are relayed to the service at "/analytics/track", one POST per event,
@@ -26,28 +26,27 @@ export const MAX_WAITING_EVENTS = 20;
 let waiting: string[] = [];
 let unsubscribeWaiting: (() => void) | null = null;
 
-function post(body: string, token: string): void {
-  apiRequest('/analytics/track', token, { method: 'POST', body }, { report: false, refreshOn401: false }).catch(
+/** The request helper reads the token as the request leaves; callers send only while there is one. */
+function post(body: string): void {
+  apiRequest('/analytics/track', { method: 'POST', body, report: false, on401: 'fail' }).catch(
     () => undefined,
   );
 }
 
 function sendWaiting(): void {
-  const token = authStore.getState().accessToken;
-  if (!token) return;
+  if (currentAccessToken() === null) return;
   const bodies = waiting;
   waiting = [];
   unsubscribeWaiting?.();
   unsubscribeWaiting = null;
-  for (const body of bodies) post(body, token);
+  for (const body of bodies) post(body);
 }
 
 function send(event: Props): void {
   // The context is taken now: it describes when the event happened, not when it could be sent.
   const body = JSON.stringify({ ...event, context: context() });
-  const token = authStore.getState().accessToken;
-  if (token) {
-    post(body, token);
+  if (currentAccessToken() !== null) {
+    post(body);
     return;
   }
   waiting.push(body);

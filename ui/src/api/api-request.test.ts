@@ -1,9 +1,10 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { authStore, sessionRecords } from '../session';
 import { installFakeHost, uninstallFakeHost } from '../host/testing';
+import { setSessionToken } from '../session/testing';
 import { type FetchCall, json, stubFetch, text } from '../testing';
 import { setErrorReporter } from '../reporting';
-import { apiRequest } from './api-request';
+import { apiRequest, type HeaderSet, reviewPath } from './api-request';
 
 const API = 'http://127.0.0.1:4010';
 const FILE = 'session-127-0-0-1-4010.json';
@@ -43,7 +44,8 @@ function service(options: { exchange?: (call: FetchCall) => Response; api?: (cal
 describe('apiRequest', () => {
   it('sends the base URL, bearer and source headers, with the caller’s headers winning', async () => {
     const calls = service({ api: () => json({}) });
-    await apiRequest('/live-session/active?organizationId=o1', 'tok', {
+    setSessionToken('tok');
+    await apiRequest('/live-session/active?organizationId=o1', {
       method: 'POST',
       body: '{}',
       headers: { 'content-type': 'text/plain', 'X-Extra': '1' },
@@ -56,23 +58,60 @@ describe('apiRequest', () => {
     expect(calls[0].headers.get('X-Extra')).toBe('1');
   });
 
+  it.each([
+    ['a read', 'GET', ['authorization']],
+    ['a write', 'POST', ['authorization', 'content-type']],
+  ])('sends only the bearer in the review form on %s, plus Content-Type on writes', async (_why, method, names) => {
+    const calls = service({ api: () => json({}) });
+    setSessionToken('tok');
+    await apiRequest('/live-session/c1/summary/share', { method, headerSet: 'bearer' });
+    expect([...calls[0].headers.keys()].sort()).toEqual(names);
+  });
+
+  it('percent-encodes both identifiers of a review-form path, and refuses an id that would leave the meeting', () => {
+    expect(reviewPath('cal:1@x', '/session-review', 'org&2')).toBe('/live-session/cal%3A1%40x/session-review?organizationId=org%262');
+    expect(reviewPath('c1', '/summary/share')).toBe('/live-session/c1/summary/share');
+    expect(() => reviewPath('cal/1 ?', '/session-review')).toThrow('Not a meeting id');
+  });
+
+  it('hands every answer to the caller’s parser, reporting nothing', async () => {
+    service({ api: () => text('nope', 404) });
+    const status = await apiRequest('/x', { parse: async (response) => response.status, report: false });
+    expect(status).toBe(404);
+    expect(reports).toHaveLength(0);
+  });
+
+  it('takes a 401 as the answer when told not to refresh (the analytics relay)', async () => {
+    const calls = service();
+    setSessionToken('old');
+    await expect(apiRequest('/analytics/track', { on401: 'fail', report: false })).rejects.toThrow('API 401');
+    expect(calls.map((c) => c.url.replace(API, ''))).toEqual(['/analytics/track']);
+    expect(reports).toHaveLength(0);
+  });
+
   it('sends "Bearer " alone without a token', async () => {
     const calls = service({ api: () => json({}) });
-    await apiRequest('/auth/me', null);
+    await apiRequest('/auth/me');
     expect(calls[0].headers.get('Authorization')).toBe('Bearer');
   });
 
-  it('retries once with the refreshed token after a 401', async () => {
+  it.each<[string, HeaderSet]>([
+    ['the service form', 'service'],
+    ['the review form', 'bearer'],
+  ])('retries once with the refreshed token after a 401, in %s', async (_why, headerSet) => {
     const calls = service();
-    const response = await apiRequest('/auth/me', 'old');
+    setSessionToken('old');
+    const response = await apiRequest('/auth/me', { headerSet });
     expect(response.status).toBe(200);
     expect(calls.map((c) => c.url.replace(API, ''))).toEqual(['/auth/me', '/auth/device/token', '/auth/me']);
+    expect(calls[0].headers.get('Authorization')).toBe('Bearer old');
     expect(calls[2].headers.get('Authorization')).toBe('Bearer fresh');
   });
 
   it('lets three simultaneous 401s share one exchange, each retrying with its token', async () => {
     const calls = service();
-    const responses = await Promise.all(['/a', '/b', '/c'].map((p) => apiRequest(p, 'old')));
+    setSessionToken('old');
+    const responses = await Promise.all(['/a', '/b', '/c'].map((p) => apiRequest(p)));
     expect(responses.map((r) => r.status)).toEqual([200, 200, 200]);
     expect(calls.filter((c) => c.url.endsWith('/auth/device/token'))).toHaveLength(1);
     const retries = calls.filter((c) => c.headers.get('Authorization') === 'Bearer fresh');
@@ -81,14 +120,16 @@ describe('apiRequest', () => {
 
   it('raises the 401 after a retry that is refused again, and never retries twice', async () => {
     const calls = service({ api: () => text('still no', 401) });
-    await expect(apiRequest('/auth/me', 'old')).rejects.toThrow('API 401: /auth/me — still no');
+    setSessionToken('old');
+    await expect(apiRequest('/auth/me')).rejects.toThrow('API 401: /auth/me — still no');
     expect(calls.filter((c) => c.url.endsWith('/auth/me'))).toHaveLength(2);
     expect(reports[0]).toMatchObject({ source: 'api', status: 401, retriedAfter401: true, method: 'GET' });
   });
 
   it('does not resend when the refresh yields no token', async () => {
     const calls = service({ exchange: () => text('down', 503) });
-    await expect(apiRequest('/auth/me', 'old')).rejects.toThrow('API 401: /auth/me — expired');
+    setSessionToken('old');
+    await expect(apiRequest('/auth/me')).rejects.toThrow('API 401: /auth/me — expired');
     expect(calls.filter((c) => c.url.endsWith('/auth/me'))).toHaveLength(1);
     expect(reports.at(-1)).toMatchObject({ path: '/auth/me', retriedAfter401: false });
   });
@@ -96,7 +137,7 @@ describe('apiRequest', () => {
   it('carries the whole body in the error but reports only 500 characters of it', async () => {
     const body = 'x'.repeat(2_000);
     service({ api: () => text(body, 500) });
-    await expect(apiRequest('/usage?organizationId=o1', 'tok')).rejects.toThrow(
+    await expect(apiRequest('/usage?organizationId=o1')).rejects.toThrow(
       `API 500: /usage?organizationId=o1 — ${body}`,
     );
     expect(reports).toHaveLength(1);
@@ -111,7 +152,7 @@ describe('apiRequest', () => {
     stubFetch(() => {
       throw failure;
     });
-    await expect(apiRequest('/workspaces', 'tok')).rejects.toBe(failure);
+    await expect(apiRequest('/workspaces')).rejects.toBe(failure);
     expect(reports[0]).toMatchObject({ source: 'api', path: '/workspaces', status: 0, networkError: true });
   });
 });

@@ -1,5 +1,4 @@
 import { queryOptions } from '@tanstack/react-query';
-import { authStore } from '../session';
 import { apiJson } from './api-request';
 import { liveSessionPath } from './meeting-id';
 import type {
@@ -19,22 +18,18 @@ import type {
 
 /**
  * The service reads and writes the screens use, as query options. Keys hold every identifier the fetcher reads.
- * The access token is not part of a key: it says who asks, not what is read, and it is taken from `AuthStore`
- * when the request leaves, so a refreshed token is used at once. A meeting id is checked and percent-encoded into
- * every path (liveSessionPath); the review-form reads (session review, share options) live with their screens (see
- * review-request.ts).
+ * The access token is not part of a key: it says who asks, not what is read, and the request helper takes it from
+ * the session store when the request leaves, so a refreshed token is used at once. A meeting id is checked and percent-encoded into
+ * every path (liveSessionPath); the review-form reads (session review, share options) live with their screens and
+ * go through the same request helper (see `reviewPath`).
  */
 
-function token(): string | null {
-  return authStore.getState().accessToken;
-}
-
 function get<T>(path: string): Promise<T> {
-  return apiJson<T>(path, token());
+  return apiJson<T>(path);
 }
 
 function post<T>(path: string, body: unknown): Promise<T> {
-  return apiJson<T>(path, token(), { method: 'POST', body: JSON.stringify(body) });
+  return apiJson<T>(path, { method: 'POST', body: JSON.stringify(body) });
 }
 
 const SECOND = 1000;
@@ -42,12 +37,12 @@ const MINUTE = 60 * SECOND;
 
 // --- read once per sign-in by the bootstrap, directly (not cached) ---
 
-export function fetchMe(accessToken: string | null): Promise<MeResponse> {
-  return apiJson<MeResponse>('/auth/me', accessToken);
+export function fetchMe(): Promise<MeResponse> {
+  return get<MeResponse>('/auth/me');
 }
 
-export function fetchWorkspaces(accessToken: string | null): Promise<WorkspacesResponse> {
-  return apiJson<WorkspacesResponse>('/workspaces', accessToken);
+export function fetchWorkspaces(): Promise<WorkspacesResponse> {
+  return get<WorkspacesResponse>('/workspaces');
 }
 
 // --- cached reads ---

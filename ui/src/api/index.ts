@@ -1,8 +1,8 @@
 /**
- * The coaching service's HTTP API: authenticated requests (one refresh and retry after a 401), the reads and
+ * The coaching service's HTTP API: the one request path (the session's token, one refresh and retry after a 401), the reads and
  * writes the screens use as query options and functions, the page-wide query cache, and the response types.
  */
-export { apiRequest, isNetworkFailure } from './api-request';
+export { apiRequest, type ApiRequestOptions, isNetworkFailure, reviewPath } from './api-request';
 export {
   activeSessionOptions,
   askCoach,
@@ -20,7 +20,6 @@ export {
 } from './endpoints';
 export { isMeetingId, liveSessionPath } from './meeting-id';
 export { createQueryClient } from './query-client';
-export { reviewRequest, reviewUrl } from './review-request';
 export type {
   ActiveSession,
   ActiveSessionResponse,

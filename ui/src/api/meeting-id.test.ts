@@ -4,7 +4,7 @@ import { authStore, sessionRecords } from '../session';
 import { json, stubFetch } from '../testing';
 import { askCoach, coachingHistoryOptions, sessionContextOptions } from './endpoints';
 import { isMeetingId, liveSessionPath } from './meeting-id';
-import { reviewUrl } from './review-request';
+import { reviewPath } from './api-request';
 
 describe('isMeetingId', () => {
   it.each([
@@ -69,7 +69,7 @@ describe('service paths of a meeting', () => {
   });
 
   it('the review form and the stream relay build the same path', () => {
-    expect(reviewUrl(API, 'a:b', '/session-review')).toBe(`${API}${liveSessionPath('a:b')}/session-review`);
-    expect(() => reviewUrl(API, '..', '/session-review')).toThrow('Not a meeting id');
+    expect(reviewPath('a:b', '/session-review')).toBe(`${liveSessionPath('a:b')}/session-review`);
+    expect(() => reviewPath('..', '/session-review')).toThrow('Not a meeting id');
   });
 });

@@ -20,7 +20,7 @@ function signIn() {
 }
 
 function renderFrame(route: string) {
-  return renderApp(route, { isLoggedIn: true, accessToken: 'token' });
+  return renderApp(route, { isLoggedIn: true });
 }
 
 const location = () => screen.getByTestId('location').textContent;

@@ -35,7 +35,7 @@ describe('route guard', () => {
   });
 
   it('sends a signed-in user from an unknown path to the meetings list, inside the frame', async () => {
-    renderApp('/no/such/page', { isLoggedIn: true, accessToken: 'token' });
+    renderApp('/no/such/page', { isLoggedIn: true });
     await waitFor(() => expect(location()).toBe('/sessions'));
     expect(screen.getByRole('navigation')).toBeInTheDocument();
   });
@@ -46,7 +46,7 @@ describe('route guard', () => {
     ['an encoded slash', '/live/a%2Fb'],
   ])('sends a signed-in user from a live route with %s to the meetings list, reading nothing of it', async (_why, route) => {
     const calls = stubFetch(() => text('offline', 503));
-    renderApp(route, { isLoggedIn: true, accessToken: 'token' });
+    renderApp(route, { isLoggedIn: true });
     await waitFor(() => expect(location()).toBe('/sessions'));
     expect(calls.filter((call) => call.url.includes('/live-session/') && !/live-session\/(active|history|credits)/.test(call.url))).toEqual([]);
   });

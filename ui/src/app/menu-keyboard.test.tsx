@@ -32,7 +32,7 @@ afterEach(() => {
 const key = (k: string) => fireEvent.keyDown(document.activeElement!, { key: k });
 
 async function openUserMenu() {
-  renderApp('/sessions', { isLoggedIn: true, accessToken: 'token' });
+  renderApp('/sessions', { isLoggedIn: true });
   const account = await screen.findByRole('button', { name: /Account and preferences/ });
   fireEvent.click(account);
   await waitFor(() => expect(document.activeElement).toHaveTextContent('Theme'));

@@ -1,6 +1,6 @@
 import { useQuery } from '@tanstack/react-query';
 import { type ActiveSession, activeSessionOptions } from '../api';
-import { useAuthStore } from '../session';
+import { useAuthStore, useHasAccessToken } from '../session';
 
 /** What the frame knows about the meeting that is live now. */
 export interface ActiveSessionAnswer {
@@ -17,7 +17,7 @@ export interface ActiveSessionAnswer {
  */
 export function useActiveSessionAnswer(): ActiveSessionAnswer {
   const orgId = useAuthStore((s) => s.orgId);
-  const hasToken = useAuthStore((s) => s.accessToken !== null);
+  const hasToken = useHasAccessToken();
   const query = useQuery({ ...activeSessionOptions(orgId), enabled: orgId !== null && hasToken });
   if (query.data === undefined) return { active: null, known: false };
   const active = query.data?.active ?? null;

@@ -3,7 +3,7 @@ import { type ReactElement, useContext } from 'react';
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { type FakeHost, installFakeHost, uninstallFakeHost } from '../host/testing';
 import { deferred, json, jwtExpiringIn, renderWithProviders, settle, stubFetch } from '../testing';
-import { authStore, readSessionRecord, refreshAccessToken, sessionRecords } from '../session';
+import { authStore, readSessionRecord, refreshAccessToken, sessionRecords, useAuthStore } from '../session';
 import { AuthContext, AuthProvider, STARTUP_TIMEOUT_MS, useAuth } from './auth-context';
 
 /** The page's providers with the real sign-in state against the fake host. */
@@ -14,16 +14,18 @@ function renderWithAuth(ui: ReactElement, options?: Parameters<typeof renderWith
 const API = 'http://127.0.0.1:4010';
 const FILE = 'session-127-0-0-1-4010.json';
 
+/** The context's phase, and the token the session holds meanwhile (`held`): the context itself carries none. */
 function Probe() {
-  const { loading, isLoggedIn, accessToken } = useAuth();
-  return <output data-testid="auth">{JSON.stringify({ loading, isLoggedIn, accessToken })}</output>;
+  const { loading, isLoggedIn } = useAuth();
+  const held = useAuthStore((s) => s.accessToken);
+  return <output data-testid="auth">{JSON.stringify({ loading, isLoggedIn, held })}</output>;
 }
 
 function authState() {
   return JSON.parse(screen.getByTestId('auth').textContent!) as {
     loading: boolean;
     isLoggedIn: boolean;
-    accessToken: string | null;
+    held: string | null;
   };
 }
 
@@ -55,7 +57,7 @@ describe('AuthProvider start-up', () => {
     seed(host, { cachedAccessToken: cached, cachedTokenExpiry: Date.now() + 61_000 });
     const calls = stubFetch(() => json({}));
     renderWithAuth(<Probe />);
-    await waitFor(() => expect(authState()).toEqual({ loading: false, isLoggedIn: true, accessToken: cached }));
+    await waitFor(() => expect(authState()).toEqual({ loading: false, isLoggedIn: true, held: cached }));
     expect(calls.filter((c) => c.url.endsWith('/auth/device/token'))).toHaveLength(0);
     expect(authStore.getState().accessToken).toBe(cached);
   });
@@ -64,14 +66,14 @@ describe('AuthProvider start-up', () => {
     seed(host, { cachedAccessToken: 'cached', cachedTokenExpiry: Date.now() + 59_000 });
     const calls = stubFetch(() => json({ accessToken: 'new-access', deviceToken: 'device-2' }));
     renderWithAuth(<Probe />);
-    await waitFor(() => expect(authState()).toEqual({ loading: false, isLoggedIn: true, accessToken: 'new-access' }));
+    await waitFor(() => expect(authState()).toEqual({ loading: false, isLoggedIn: true, held: 'new-access' }));
     expect(calls.filter((c) => c.url.endsWith('/auth/device/token'))).toHaveLength(1);
   });
 
   it('shows the sign-in screen when nothing is stored', async () => {
     stubFetch(() => json({}));
     renderWithAuth(<Probe />);
-    await waitFor(() => expect(authState()).toEqual({ loading: false, isLoggedIn: false, accessToken: null }));
+    await waitFor(() => expect(authState()).toEqual({ loading: false, isLoggedIn: false, held: null }));
   });
 
   it('gives up waiting at 8 s and still signs in when a slow exchange answers', async () => {
@@ -84,23 +86,23 @@ describe('AuthProvider start-up', () => {
     await settle(STARTUP_TIMEOUT_MS - 1);
     expect(authState().loading).toBe(true);
     await settle(1);
-    expect(authState()).toEqual({ loading: false, isLoggedIn: false, accessToken: null });
+    expect(authState()).toEqual({ loading: false, isLoggedIn: false, held: null });
 
     vi.useRealTimers();
     await act(async () => answer.resolve(json({ accessToken: 'late', deviceToken: 'device-2' })));
-    await waitFor(() => expect(authState()).toEqual({ loading: false, isLoggedIn: true, accessToken: 'late' }));
+    await waitFor(() => expect(authState()).toEqual({ loading: false, isLoggedIn: true, held: 'late' }));
   });
 
   it('hands out a token refreshed elsewhere in the page', async () => {
     seed(host, { cachedAccessToken: 'cached', cachedTokenExpiry: Date.now() + 3_600_000 });
     stubFetch(() => json({ accessToken: 'refreshed', deviceToken: 'device-2' }));
     renderWithAuth(<Probe />);
-    await waitFor(() => expect(authState().accessToken).toBe('cached'));
+    await waitFor(() => expect(authState().held).toBe('cached'));
 
     await act(async () => {
       await refreshAccessToken();
     });
-    expect(authState()).toEqual({ loading: false, isLoggedIn: true, accessToken: 'refreshed' });
+    expect(authState()).toEqual({ loading: false, isLoggedIn: true, held: 'refreshed' });
   });
 
   it('signs out when a refresh elsewhere finds the device token revoked', async () => {
@@ -112,7 +114,7 @@ describe('AuthProvider start-up', () => {
     await act(async () => {
       await refreshAccessToken();
     });
-    expect(authState()).toEqual({ loading: false, isLoggedIn: false, accessToken: null });
+    expect(authState()).toEqual({ loading: false, isLoggedIn: false, held: null });
     expect((await readSessionRecord()).deviceToken).toBeNull();
   });
 
@@ -143,7 +145,7 @@ describe('signOut', () => {
     await waitFor(() => expect(authState().isLoggedIn).toBe(true));
     await act(() => signOut());
 
-    expect(authState()).toEqual({ loading: false, isLoggedIn: false, accessToken: null });
+    expect(authState()).toEqual({ loading: false, isLoggedIn: false, held: null });
     expect(authStore.getState()).toMatchObject({ accessToken: null, orgId: null, user: null });
     expect(await readSessionRecord()).toMatchObject({ deviceToken: null, userId: null, orgId: null });
     expect(calls.filter((c) => !c.url.endsWith('/analytics/track'))).toHaveLength(0);
@@ -201,7 +203,7 @@ describe('signOut during a running exchange', () => {
 
       expect(await refreshed).toBeNull();
       expect(authStore.getState().accessToken).toBeNull();
-      expect(authState()).toEqual({ loading: false, isLoggedIn: false, accessToken: null });
+      expect(authState()).toEqual({ loading: false, isLoggedIn: false, held: null });
       expect(await readSessionRecord()).toMatchObject({ deviceToken: null, cachedAccessToken: null, userId: null });
       expect(JSON.stringify(host.files.get(FILE))).not.toContain('device-2');
     } finally {
@@ -218,5 +220,5 @@ it('without a provider, a screen sees a signed-out, loading context', () => {
     return null;
   }
   render(<Read />);
-  expect(seen).toEqual({ isLoggedIn: false, loading: true, accessToken: null, signOut: 'function' });
+  expect(seen).toEqual({ isLoggedIn: false, loading: true, signOut: 'function' });
 });

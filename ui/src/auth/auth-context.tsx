@@ -1,16 +1,15 @@
 import { createContext, type ReactNode, useCallback, useContext, useEffect, useMemo, useRef, useState } from 'react';
 import { identify, trackAppOpened } from '../analytics';
-import { currentWindowLabel, errorText, hostConfig, isPermissionGranted, requestPermission } from '../host';
+import { currentWindowLabel, errorText, isPermissionGranted, requestPermission } from '../host';
 import {
   authStore,
-  decideTokenAction,
-  deviceTokenFor,
   isTokenFresh,
   readSessionRecord,
   refreshAccessToken,
   resetSessionRecord,
+  resumeSession,
   retireSession,
-  useAuthStore,
+  useHasAccessToken,
 } from '../session';
 
 export interface AuthContextValue {
@@ -18,7 +17,6 @@ export interface AuthContextValue {
   isLoggedIn: boolean;
   /** The start-up decision has not finished yet. */
   loading: boolean;
-  accessToken: string | null;
   signOut: () => Promise<void>;
 }
 
@@ -26,7 +24,6 @@ export interface AuthContextValue {
 const signedOutDefault: AuthContextValue = {
   isLoggedIn: false,
   loading: true,
-  accessToken: null,
   signOut: async () => {},
 };
 
@@ -39,20 +36,19 @@ export function useAuth(): AuthContextValue {
 /** How long start-up may take before the sign-in screen shows; the start-up itself keeps going. */
 export const STARTUP_TIMEOUT_MS = 8_000;
 
-/** Where the page's sign-in stands; the token itself lives only in the auth store. */
+/** Where the page's sign-in stands; the token itself lives only in the session store, which alone writes it. */
 type Phase = 'loading' | 'signed-in' | 'signed-out';
 
 export function AuthProvider({ children }: { children: ReactNode }) {
   const [phase, setPhase] = useState<Phase>('loading');
-  const storeToken = useAuthStore((s) => s.accessToken);
+  const hasToken = useHasAccessToken();
   const established = useRef(false);
   const loadingRef = useRef(true);
   const started = useRef(false);
 
-  const establish = useCallback((token: string) => {
+  const establish = useCallback(() => {
     established.current = true;
     loadingRef.current = false;
-    authStore.setAccessToken(token);
     setPhase('signed-in');
   }, []);
 
@@ -75,49 +71,32 @@ export function AuthProvider({ children }: { children: ReactNode }) {
     started.current = true;
     void (async () => {
       try {
-        const { apiBaseUrl } = hostConfig();
-        const record = await readSessionRecord();
-        const action = decideTokenAction(
-          record.cachedAccessToken,
-          record.cachedTokenExpiry,
-          deviceTokenFor(record, apiBaseUrl),
-          record.userId,
-          Date.now(),
-        );
-        if (record.workspaces.length > 0) authStore.setWorkspaces(record.workspaces, record.orgId);
-        if (record.user) {
-          authStore.setUser(record.user);
-          authStore.setBootstrapped();
-        }
-        if (action.kind === 'use-cached') return establish(action.token);
-        if (action.kind === 'exchange') {
-          const token = await refreshAccessToken();
-          if (token) return establish(token);
-        }
+        if (await resumeSession()) return establish();
       } catch (error) {
         console.warn('[auth] start-up failed:', errorText(error));
       }
-      if (established.current) return;
-      authStore.setAccessToken(null);
-      showSignedOut();
+      if (!established.current) showSignedOut();
     })();
   }, [establish, showSignedOut]);
 
-  // Watcher: a revoked refresh anywhere in the page clears the store's token; follow it out. A token refreshed
-  // elsewhere (a 401, a stream) needs nothing here: the context reads it from the store.
+  // Watcher: a revoked refresh anywhere in the page clears the store's token; follow it out. A token that
+  // arrives after start-up gave up (a sign-in finished without a reload, a late start-up) signs the page in. A token
+  // refreshed elsewhere (a 401, a stream) needs nothing here: the transports read it from the store.
   useEffect(
     () =>
       authStore.subscribe(() => {
-        if (!established.current || authStore.getState().accessToken !== null) return;
+        const present = authStore.getState().accessToken !== null;
+        if (!established.current && present && !loadingRef.current) return establish();
+        if (!established.current || present) return;
         console.warn('[auth] authStore.accessToken cleared while session was established → forcing logout');
         established.current = false;
         setPhase('signed-out');
       }),
-    [],
+    [establish],
   );
 
   // Re-check on focus, on reconnect and on visibility changes: refresh a token that is no longer fresh.
-  const isLoggedIn = phase === 'signed-in' && storeToken !== null;
+  const isLoggedIn = phase === 'signed-in' && hasToken;
   useEffect(() => {
     if (!isLoggedIn) return;
     const recheck = () => {
@@ -170,7 +149,6 @@ export function AuthProvider({ children }: { children: ReactNode }) {
     established.current = false;
     loadingRef.current = false;
     setPhase('signed-out');
-    authStore.reset();
     try {
       await retireSession(resetSessionRecord);
     } catch (error) {
@@ -179,8 +157,8 @@ export function AuthProvider({ children }: { children: ReactNode }) {
   }, []);
 
   const value = useMemo<AuthContextValue>(
-    () => ({ isLoggedIn, loading: phase === 'loading', accessToken: isLoggedIn ? storeToken : null, signOut }),
-    [isLoggedIn, phase, storeToken, signOut],
+    () => ({ isLoggedIn, loading: phase === 'loading', signOut }),
+    [isLoggedIn, phase, signOut],
   );
   return <AuthContext.Provider value={value}>{children}</AuthContext.Provider>;
 }

@@ -33,7 +33,7 @@ afterEach(() => {
 describe('bootstrapUserAndWorkspaces', () => {
   it('builds the user and workspaces, selects the suggested one and copies them into the record', async () => {
     service(ME, WORKSPACES);
-    await bootstrapUserAndWorkspaces('tok');
+    await bootstrapUserAndWorkspaces();
     const expectedUser = { userId: 'u1', email: 'ana@example.com', firstName: 'Ana', lastName: null };
     const expectedWorkspaces = [
       { organizationId: 'o1', name: 'Acme', slug: 'acme', roleTitle: 'Rep' },
@@ -55,20 +55,20 @@ describe('bootstrapUserAndWorkspaces', () => {
   ])('keeps $why', async ({ selected, current, expected }) => {
     if (selected) authStore.setOrgId(selected);
     service(ME, { ...WORKSPACES, currentWorkspaceId: current });
-    await bootstrapUserAndWorkspaces('tok');
+    await bootstrapUserAndWorkspaces();
     expect(authStore.getState().orgId).toBe(expected);
   });
 
   it('writes nothing to the record when the service says nobody is signed in', async () => {
     service({ isLoggedIn: false }, WORKSPACES);
-    await bootstrapUserAndWorkspaces('tok');
+    await bootstrapUserAndWorkspaces();
     expect(authStore.getState()).toMatchObject({ user: null, bootstrapped: true });
     expect((await readSessionRecord()).workspaces).toEqual([]);
   });
 
   it('marks the store bootstrapped even when a request fails', async () => {
     stubFetch((call) => (call.url.endsWith('/auth/me') ? json(ME) : text('boom', 500)));
-    await bootstrapUserAndWorkspaces('tok');
+    await bootstrapUserAndWorkspaces();
     expect(authStore.getState()).toMatchObject({ bootstrapped: true, user: null });
     expect(console.warn).toHaveBeenCalledWith('[useBootstrap] failed:', expect.stringContaining('API 500: /workspaces'));
   });

@@ -9,9 +9,9 @@ import { userFromMe, workspacesFrom } from './logic/profile';
  * Load the profile and the workspaces after sign-in and keep a copy in the session record. A failure leaves
  * what the record provided and still marks the store bootstrapped, so screens waiting for it go on.
  */
-export async function bootstrapUserAndWorkspaces(accessToken: string): Promise<void> {
+export async function bootstrapUserAndWorkspaces(): Promise<void> {
   try {
-    const [me, workspacesResponse] = await Promise.all([fetchMe(accessToken), fetchWorkspaces(accessToken)]);
+    const [me, workspacesResponse] = await Promise.all([fetchMe(), fetchWorkspaces()]);
     const user = userFromMe(me);
     const { workspaces, suggestedOrgId } = workspacesFrom(workspacesResponse);
     if (user) authStore.setUser(user);
@@ -26,11 +26,11 @@ export async function bootstrapUserAndWorkspaces(accessToken: string): Promise<v
 
 /** Run the bootstrap once per mount of the caller (the application frame), as soon as a sign-in is established. */
 export function useUserAndWorkspaceBootstrap(): void {
-  const { loading, isLoggedIn, accessToken } = useAuth();
+  const { loading, isLoggedIn } = useAuth();
   const ran = useRef(false);
   useEffect(() => {
-    if (ran.current || loading || !isLoggedIn || !accessToken) return;
+    if (ran.current || loading || !isLoggedIn) return;
     ran.current = true;
-    void bootstrapUserAndWorkspaces(accessToken);
-  }, [loading, isLoggedIn, accessToken]);
+    void bootstrapUserAndWorkspaces();
+  }, [loading, isLoggedIn]);
 }

@@ -85,6 +85,37 @@ describe('SignInPage', () => {
   });
 
   it.each([
+    ['refuses', () => {
+      throw new Error('credential store refused access: locked');
+    }],
+    ['does not answer', () => new Promise<never>(() => {})],
+  ])('signs in without a reload when the credential store %s, keeping the tokens in memory', async (_why, failure) => {
+    // A reload would start the page again from the session file, which holds no token: the sign-in would be lost.
+    vi.useFakeTimers({ toFake: ['setTimeout', 'clearTimeout'], shouldAdvanceTime: true });
+    host.handle('secrets|set', failure);
+    const calls = stubFetch((call) =>
+      call.url.endsWith('/auth/device/token') ? json({ accessToken: 'access-1', deviceToken: 'dev-2' }) : json({}),
+    );
+    await pressSignIn();
+    await screen.findByText('Continue in your browser');
+    host.emit('oauth://url', 'http://127.0.0.1:5123/?device_token=dev-1&user_id=user-9');
+    // A store that does not answer counts as failed after its time-out, at each write.
+    await vi.waitFor(async () => {
+      await vi.advanceTimersByTimeAsync(5_000);
+      expect(authStore.getState().accessToken).toBe('access-1');
+    });
+    expect(reloadPage).not.toHaveBeenCalled();
+    expect(JSON.parse(calls.find((c) => c.url.endsWith('/auth/device/token'))!.body!)).toEqual({
+      userId: 'user-9',
+      deviceToken: 'dev-1',
+    });
+    // Nothing in the clear on disk: the session file holds neither token.
+    expect(JSON.stringify(host.files.get('session-127-0-0-1-4010.json'))).not.toMatch(/dev-1|dev-2|access-1/);
+    vi.useRealTimers();
+    sessionRecords.forgetCredentialStoreState();
+  });
+
+  it.each([
     ['no user id', 'http://127.0.0.1:5123/?device_token=dev-1'],
     ['no device token', 'http://127.0.0.1:5123/?user_id=user-9'],
     ['not a URL', 'garbage'],

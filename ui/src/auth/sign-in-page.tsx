@@ -5,7 +5,7 @@ import { useNavigate } from 'react-router-dom';
 import { useTranslations } from 'use-intl';
 import { currentWindow, errorText, hostConfig, invoke, listen, openUrl } from '../host';
 import { useDocumentTitle } from '../components';
-import { recordSignIn } from '../session';
+import { recordSignIn, refreshAccessToken, sessionRecords } from '../session';
 import { useAuth } from './auth-context';
 import { readCallback, signInLink } from './logic/sign-in-link';
 import { reloadPage } from './reload-page';
@@ -266,9 +266,14 @@ export function SignInPage() {
         dropSubscription();
         setPhase({ step: 'finishing' });
         void acceptCallback(String(payload))
-          .then((accepted) => {
-            if (accepted) reloadPage();
-            else setPhase({ step: 'idle', problem: { kind: 'callback' } });
+          .then(async (accepted) => {
+            if (!accepted) return setPhase({ step: 'idle', problem: { kind: 'callback' } });
+            if (sessionRecords.tokenPersistence === 'kept') return reloadPage();
+            // The credential store failed or did not answer: the device token lives only in this page's memory,
+            // and a reload would start from a session file without it. Sign in here instead; the auth context
+            // follows the token the exchange writes to the session store, and the notice says the sign-in lasts
+            // until the program restarts.
+            if (!(await refreshAccessToken())) setPhase({ step: 'idle', problem: { kind: 'save' } });
           })
           .catch((error: unknown) => {
             console.warn('[auth] could not store the sign-in:', errorText(error));

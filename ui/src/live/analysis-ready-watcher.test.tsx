@@ -1,6 +1,8 @@
 import { act, renderHook } from '@testing-library/react';
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { type FakeHost, installFakeHost, uninstallFakeHost } from '../host/testing';
+import { authStore } from '../session';
+import { setSessionToken } from '../session/testing';
 import { settle } from '../testing';
 import { useAnalysisReadyWatcher } from './analysis-ready-watcher';
 import { fakeRelay, message } from './testing/fake-relay';
@@ -8,8 +10,10 @@ import { fakeRelay, message } from './testing/fake-relay';
 let host: FakeHost;
 
 beforeEach(() => {
+  authStore.reset();
   vi.useFakeTimers();
   host = installFakeHost();
+  setSessionToken('tok-1');
   vi.spyOn(console, 'log').mockImplementation(() => {});
   vi.spyOn(console, 'warn').mockImplementation(() => {});
 });
@@ -23,7 +27,7 @@ afterEach(() => {
 function render() {
   const relay = fakeRelay(host, () => ({ hold: true }));
   const hook = renderHook(
-    ({ active }: { active: string | null }) => useAnalysisReadyWatcher(active, 'tok-1', 'org-1', { random: () => 0 }),
+    ({ active }: { active: string | null }) => useAnalysisReadyWatcher(active, 'org-1', { random: () => 0 }),
     { initialProps: { active: 'evt-a' as string | null } },
   );
   const streamsOpen = () => relay.connects.length - host.callsTo('sse_disconnect').length;

@@ -4,7 +4,7 @@ import type { LoopTimers } from './connection-loop';
 import type { AnalysisReadyEvent } from './logic/coaching-events';
 import type { RelayStreamOpener } from './relay-stream';
 import { useCoachingStream } from './use-coaching-stream';
-import { useLiveCredentials } from './use-live-credentials';
+import { useWorkspaceId } from '../session';
 
 export interface AnalysisReadyWatcherOptions {
   openStream?: RelayStreamOpener;
@@ -17,11 +17,10 @@ export interface AnalysisReadyWatcherOptions {
  * when a call's analysis exists. The watched meeting is kept when no session is active any more (the analysis
  * comes after the call); it is replaced when another meeting becomes active. A meeting whose analysis was
  * announced is not watched again while the page lives. A 401 is retried with back-off, the stream taking the
- * page's current token at each attempt. Returns the meeting being watched, if any.
+ * session's current token at each attempt. Returns the meeting being watched, if any.
  */
 export function useAnalysisReadyWatcher(
   activeCalendarEventId: string | null | undefined,
-  accessToken: string | null | undefined,
   organizationId: string | null | undefined,
   options: AnalysisReadyWatcherOptions = {},
 ): string | null {
@@ -45,8 +44,8 @@ export function useAnalysisReadyWatcher(
     calendarEventId: watched,
     organizationId,
     apiBaseUrl: hostConfig().apiBaseUrl,
-    accessToken,
     enabled: watched !== null,
+    refreshOn401: false,
     handlers: { 'analysis.ready': onAnalysisReady },
     openStream: options.openStream,
     timers: options.timers,
@@ -58,10 +57,10 @@ export function useAnalysisReadyWatcher(
 
 /**
  * The frame's analysis-ready watcher, given the active session's meeting (null when none is active); it uses the
- * page's token and the selected workspace. Renders nothing.
+ * selected workspace. Renders nothing.
  */
 export function AnalysisReadyWatcher({ calendarEventId }: { calendarEventId: string | null }) {
-  const { accessToken, organizationId } = useLiveCredentials();
-  useAnalysisReadyWatcher(calendarEventId, accessToken, organizationId);
+  const organizationId = useWorkspaceId();
+  useAnalysisReadyWatcher(calendarEventId, organizationId);
   return null;
 }

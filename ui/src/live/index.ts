@@ -9,7 +9,7 @@ export {
   streamOpened,
   useStreamErrorReporting,
 } from './stream-error-reporting';
-export { type Buyer, type CoachingTurn, type StreamingTip } from './logic/types';
+export type { Buyer, CoachingTurn, StreamingTip } from './logic/types';
 export { MarkdownView } from './ask/markdown-view';
 export { COACH_AVATAR, MessageView } from './ask/message-view';
 export { useCoachingHistory } from './use-coaching-history';

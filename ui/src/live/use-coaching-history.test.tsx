@@ -3,6 +3,7 @@ import { act, renderHook, waitFor } from '@testing-library/react';
 import type { ReactNode } from 'react';
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { authStore } from '../session';
+import { setSessionToken } from '../session/testing';
 import { installFakeHost, uninstallFakeHost } from '../host/testing';
 import { json, stubFetch, testQueryClient, text } from '../testing';
 import { type CoachingHistoryOptions, useCoachingHistory } from './use-coaching-history';
@@ -14,7 +15,7 @@ let client: QueryClient;
 beforeEach(() => {
   installFakeHost();
   authStore.reset();
-  authStore.setAccessToken('tok-1');
+  setSessionToken('tok-1');
   client = testQueryClient();
 });
 
@@ -28,7 +29,7 @@ afterEach(() => {
 
 function render(options: CoachingHistoryOptions = {}) {
   const wrapper = ({ children }: { children: ReactNode }) => <QueryClientProvider client={client}>{children}</QueryClientProvider>;
-  return renderHook(() => useCoachingHistory('evt-1', { accessToken: 'tok-1', organizationId: 'org-1', ...options }), { wrapper });
+  return renderHook(() => useCoachingHistory('evt-1', { organizationId: 'org-1', ...options }), { wrapper });
 }
 
 describe('useCoachingHistory', () => {
@@ -57,10 +58,11 @@ describe('useCoachingHistory', () => {
   });
 
   it.each([
-    ['a token', { accessToken: null }],
-    ['a workspace', { organizationId: null }],
-    ['being enabled', { enabled: false }],
-  ])('does not read without %s', async (_, options) => {
+    ['a token', {}, false],
+    ['a workspace', { organizationId: null }, true],
+    ['being enabled', { enabled: false }, true],
+  ])('does not read without %s', async (_, options, signedIn) => {
+    if (!signedIn) setSessionToken(null);
     const calls = stubFetch(() => json({ items: [] }));
     const { result } = render(options);
     await new Promise((r) => setTimeout(r, 20));

@@ -3,9 +3,11 @@ import { useMemo } from 'react';
 import { coachingHistoryOptions } from '../api';
 import { historyTurns } from './logic/coaching-history';
 import type { CoachingTurn } from './logic/types';
-import { type LiveCredentialOptions, useLiveCredentials } from './use-live-credentials';
+import { useHasAccessToken, useWorkspaceId } from '../session';
 
-export interface CoachingHistoryOptions extends LiveCredentialOptions {
+export interface CoachingHistoryOptions {
+  /** Defaults to the selected workspace. */
+  organizationId?: string | null;
   enabled?: boolean;
 }
 
@@ -22,8 +24,9 @@ export interface CoachingHistory {
  * meanwhile (not read again on focus); `refetch` reads it again, e.g. after the coaching stream reconnects.
  */
 export function useCoachingHistory(calendarEventId: string | null | undefined, options: CoachingHistoryOptions = {}): CoachingHistory {
-  const { accessToken, organizationId } = useLiveCredentials(options);
-  const enabled = (options.enabled ?? true) && Boolean(calendarEventId) && Boolean(accessToken) && Boolean(organizationId);
+  const organizationId = useWorkspaceId(options.organizationId);
+  const signedIn = useHasAccessToken();
+  const enabled = (options.enabled ?? true) && Boolean(calendarEventId) && signedIn && Boolean(organizationId);
 
   const query = useQuery({
     ...coachingHistoryOptions(calendarEventId ?? '', organizationId ?? null),

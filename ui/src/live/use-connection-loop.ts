@@ -1,6 +1,7 @@
 import { useCallback, useEffect, useMemo, useRef, useState } from 'react';
 import { isMeetingId } from '../api';
 import type { SseMessage } from '../host';
+import { currentAccessToken, refreshAccessToken, useHasAccessToken } from '../session';
 import { initialStreamState, type LoopTimers, startConnectionLoop, type StreamState } from './connection-loop';
 import { type LiveStreamKind, liveStreamUrl, streamLogTag } from './logic/stream-url';
 import { openRelayStream, type RelayStreamOpener } from './relay-stream';
@@ -10,14 +11,13 @@ export interface StreamSubscriptionOptions {
   calendarEventId: string | null | undefined;
   organizationId: string | null | undefined;
   apiBaseUrl: string;
-  accessToken: string | null | undefined;
   /** Default true. */
   enabled?: boolean;
   /**
-   * Gets a new access token after a 401 (returns null when none can be had); the token reaches the loop as the
-   * `accessToken` of the next render, as every other screen gets it. Without it a 401 is retried.
+   * Default true: a 401 asks the session for a new token (the loop stops for good when none can be had). False
+   * retries a 401 with back-off, each attempt taking the session's token of that moment.
    */
-  refreshToken?: () => Promise<string | null>;
+  refreshOn401?: boolean;
   /** The relay stream opener; tests give their own. */
   openStream?: RelayStreamOpener;
   /** Test seams for the waits between attempts. */
@@ -32,9 +32,9 @@ interface LoopHooks {
 }
 
 /**
- * Runs a connection loop while the subscription is enabled and has a meeting, a workspace and a token. The loop
- * is restarted when one of those, or the base URL, changes; a new token value alone does not restart it, the
- * next attempt simply uses it.
+ * Runs a connection loop while the subscription is enabled and has a meeting, a workspace and the session has a
+ * token. The loop is restarted when one of those, or the base URL, changes; a new token value alone does not
+ * restart it, the next attempt simply reads it from the session.
  */
 /** A stream's state, and a way to start its loop again at once (the user's "Try again"). */
 export interface RetryableStream extends StreamState {
@@ -42,9 +42,9 @@ export interface RetryableStream extends StreamState {
 }
 
 export function useConnectionLoop(kind: LiveStreamKind, options: StreamSubscriptionOptions, hooks: LoopHooks): RetryableStream {
-  const { calendarEventId, organizationId, apiBaseUrl, accessToken } = options;
+  const { calendarEventId, organizationId, apiBaseUrl } = options;
   const enabled = options.enabled ?? true;
-  const hasToken = Boolean(accessToken);
+  const hasToken = useHasAccessToken();
   const openStream = options.openStream ?? openRelayStream;
 
   const [state, setState] = useState<StreamState>(initialStreamState);
@@ -68,8 +68,8 @@ export function useConnectionLoop(kind: LiveStreamKind, options: StreamSubscript
       kind,
       url: liveStreamUrl(apiBaseUrl, calendarEventId, organizationId, kind),
       tag: streamLogTag(kind, calendarEventId),
-      getToken: () => current().options.accessToken,
-      refreshToken: current().options.refreshToken ? () => current().options.refreshToken!() : undefined,
+      getToken: currentAccessToken,
+      refreshToken: (current().options.refreshOn401 ?? true) ? refreshAccessToken : undefined,
       lastSeq: current().hooks.lastSeq ? () => current().hooks.lastSeq!() : undefined,
       onMessage: (message) => current().hooks.onMessage(message),
       onReconnect: () => current().hooks.onReconnect?.(),

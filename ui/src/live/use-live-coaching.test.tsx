@@ -1,6 +1,8 @@
 import { act, renderHook } from '@testing-library/react';
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { type FakeHost, installFakeHost, uninstallFakeHost } from '../host/testing';
+import { authStore } from '../session';
+import { setSessionToken } from '../session/testing';
 import { settle } from '../testing';
 import { fakeRelay, message, type RelayOutcome } from './testing/fake-relay';
 import { type LiveCoachingOptions, useLiveCoaching } from './use-live-coaching';
@@ -8,6 +10,7 @@ import { type LiveCoachingOptions, useLiveCoaching } from './use-live-coaching';
 let host: FakeHost;
 
 beforeEach(() => {
+  authStore.reset();
   vi.useFakeTimers();
   host = installFakeHost();
   vi.spyOn(console, 'log').mockImplementation(() => {});
@@ -22,9 +25,10 @@ afterEach(() => {
 });
 
 function render(script: (index: number) => RelayOutcome, options: LiveCoachingOptions = {}) {
+  setSessionToken('tok-1');
   const relay = fakeRelay(host, script);
   const hook = renderHook(
-    ({ id }: { id: string }) => useLiveCoaching(id, { accessToken: 'tok-1', organizationId: 'org-1', random: () => 0, ...options }),
+    ({ id }: { id: string }) => useLiveCoaching(id, { organizationId: 'org-1', random: () => 0, ...options }),
     { initialProps: { id: 'evt_1234567' } },
   );
   return { relay, hook };

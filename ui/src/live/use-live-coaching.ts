@@ -6,9 +6,11 @@ import { applyCoachingEvent, initialCoachingState, type LiveCoachingState } from
 import type { Buyer, CoachingTurn, StreamingTip } from './logic/types';
 import type { RelayStreamOpener } from './relay-stream';
 import { type CoachingHandlers, useCoachingStream } from './use-coaching-stream';
-import { type LiveCredentialOptions, useLiveCredentials } from './use-live-credentials';
+import { useWorkspaceId } from '../session';
 
-export interface LiveCoachingOptions extends LiveCredentialOptions {
+export interface LiveCoachingOptions {
+  /** Defaults to the selected workspace. */
+  organizationId?: string | null;
   enabled?: boolean;
   /** The coaching stream opened again after failed attempts (a consumer may refetch the history). */
   onReconnect?: () => void;
@@ -80,7 +82,7 @@ function logEvent(event: CoachingEvent): void {
  * buyers, from the coaching stream with token refresh after a 401. Used by the live-session page and the widget.
  */
 export function useLiveCoaching(calendarEventId: string | null | undefined, options: LiveCoachingOptions = {}): LiveCoaching {
-  const { accessToken, organizationId, refreshToken } = useLiveCredentials(options);
+  const organizationId = useWorkspaceId(options.organizationId);
   const key = `${calendarEventId ?? ''}\n${organizationId ?? ''}`;
 
   const [keyed, dispatch] = useReducer(reducer, { key, state: initialCoachingState });
@@ -108,9 +110,7 @@ export function useLiveCoaching(calendarEventId: string | null | undefined, opti
     calendarEventId,
     organizationId,
     apiBaseUrl: hostConfig().apiBaseUrl,
-    accessToken,
     enabled: options.enabled,
-    refreshToken,
     handlers,
     onReconnect: options.onReconnect,
     openStream: options.openStream,

@@ -1,6 +1,8 @@
 import { act, renderHook } from '@testing-library/react';
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { type FakeHost, installFakeHost, uninstallFakeHost } from '../host/testing';
+import { authStore } from '../session';
+import { setSessionToken } from '../session/testing';
 import { settle } from '../testing';
 import { fakeRelay, message, type RelayOutcome } from './testing/fake-relay';
 import { useLiveTranscript } from './use-live-transcript';
@@ -8,6 +10,7 @@ import { useLiveTranscript } from './use-live-transcript';
 let host: FakeHost;
 
 beforeEach(() => {
+  authStore.reset();
   vi.useFakeTimers();
   host = installFakeHost();
   vi.spyOn(console, 'log').mockImplementation(() => {});
@@ -23,12 +26,12 @@ afterEach(() => {
 const chunk = (chunkSeq: number) =>
   message('transcript.chunk', { chunkSeq, speakerId: 's1', text: `line ${chunkSeq}`, startMs: chunkSeq * 1000 }, String(chunkSeq));
 
-function render(script: (index: number) => RelayOutcome, token = 'tok-1') {
+function render(script: (index: number) => RelayOutcome) {
+  setSessionToken('tok-1');
   const relay = fakeRelay(host, script);
   const hook = renderHook(
-    ({ id, token: accessToken }: { id: string; token: string | null }) =>
-      useLiveTranscript(id, { accessToken, organizationId: 'org-1', random: () => 0 }),
-    { initialProps: { id: 'evt_1234567', token: token as string | null } },
+    ({ id }: { id: string }) => useLiveTranscript(id, { organizationId: 'org-1', random: () => 0 }),
+    { initialProps: { id: 'evt_1234567' } },
   );
   return { relay, hook };
 }
@@ -62,9 +65,9 @@ describe('useLiveTranscript', () => {
   });
 
   it('keeps its stream when only the token value changes, and uses the new token at the next attempt', async () => {
-    const { relay, hook } = render(() => ({ hold: true }));
+    const { relay } = render(() => ({ hold: true }));
     await settle();
-    hook.rerender({ id: 'evt_1234567', token: 'tok-2' });
+    act(() => setSessionToken('tok-2'));
     await settle();
     expect(host.callsTo('sse_disconnect')).toHaveLength(0);
 
@@ -76,13 +79,13 @@ describe('useLiveTranscript', () => {
   it('stops without a token and starts again when one comes back', async () => {
     const { relay, hook } = render(() => ({ hold: true }));
     await settle();
-    hook.rerender({ id: 'evt_1234567', token: null });
+    act(() => setSessionToken(null));
     await settle(60_000);
     expect(host.callsTo('sse_disconnect')).toHaveLength(1);
     expect(relay.connects).toHaveLength(1);
     expect(hook.result.current.status).toBe('idle');
 
-    hook.rerender({ id: 'evt_1234567', token: 'tok-3' });
+    act(() => setSessionToken('tok-3'));
     await settle();
     expect(relay.connects.map((c) => c.token)).toEqual(['tok-1', 'tok-3']);
   });
@@ -92,7 +95,7 @@ describe('useLiveTranscript', () => {
     await settle();
     expect(seqs(hook)).toEqual([7]);
 
-    hook.rerender({ id: 'evt_other', token: 'tok-1' });
+    hook.rerender({ id: 'evt_other' });
     expect(seqs(hook)).toEqual([]);
     await settle();
     expect(relay.connects[1]).toMatchObject({ lastEventId: '0' });

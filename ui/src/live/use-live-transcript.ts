@@ -11,7 +11,7 @@ import {
 import type { TranscriptChunk } from './logic/types';
 import type { RelayStreamOpener } from './relay-stream';
 import { type RetryableStream, type StreamSubscriptionOptions, useConnectionLoop } from './use-connection-loop';
-import { type LiveCredentialOptions, useLiveCredentials } from './use-live-credentials';
+import { useWorkspaceId } from '../session';
 
 export interface TranscriptStream extends RetryableStream {
   /** Ascending by `chunkSeq`, each chunk once. */
@@ -52,7 +52,9 @@ export function useTranscriptStream(options: StreamSubscriptionOptions): Transcr
   return { ...stream, chunks };
 }
 
-export interface LiveTranscriptOptions extends LiveCredentialOptions {
+export interface LiveTranscriptOptions {
+  /** Defaults to the selected workspace. */
+  organizationId?: string | null;
   enabled?: boolean;
   openStream?: RelayStreamOpener;
   timers?: LoopTimers;
@@ -61,14 +63,12 @@ export interface LiveTranscriptOptions extends LiveCredentialOptions {
 
 /** The running transcript of a meeting, with token refresh after a 401. Used by the live-session page. */
 export function useLiveTranscript(calendarEventId: string | null | undefined, options: LiveTranscriptOptions = {}): TranscriptStream {
-  const { accessToken, organizationId, refreshToken } = useLiveCredentials(options);
+  const organizationId = useWorkspaceId(options.organizationId);
   return useTranscriptStream({
     calendarEventId,
     organizationId,
     apiBaseUrl: hostConfig().apiBaseUrl,
-    accessToken,
     enabled: options.enabled,
-    refreshToken,
     openStream: options.openStream,
     timers: options.timers,
     random: options.random,

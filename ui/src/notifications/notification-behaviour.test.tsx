@@ -2,7 +2,8 @@ import { act, render, waitFor } from '@testing-library/react';
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { MemoryRouter, useLocation } from 'react-router-dom';
 import { setErrorReporter } from '../reporting';
-import { AuthContext, type AuthContextValue } from '../auth';
+import { authStore } from '../session';
+import { setSessionToken } from '../session/testing';
 import { autoOpenWidgetStore, toggleAutoOpenWidget } from '../settings';
 import type { NotificationIntent, WindowLabel } from '../host';
 import { type FakeHost, installFakeHost, uninstallFakeHost } from '../host/testing';
@@ -20,21 +21,17 @@ function Location() {
   return null;
 }
 
-function auth(accessToken: string | null): AuthContextValue {
-  return { isLoggedIn: accessToken !== null, loading: false, accessToken, signOut: async () => {} };
-}
-
-function mount(accessToken: string | null = 'tok-1') {
-  const tree = (token: string | null) => (
-    <AuthContext.Provider value={auth(token)}>
-      <MemoryRouter initialEntries={['/sessions']}>
-        <NotificationBehaviour />
-        <Location />
-      </MemoryRouter>
-    </AuthContext.Provider>
+/** Mounted with the session signed in as `initial` (null: signed out); `setToken` changes the session's token. */
+function mount(initial: string | null = 'tok-1') {
+  authStore.reset();
+  setSessionToken(initial);
+  const result = render(
+    <MemoryRouter initialEntries={['/sessions']}>
+      <NotificationBehaviour />
+      <Location />
+    </MemoryRouter>,
   );
-  const result = render(tree(accessToken));
-  return { ...result, setToken: (token: string | null) => result.rerender(tree(token)) };
+  return { ...result, setToken: (next: string | null) => act(() => setSessionToken(next)) };
 }
 
 function intent(action: NotificationIntent['action'], calendarEventId: string): NotificationIntent {

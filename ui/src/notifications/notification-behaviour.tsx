@@ -1,7 +1,6 @@
 import { useEffect, useRef } from 'react';
 import { useNavigate } from 'react-router-dom';
 import { reportError } from '../reporting';
-import { useAuth } from '../auth';
 import { autoOpenWidgetStore, loadAutoOpenWidget } from '../settings';
 import { currentWindowLabel, hostConfig, listen, useHostEvent } from '../host';
 import { openWidget } from '../components';
@@ -11,28 +10,36 @@ import {
   stopNotificationStream,
 } from '../host';
 import { shouldReportStreamError, streamOpened } from '../live';
+import { authStore, currentAccessToken } from '../session';
 import { intentTarget, meetingStartingId } from './logic/intents';
 
 /** The key of the host's notification stream in the page's set of streams that have reported a failure. */
 export const NOTIFICATION_STREAM_KEY = 'notification-stream';
 
 /**
- * The host's notification stream follows the access token: started with each new token (the host replaces its
- * stream, and a stream ended by a 401 resumes this way), stopped whenever there is none. A failing stream is
- * reported once until it opens again.
+ * The host's notification stream follows the session's access token: started with each new token (the host
+ * replaces its stream, and a stream ended by a 401 resumes this way), stopped whenever there is none. The host
+ * holds the stream, so this is where the token crosses to it. A failing stream is reported once until it opens
+ * again.
  */
 export function useNotificationStreamControl(): void {
-  const { accessToken } = useAuth();
-
   useEffect(() => {
-    if (accessToken) {
-      startNotificationStream(hostConfig().apiBaseUrl, accessToken).catch((error: unknown) =>
-        console.warn('[notify] start_notification_stream failed:', error),
-      );
-    } else {
-      stopNotificationStream().catch(() => undefined);
-    }
-  }, [accessToken]);
+    let sent: string | null | undefined;
+    const follow = () => {
+      const current = currentAccessToken();
+      if (current === sent) return;
+      sent = current;
+      if (current) {
+        startNotificationStream(hostConfig().apiBaseUrl, current).catch((error: unknown) =>
+          console.warn('[notify] start_notification_stream failed:', error),
+        );
+      } else {
+        stopNotificationStream().catch(() => undefined);
+      }
+    };
+    follow();
+    return authStore.subscribe(follow);
+  }, []);
 
   useHostEvent('notification:stream:error', (payload) => {
     if (!shouldReportStreamError(NOTIFICATION_STREAM_KEY)) return;

@@ -3,7 +3,7 @@ import { IconDownload } from '@tabler/icons-react';
 import { useRef, useState } from 'react';
 import { useTranslations } from 'use-intl';
 import { fetchRecordingDownloadUrl } from '../api';
-import { useAuthStore } from '../session';
+import { useHasAccessToken } from '../session';
 import { invoke } from '../host';
 import type { SavedDownload } from '../host';
 import { errorText } from '../host';
@@ -31,7 +31,7 @@ export function DownloadRecordingButton({
   meetingTitle: string | null;
 }) {
   const t = useTranslations('liveSession.postCall.rail');
-  const signedIn = useAuthStore((s) => s.accessToken !== null);
+  const signedIn = useHasAccessToken();
   const [state, setState] = useState<DownloadState>({ kind: 'idle' });
   const counter = useRef(0);
 

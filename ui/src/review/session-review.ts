@@ -1,6 +1,6 @@
 import { queryOptions, useQuery } from '@tanstack/react-query';
-import { reviewRequest, reviewUrl } from '../api';
-import { authStore, refreshAccessToken, useAuthStore } from '../session';
+import { apiRequest, reviewPath } from '../api';
+import { useHasAccessToken } from '../session';
 import { hostConfig } from '../host';
 import { normaliseSessionReview } from './logic/normalise';
 import { reviewPollDelay } from './logic/polling';
@@ -11,20 +11,21 @@ import type { SessionReview } from './logic/types';
  * "session-review failed: <status>", a body that is not JSON "session-review returned non-JSON from <url>".
  */
 export async function fetchSessionReview(calendarEventId: string, organizationId: string): Promise<SessionReview> {
-  const apiBaseUrl = hostConfig().apiBaseUrl;
-  const url = reviewUrl(apiBaseUrl, calendarEventId, '/session-review', organizationId);
-  const response = await reviewRequest(
-    { apiBaseUrl, accessToken: authStore.getState().accessToken ?? '', onUnauthorized: refreshAccessToken },
-    url,
-  );
-  if (!response.ok) throw new Error(`session-review failed: ${response.status}`);
-  let body: unknown;
-  try {
-    body = JSON.parse(await response.text());
-  } catch {
-    throw new Error(`session-review returned non-JSON from ${url}`);
-  }
-  return normaliseSessionReview(body);
+  const path = reviewPath(calendarEventId, '/session-review', organizationId);
+  return apiRequest(path, {
+    headerSet: 'bearer',
+    report: false,
+    parse: async (response) => {
+      if (!response.ok) throw new Error(`session-review failed: ${response.status}`);
+      let body: unknown;
+      try {
+        body = JSON.parse(await response.text());
+      } catch {
+        throw new Error(`session-review returned non-JSON from ${hostConfig().apiBaseUrl}${path}`);
+      }
+      return normaliseSessionReview(body);
+    },
+  });
 }
 
 /**
@@ -53,7 +54,7 @@ export function useSessionReview(
   organizationId: string | null,
   { enabled = true }: { enabled?: boolean } = {},
 ) {
-  const signedIn = useAuthStore((s) => s.accessToken !== null);
+  const signedIn = useHasAccessToken();
   return useQuery({
     ...sessionReviewOptions(calendarEventId, organizationId),
     enabled: enabled && signedIn && organizationId !== null,

@@ -51,6 +51,7 @@ export class AuthStore {
     this.set({ orgId: null });
   }
 
+  /** Only the refresh (`refresh.ts`) and tests' `session/testing` write the token; everything else reads it. */
   setAccessToken(accessToken: string | null): void {
     this.set({ accessToken });
   }
@@ -77,4 +78,20 @@ export const authStore = new AuthStore();
 /** Read a slice of the auth state and re-render when it changes. Select fields, not new objects. */
 export function useAuthStore<T>(selector: (state: AuthState) => T): T {
   return useSyncExternalStore(authStore.subscribe, () => selector(authStore.getState()));
+}
+
+/** The access token as a request or stream leaves; only the transports read it (`api/`, `live/`'s stream client). */
+export function currentAccessToken(): string | null {
+  return authStore.getState().accessToken;
+}
+
+/** Whether the page holds an access token now; screens gate their reads on it without seeing the token. */
+export function useHasAccessToken(): boolean {
+  return useAuthStore((s) => s.accessToken !== null);
+}
+
+/** The workspace a meeting's reads use: the caller's own where given (null included), else the selected one. */
+export function useWorkspaceId(given?: string | null): string | null {
+  const selected = useAuthStore((s) => s.orgId);
+  return given !== undefined ? given : selected;
 }

@@ -1,21 +1,19 @@
 /**
  * The signed-in session, below the API client: the page-wide auth store (the one place the access token lives),
- * the session record kept across restarts, and the device-token refresh. The API client, the sign-in screens and
- * context, the live streams and analytics all read the token here, and a refreshed token reaches them only
- * through the store.
+ * the session record kept across restarts, and the start-up, refresh and sign-out that alone write the token.
+ * Only the transports (the API request helper, the live stream client, analytics' relay) read the token, when a
+ * request or stream leaves; screens ask `useHasAccessToken()` and never see it.
  */
-export { authStore, useAuthStore, type AuthState } from './auth-store';
-export { decideTokenAction, isTokenFresh, type TokenAction } from './logic/tokens';
+export { authStore, currentAccessToken, useAuthStore, useHasAccessToken, useWorkspaceId } from './auth-store';
+export { isTokenFresh } from './logic/tokens';
 export { sessionFileName } from './logic/session-file-name';
-export { refreshAccessToken, retireSession } from './refresh';
+export { refreshAccessToken, resumeSession, retireSession } from './refresh';
 export {
-  deviceTokenFor,
   readSessionRecord,
   recordSignIn,
   resetSessionRecord,
-  SessionRecordStore,
   sessionRecords,
+  SessionRecordStore,
   updateSessionRecord,
-  type TokenPersistence,
 } from './session-record';
-export type { SessionRecord, User, Workspace } from './types';
+export type { User, Workspace } from './types';

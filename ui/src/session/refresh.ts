@@ -1,7 +1,7 @@
 import { errorText, hostConfig } from '../host';
 import { authStore } from './auth-store';
 import { exchangeDeviceToken } from './exchange';
-import { isTokenFresh, tokenExpiryMs } from './logic/tokens';
+import { decideTokenAction, isTokenFresh, tokenExpiryMs } from './logic/tokens';
 import { deviceTokenFor, readSessionRecord, resetSessionRecord, updateSessionRecord } from './session-record';
 
 let inFlight: Promise<string | null> | null = null;
@@ -43,7 +43,38 @@ export function refreshAccessToken(): Promise<string | null> {
 export function retireSession(clear: () => Promise<void>): Promise<void> {
   generation += 1;
   inFlight = null;
+  authStore.reset();
   return acrossWindows(clear);
+}
+
+/**
+ * The page's start-up: take the profile the record kept, then the cached access token while it is fresh, else a
+ * new one from the device token. True when the page holds a token afterwards. This module is the one writer of
+ * the token, so start-up, the refresh after a 401 and the sign-out all go through it.
+ */
+export async function resumeSession(): Promise<boolean> {
+  const startedIn = generation;
+  const { apiBaseUrl } = hostConfig();
+  const record = await readSessionRecord();
+  const action = decideTokenAction(
+    record.cachedAccessToken,
+    record.cachedTokenExpiry,
+    deviceTokenFor(record, apiBaseUrl),
+    record.userId,
+    Date.now(),
+  );
+  if (record.workspaces.length > 0) authStore.setWorkspaces(record.workspaces, record.orgId);
+  if (record.user) {
+    authStore.setUser(record.user);
+    authStore.setBootstrapped();
+  }
+  if (action.kind === 'use-cached') {
+    if (generation !== startedIn) return false;
+    authStore.setAccessToken(action.token);
+    return true;
+  }
+  if (action.kind === 'exchange') return (await refreshAccessToken()) !== null;
+  return false;
 }
 
 /**

@@ -1,55 +1,54 @@
 import { queryOptions } from '@tanstack/react-query';
-import { reviewRequest, reviewUrl } from '../api';
+import { apiRequest, type ApiRequestOptions, reviewPath } from '../api';
 import { ShareRequestError } from './logic/share-error';
 import type { ShareOptions, ShareRequestBody, ShareResult } from './logic/share-dialog';
 
-/** What the summary view needs to share: which meeting, for which workspace, and how to ask the service. */
+/**
+ * What the summary view needs to share: which meeting, for which workspace. Who asks is the session's business:
+ * the request helper reads the token as the request leaves.
+ */
 export interface SharingContext {
   calendarEventId: string;
   organizationId: string | null;
-  accessToken: string | null;
-  apiBaseUrl: string;
-  refresh: () => Promise<string | null>;
 }
 
 const SECOND = 1000;
 
-async function readJson<T>(response: Response, failure: string): Promise<T> {
-  if (!response.ok) throw new ShareRequestError(`${failure}: ${response.status}`, response.status);
-  return (await response.json()) as T;
+/** The review form, with a failure status raised as a `ShareRequestError` that keeps the status. */
+function shareRequest<T>(path: string, failure: string, init: Pick<ApiRequestOptions, 'method' | 'body'> = {}): Promise<T> {
+  return apiRequest(path, {
+    ...init,
+    headerSet: 'bearer',
+    report: false,
+    parse: async (response) => {
+      if (!response.ok) throw new ShareRequestError(`${failure}: ${response.status}`, response.status);
+      return (await response.json()) as T;
+    },
+  });
 }
 
 export async function fetchShareOptions(context: SharingContext): Promise<ShareOptions> {
-  const url = reviewUrl(context.apiBaseUrl, context.calendarEventId, '/summary/share-options', context.organizationId);
-  const response = await reviewRequest(
-    { apiBaseUrl: context.apiBaseUrl, accessToken: context.accessToken ?? '', onUnauthorized: context.refresh },
-    url,
-  );
-  return normaliseShareOptions(await readJson<unknown>(response, 'share-options failed'));
+  const path = reviewPath(context.calendarEventId, '/summary/share-options', context.organizationId);
+  return normaliseShareOptions(await shareRequest<unknown>(path, 'share-options failed'));
 }
 
 /**
- * The share options, read only while the dialog is open. The token says who asks, not what is read, so it is not
- * part of the key.
+ * The share options, read only while the dialog is open and the page is signed in (`enabled`). The token says who
+ * asks, not what is read, so it is not part of the key.
  */
-export function shareOptionsOptions(context: SharingContext, open: boolean) {
+export function shareOptionsOptions(context: SharingContext, enabled: boolean) {
   return queryOptions({
     queryKey: ['live-session', context.calendarEventId, 'share-options', context.organizationId],
     queryFn: () => fetchShareOptions(context),
-    enabled: open && !!context.accessToken && !!context.organizationId && !!context.calendarEventId,
+    enabled: enabled && !!context.organizationId && !!context.calendarEventId,
     staleTime: 30 * SECOND,
     retry: 1,
   });
 }
 
 export async function sendSummaryShare(context: SharingContext, body: ShareRequestBody): Promise<ShareResult> {
-  const url = reviewUrl(context.apiBaseUrl, context.calendarEventId, '/summary/share');
-  const response = await reviewRequest(
-    { apiBaseUrl: context.apiBaseUrl, accessToken: context.accessToken ?? '', onUnauthorized: context.refresh },
-    url,
-    { method: 'POST', body: JSON.stringify(body) },
-  );
-  const result = await readJson<Partial<ShareResult>>(response, 'share failed');
+  const path = reviewPath(context.calendarEventId, '/summary/share');
+  const result = await shareRequest<Partial<ShareResult>>(path, 'share failed', { method: 'POST', body: JSON.stringify(body) });
   return {
     sent: typeof result.sent === 'number' ? result.sent : 0,
     failed: Array.isArray(result.failed) ? result.failed.filter((x): x is string => typeof x === 'string') : [],

@@ -3,6 +3,8 @@ import { act, fireEvent, screen, waitFor, within } from '@testing-library/react'
 import { useState } from 'react';
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { installFakeHost, uninstallFakeHost, type FakeHost } from '../host/testing';
+import { authStore, sessionRecords } from '../session';
+import { setSessionToken } from '../session/testing';
 import { deferred, json, stubFetch, text } from '../testing';
 import { renderWithProviders } from '../testing';
 import type { Summary } from './logic/types';
@@ -38,12 +40,9 @@ const OPTIONS = {
   ],
 };
 
-const sharing = (refresh = vi.fn(async () => 'fresh-token')): SharingContext => ({
+const sharing = (): SharingContext => ({
   calendarEventId: 'evt:1',
   organizationId: 'org-1',
-  accessToken: 'token',
-  apiBaseUrl: 'http://api.test',
-  refresh,
 });
 
 let host: FakeHost;
@@ -59,7 +58,13 @@ function type(element: HTMLElement, value: string, enter = false) {
 }
 
 beforeEach(() => {
-  host = installFakeHost();
+  sessionRecords.forgetCredentialStoreState();
+  host = installFakeHost({ credentialStore: false });
+  host.seedFile('session-127-0-0-1-4010.json', {
+    session: { deviceToken: 'device-1', deviceTokenApiUrl: 'http://127.0.0.1:4010', userId: 'user-1' },
+  });
+  authStore.reset();
+  setSessionToken('token');
   // The toast store is page-wide: a toast from an earlier test must not answer for this one.
   notifications.clean();
 });
@@ -163,7 +168,7 @@ describe('share dialog', () => {
     expect(calls).toHaveLength(0);
     await openDialog();
     expect(await screen.findByText('You no longer have access to this call.')).toBeInTheDocument();
-    expect(calls[0].url).toBe('http://api.test/live-session/evt%3A1/summary/share-options?organizationId=org-1');
+    expect(calls[0].url).toBe('http://127.0.0.1:4010/live-session/evt%3A1/summary/share-options?organizationId=org-1');
   });
 
   it('sends to a teammate, an attendee and typed addresses, and names who could not be reached', async () => {
@@ -197,7 +202,7 @@ describe('share dialog', () => {
       await within(dialog).findByText("Some recipients couldn't be reached: unreachable@acme.example"),
     ).toHaveAttribute('role', 'alert');
     const post = calls.find((c) => c.method === 'POST')!;
-    expect(post.url).toBe('http://api.test/live-session/evt%3A1/summary/share');
+    expect(post.url).toBe('http://127.0.0.1:4010/live-session/evt%3A1/summary/share');
     expect(JSON.parse(post.body!)).toEqual({
       organizationId: 'org-1',
       sectionKeys: ['overview', 'risks'],
@@ -216,18 +221,18 @@ describe('share dialog', () => {
   it('retries a refused token once, then shows the sent state and closes by itself', async () => {
     let posts = 0;
     const calls = stubFetch((call) => {
+      if (call.url.endsWith('/auth/device/token')) return json({ accessToken: 'fresh-token', deviceToken: 'device-2' });
       if (call.method !== 'POST') return json(OPTIONS);
       posts += 1;
       return posts === 1 ? text('expired', 401) : json({ sent: 1, failed: [] });
     });
-    const refresh = vi.fn(async () => 'fresh-token');
-    renderView(SUMMARY, sharing(refresh));
+    renderView(SUMMARY, sharing());
     const dialog = await openDialog();
     click(await within(dialog).findByRole('checkbox', { name: /Kim Lee/ }));
     click(within(dialog).getByRole('button', { name: 'Send summary' }));
     expect(await within(dialog).findByRole('button', { name: 'Sent ✓' })).toBeDisabled();
-    expect(refresh).toHaveBeenCalledTimes(1);
-    expect(calls.filter((c) => c.method === 'POST').map((c) => c.headers.get('Authorization'))).toEqual([
+    expect(calls.filter((c) => c.url.endsWith('/auth/device/token'))).toHaveLength(1);
+    expect(calls.filter((c) => c.method === 'POST' && !c.url.endsWith('/auth/device/token')).map((c) => c.headers.get('Authorization'))).toEqual([
       'Bearer token',
       'Bearer fresh-token',
     ]);

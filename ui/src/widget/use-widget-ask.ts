@@ -23,7 +23,8 @@ export interface WidgetAsk {
 
 export interface WidgetAskOptions {
   calendarEventId: string | null;
-  accessToken: string | null;
+  /** Questions are sent only while the page is signed in. */
+  signedIn: boolean;
   organizationId: string | null;
   send?: typeof askCoach;
   now?: () => number;
@@ -35,7 +36,7 @@ export interface WidgetAskOptions {
  */
 export function useWidgetAsk({
   calendarEventId,
-  accessToken,
+  signedIn,
   organizationId,
   send = askCoach,
   now = Date.now,
@@ -55,7 +56,7 @@ export function useWidgetAsk({
   const ask = useCallback(
     async (question: string) => {
       const message = question.trim();
-      if (!message || !accessToken || !organizationId || !calendarEventId || inFlight.current) return;
+      if (!message || !signedIn || !organizationId || !calendarEventId || inFlight.current) return;
       inFlight.current = true;
       const at = now();
       const item: WidgetQuestion = {
@@ -82,7 +83,7 @@ export function useWidgetAsk({
       setItems((old) => old.map((i) => (i.id === item.id ? { ...i, ...answer } : i)));
       setSending(false);
     },
-    [accessToken, calendarEventId, now, organizationId, send],
+    [signedIn, calendarEventId, now, organizationId, send],
   );
 
   return { items, sending, ask };

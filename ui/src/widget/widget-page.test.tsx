@@ -5,6 +5,7 @@ import { MemoryRouter, Route, Routes, useLocation } from 'react-router-dom';
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { AuthContext, type AuthContextValue } from '../auth';
 import { authStore } from '../session';
+import { setSessionToken } from '../session/testing';
 import { installFakeHost, uninstallFakeHost, type FakeHost } from '../host/testing';
 import { I18nProvider } from '../i18n';
 import { fakeRelay, message } from '../live/testing';
@@ -21,8 +22,8 @@ function Probe() {
   return <output data-testid="location">{useLocation().pathname}</output>;
 }
 
-const signedIn: AuthContextValue = { isLoggedIn: true, loading: false, accessToken: 'tok', signOut: async () => {} };
-const signedOut: AuthContextValue = { isLoggedIn: false, loading: false, accessToken: null, signOut: async () => {} };
+const signedIn: AuthContextValue = { isLoggedIn: true, loading: false, signOut: async () => {} };
+const signedOut: AuthContextValue = { isLoggedIn: false, loading: false, signOut: async () => {} };
 
 function service(ask: (call: FetchCall) => Response | Promise<Response> = () => json({ askId: 'a1', hint: 'Mirror their **concern**.' })) {
   return stubFetch((call) => {
@@ -38,6 +39,7 @@ function service(ask: (call: FetchCall) => Response | Promise<Response> = () => 
 }
 
 function renderWidget(auth: AuthContextValue = signedIn) {
+  setSessionToken(auth.isLoggedIn ? 'tok' : null);
   return render(
     <QueryClientProvider client={testQueryClient()}>
       <MantineProvider env="test">

@@ -218,7 +218,7 @@ export function WidgetPage() {
   const display = useDisplayMode();
   const palette = widgetPalette(display.drawn, scheme);
 
-  const ready = Boolean(auth.accessToken && organizationId && calendarEventId);
+  const ready = Boolean(auth.isLoggedIn && organizationId && calendarEventId);
 
   const tracked = useRef(false);
   useEffect(() => {
@@ -263,7 +263,7 @@ export function WidgetPage() {
   });
   const offered = useQuery({ ...sessionContextOptions(offer ?? '', organizationId), enabled: ready && offer !== null });
 
-  const questions = useWidgetAsk({ calendarEventId, accessToken: auth.accessToken, organizationId });
+  const questions = useWidgetAsk({ calendarEventId, signedIn: auth.isLoggedIn, organizationId });
   const [draft, setDraft] = useState('');
 
   const asked = useMemo(

@@ -21,7 +21,6 @@ export function renderApp(route: string, auth: Partial<AuthContextValue> = {}): 
   const value: AuthContextValue = {
     isLoggedIn: false,
     loading: false,
-    accessToken: null,
     signOut: async () => {},
     ...auth,
   };

@@ -5,6 +5,7 @@ import { MemoryRouter, Route, Routes, useLocation } from 'react-router-dom';
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { AuthContext, type AuthContextValue } from '../../auth';
 import { authStore } from '../../session';
+import { setSessionToken } from '../../session/testing';
 import { type FakeHost, installFakeHost, uninstallFakeHost } from '../../host/testing';
 import { fakeRelay } from '../testing';
 import { I18nProvider } from '../../i18n';
@@ -21,7 +22,8 @@ function Probe() {
 
 function renderPage(url: string, state: unknown, service: (call: FetchCall) => Response | Promise<Response>) {
   stubFetch(service);
-  const auth: AuthContextValue = { isLoggedIn: true, loading: false, accessToken: 'tok', signOut: async () => {} };
+  const auth: AuthContextValue = { isLoggedIn: true, loading: false, signOut: async () => {} };
+  setSessionToken('tok');
   return render(
     <QueryClientProvider client={testQueryClient()}>
       <MantineProvider env="test">
@@ -42,11 +44,12 @@ function renderPage(url: string, state: unknown, service: (call: FetchCall) => R
 
 const never = () => new Promise<Response>(() => {});
 
-function service(context: () => Response | Promise<Response>) {
+function service(context: () => Response | Promise<Response>, review: () => Response | Promise<Response> = () => json({})) {
   return (call: FetchCall) => {
     if (call.url.includes('/session-context')) return context();
     if (call.url.includes('/live-session/active')) return json({ active: null });
     if (call.url.includes('/coaching/history')) return json({ items: [] });
+    if (call.url.includes('/session-review')) return review();
     return json({});
   };
 }
@@ -148,7 +151,8 @@ describe('LiveSessionPage', { timeout: 30_000 }, () => {
   });
 
   it('writes the chosen tab into the URL, keeping the other parameters and the route state', async () => {
-    renderPage('/live/evt_1?from=list', { botStatus: 'joined' }, service(never));
+    // The summary is still being written while the call runs.
+    renderPage('/live/evt_1?from=list', { botStatus: 'joined' }, service(never, never));
     await screen.findByText('Orin is listening', {}, wait);
     fireEvent.click(screen.getByRole('radio', { name: 'Summary' }));
     expect(await screen.findByRole('heading', { name: 'Writing the summary' }, wait)).toBeInTheDocument();

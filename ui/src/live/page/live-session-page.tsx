@@ -12,9 +12,8 @@ import {
 } from '../../api';
 import { useAuth } from '../../auth';
 import { useActiveSessionStore } from '../../components';
-import { hostConfig } from '../../host';
 import { NO_SUMMARY, PENDING_SUMMARY, useSessionReview, type SessionReview, type Summary } from '../../review';
-import { refreshAccessToken, useAuthStore } from '../../session';
+import { useAuthStore } from '../../session';
 import type { SharingContext } from '../../summary';
 import { questionThread } from '../ask/logic/ask-turns';
 import { joinTurns } from '../logic/coaching-history';
@@ -126,8 +125,8 @@ function RunningPage({ calendarEventId, organizationId }: { calendarEventId: str
 
   const derived = deriveMeeting(meeting, context.isSuccess || context.isError);
   const originMs = callOrigin(meeting.startedAt, heardOriginMs);
-  const { accessToken: signedInToken } = useAuth();
-  const connection = coachingConnection({ signedIn: Boolean(signedInToken), ended: derived.sessionOver, streams: [coaching, transcript] });
+  const { isLoggedIn } = useAuth();
+  const connection = coachingConnection({ signedIn: isLoggedIn, ended: derived.sessionOver, streams: [coaching, transcript] });
   const sessionTitle = useActiveSessionStore((s) => s.sessionTitle);
   const title = meeting.meetingTitle ?? sessionTitle ?? t('defaultSessionTitle');
 
@@ -148,17 +147,13 @@ function RunningPage({ calendarEventId, organizationId }: { calendarEventId: str
   const goBack = useCallback(() => navigate('/sessions'), [navigate]);
 
   // --- the session review for the summary tab (the post-call tab reads the same cached query) ---
-  const { accessToken } = useAuth();
   const review = useSessionReview(calendarEventId, organizationId, { enabled: tab === 'summary' });
   const sharing = useMemo<SharingContext>(
     () => ({
       calendarEventId,
       organizationId,
-      accessToken,
-      apiBaseUrl: hostConfig().apiBaseUrl,
-      refresh: refreshAccessToken,
     }),
-    [calendarEventId, organizationId, accessToken],
+    [calendarEventId, organizationId],
   );
 
   const ask = useAskWithPlaceholder({
@@ -267,9 +262,9 @@ function RunningPage({ calendarEventId, organizationId }: { calendarEventId: str
  */
 export function LiveSessionPage() {
   const { calendarEventId } = useParams();
-  const { accessToken } = useAuth();
+  const { isLoggedIn } = useAuth();
   const organizationId = useAuthStore((s) => s.orgId);
-  if (!calendarEventId || !accessToken) {
+  if (!calendarEventId || !isLoggedIn) {
     return (
       <Center h="100%">
         <Loader size="sm" />
