@@ -16,7 +16,8 @@ export class Keyring {
   static async start(home: string): Promise<Keyring> {
     const address = `unix:path=${path.join(home, 'runtime', 'bus')}`;
     const bus = new Proc('dbus-daemon', ['--session', '--nofork', '--nopidfile', `--address=${address}`, '--print-address=1'], process.env);
-    await bus.waitForOutput(/unix:path=/, 10_000);
+    // The bus says its address once it listens; as the keyring below, give a busy machine time.
+    await bus.waitForOutput(/unix:path=/, 30_000);
     const env = { ...process.env, HOME: home, XDG_DATA_HOME: path.join(home, 'data'), XDG_RUNTIME_DIR: path.join(home, 'runtime'), DBUS_SESSION_BUS_ADDRESS: address };
     const keyring = spawn('gnome-keyring-daemon', ['--foreground', '--unlock', '--components=secrets'], { env, stdio: ['pipe', 'ignore', 'ignore'] });
     // The password on standard input creates and unlocks the login keyring.
