@@ -41,13 +41,13 @@ async function requestsTo(service: DemoService, path: string): Promise<JournalRe
 
 /**
  * Where a chain of transcript requests, as the service saw them, went wrong: each must ask from where the one before
- * left off, its Last-Event-ID plus what it delivered (event ids are the lines' numbers). Qt's HTTP layer sends a GET
- * again by itself when the connection dies around the first bytes of the answer (seen here: the answer, two lines
- * and the cut arrive in one read, and the same request reaches the service again 3 ms later on a new connection,
- * which the relay abandons). Such a repeat carries the same Last-Event-ID and cannot be told from the service's side
- * by what it delivered (the service counts what it wrote, not what arrived), so a repeat of the last resume point is
- * allowed here; whether the page itself opened two connections from one point is checked on the page's side
- * (`pageAttempts`).
+ * left off, its Last-Event-ID plus what it delivered (event ids are the lines' numbers). Qt's HTTP layer may send a
+ * GET again by itself when its connection dies at once: seen here about one run in four, the same request reached
+ * the service a second time 3 ms after the first, on a new connection, while the page logged one attempt that got
+ * its two lines and the cut in the same millisecond (the relay abandons such a repeat). The repeat carries the same
+ * Last-Event-ID and cannot be told apart by what it delivered (the service counts what it wrote, not what arrived),
+ * so a repeat of the last resume point is allowed here; whether the page itself opened two connections from one
+ * point is checked on the page's side (`pageAttempts`).
  */
 function resumeFaults(requests: JournalRequest[]): string[] {
   const faults: string[] = [];
