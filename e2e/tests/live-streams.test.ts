@@ -40,21 +40,47 @@ async function requestsTo(service: DemoService, path: string): Promise<JournalRe
 }
 
 /**
- * Where a chain of transcript requests went wrong: each must ask from the last line the one before delivered, its
- * Last-Event-ID plus what it delivered (event ids are the lines' numbers).
+ * Where a chain of transcript requests, as the service saw them, went wrong: each must ask from where the one before
+ * left off, its Last-Event-ID plus what it delivered (event ids are the lines' numbers). Qt's HTTP layer may send a
+ * GET again by itself when its connection dies at once: seen here about one run in four, the same request reached
+ * the service a second time 3 ms after the first, on a new connection, while the page logged one attempt that got
+ * its two lines and the cut in the same millisecond (the relay abandons such a repeat). The repeat carries the same
+ * Last-Event-ID and cannot be told apart by what it delivered (the service counts what it wrote, not what arrived),
+ * so a repeat of the last resume point is allowed here; whether the page itself opened two connections from one
+ * point is checked on the page's side (`pageAttempts`).
  */
 function resumeFaults(requests: JournalRequest[]): string[] {
   const faults: string[] = [];
+  let from = Number(header(requests[0], 'Last-Event-ID'));
+  let leftOff = from + (requests[0].eventsDelivered ?? NaN);
   for (let i = 1; i < requests.length; i++) {
-    const previous = requests[i - 1];
-    const expected = Number(header(previous, 'Last-Event-ID')) + (previous.eventsDelivered ?? NaN);
     const asked = Number(header(requests[i], 'Last-Event-ID'));
-    if (asked !== expected) {
-      const delivered = previous.eventsDelivered;
-      faults.push(`request ${i} asked from ${asked}; the one before left off at ${expected} (${delivered} delivered)`);
+    const delivered = requests[i].eventsDelivered ?? NaN;
+    if (asked === from) {
+      leftOff = Math.max(leftOff, asked + delivered);
+      continue;
     }
+    if (asked !== leftOff) faults.push(`request ${i} asked from ${asked}; the ones before left off at ${leftOff}`);
+    from = asked;
+    leftOff = asked + delivered;
   }
   return faults;
+}
+
+/**
+ * The transcript connections the page itself opened, from its own log: the resume point of each attempt and where
+ * the one before it ended (`[sse:transcript] connect attempt=1 lastSeq=0`, `… disconnected attempt=1 lastSeq=2`).
+ */
+function pageAttempts(pageConsole: string[]): { asked: number[]; endedAt: number[] } {
+  const asked: number[] = [];
+  const endedAt: number[] = [];
+  for (const line of pageConsole) {
+    const connect = /\[sse:transcript\] (?:re)?connect attempt=\d+ lastSeq=(\d+)/.exec(line);
+    if (connect) asked.push(Number(connect[1]));
+    const ended = /\[sse:transcript\] disconnected attempt=\d+ lastSeq=(\d+)/.exec(line);
+    if (ended) endedAt.push(Number(ended[1]));
+  }
+  return { asked, endedAt };
 }
 
 const buyers = (page: Page) => page.getByRole('list', { name: 'Buyers' }).getByRole('listitem');
@@ -158,14 +184,21 @@ test.describe('live streams through the relay', () => {
     await expect.poll(() => transcript.of('transcript.chunk').length).toBe(8);
     await expectTranscript(page, chunksOf(transcript));
 
-    // Each connection resumes after the last line the one before delivered (each broke off after two whole lines).
-    // The network stack may send a request again by itself when its connection dies before any of the answer
-    // arrives: such a repeat carries the same Last-Event-ID, which is right only after a request that delivered
-    // nothing. Two connections opened from one resume point fail here.
+    // The page resumed after the last line it had each time, and never opened two connections from one point: its
+    // first attempt asked from the start and each later one from where the one before it ended.
+    const attempts = pageAttempts(halvern.pageConsole);
+    expect(attempts.asked.length).toBeGreaterThanOrEqual(2);
+    expect(attempts.asked).toEqual([0, ...attempts.endedAt.slice(0, attempts.asked.length - 1)]);
+    expect(attempts.endedAt[0]).toBe(2);
+
+    // The service saw the same chain (with the network stack's own repeats, see resumeFaults): the first drop after
+    // two lines, a resume from the second line, and the connection that is still open carries no fault.
     const requests = await requestsTo(halvern.service, TRANSCRIPT_PATH);
     expect(resumeFaults(requests)).toEqual([]);
     const ids = requests.map((r) => Number(header(r, 'Last-Event-ID')));
-    expect(new Set(ids)).toEqual(new Set([0, 2, 4]));
+    expect(ids.slice(0, 1)).toEqual([0]);
+    expect(ids).toContain(2);
+    expect(new Set(ids)).toEqual(new Set(attempts.asked));
     const faults = requests.map((r) => r.fault?.mode ?? null);
     expect(faults.slice(0, 2)).toEqual(['drop', 'drop']);
     expect(faults.slice(2).every((fault) => fault === null)).toBe(true);
