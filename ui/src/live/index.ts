@@ -1,5 +1,5 @@
 /**
- * A meeting while it runs: the stream client, coaching tips and questions to the coach, the watcher that announces a
+ * A meeting while it runs: the stream client, the join of its coaching turns with the history, the watcher that announces a
  * finished meeting's analysis, and the reporting of stream failures. The live page loads through live-screen.ts.
  */
 export { AnalysisReadyWatcher } from './analysis-ready-watcher';
@@ -9,10 +9,7 @@ export {
   streamOpened,
   useStreamErrorReporting,
 } from './stream-error-reporting';
-export type { Buyer, CoachingTurn, StreamingTip } from './logic/types';
-export { MarkdownView } from './ask/markdown-view';
-export { COACH_AVATAR, MessageView } from './ask/message-view';
-export { useCoachingHistory } from './use-coaching-history';
+export type { Buyer, StreamingTip } from './logic/types';
 export { joinTurns } from './logic/coaching-history';
 export { useLiveCoaching } from './use-live-coaching';
 export { coachingConnection, type CoachingConnection } from './logic/connection-health';

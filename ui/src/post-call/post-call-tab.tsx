@@ -1,10 +1,11 @@
 import { useQuery } from '@tanstack/react-query';
-import { type ReactNode, useEffect } from 'react';
+import { useEffect } from 'react';
 import { useLocation, useSearchParams } from 'react-router-dom';
 import { recordingOptions, recordingStreamUrlOptions } from '../api';
 import { DownloadRecordingButton, type Player, usePlayer, usePlayerState } from '../recording';
 import { useSessionReview } from '../review';
 import { MomentLinkMeeting } from './copy-moment-link';
+import { PostCallAsk } from './post-call-ask';
 import { momentFromQuery } from './logic/moment-link';
 import type { Chunk, TranscriptAvailability } from './logic/transcript-blocks';
 import { PostCallView } from './post-call-view';
@@ -30,7 +31,6 @@ export interface PostCallTabProps {
   /** Starts the transcript stream again at once ("Try again"). */
   onRetryChunks: () => void;
   repSpeakerId: string | null;
-  askPanel?: ReactNode;
 }
 
 /**
@@ -45,7 +45,6 @@ export function PostCallTab({
   chunksState,
   onRetryChunks,
   repSpeakerId,
-  askPanel,
 }: PostCallTabProps) {
   const player = usePlayer();
   useSeekToLinkedMoment(player);
@@ -78,7 +77,7 @@ export function PostCallTab({
       chunksState={chunksState}
       onRetryChunks={onRetryChunks}
       repSpeakerId={repSpeakerId}
-      askPanel={askPanel}
+      askPanel={<PostCallAsk calendarEventId={calendarEventId} organizationId={organizationId} />}
       player={player}
     />
     </MomentLinkMeeting.Provider>

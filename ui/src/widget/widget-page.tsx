@@ -18,8 +18,8 @@ import { DeferredTooltip, LiveAnnouncer } from '../components';
 import { emit, invoke } from '../host';
 import { useHostEvent } from '../host';
 import { currentWindow } from '../host';
-import { COACH_AVATAR, coachingConnection, ConnectionAnnouncer, useConnectionText, type CoachingConnection } from '../live';
-import { useCoachingHistory } from '../live';
+import { COACH_AVATAR, useCoachingHistory } from '../coaching';
+import { coachingConnection, ConnectionAnnouncer, useConnectionText, type CoachingConnection } from '../live';
 import { useLiveCoaching } from '../live';
 import {
   applyEndEvent,

@@ -1,29 +1,6 @@
 import { describe, expect, it } from 'vitest';
-import { historyTurns, joinTurns, type TurnsWanted } from './coaching-history';
-import type { CoachingTurn } from './types';
-
-const AT = '2025-03-04T10:00:00Z';
-
-describe('coaching history mapping', () => {
-  it.each([
-    ['a tip by its server id', { kind: 'auto.hint', id: 'h-1', askId: 'q' }, 'h-1', 'auto'],
-    ['a tip without id by its time', { kind: 'auto.hint' }, `hist_${AT}`, 'auto'],
-    ['an answer by its ask id', { kind: 'ask.answered', askId: '7' }, 'ask-7', 'ask'],
-    ['an answer without ask id by its time', { kind: 'ask.answered' }, `hist_ask_${AT}`, 'ask'],
-    ['another kind with an ask id', { kind: 'ask.pending', askId: '8' }, 'ask-8', 'auto'],
-  ])('%s', (_, item, id, source) => {
-    const [turn] = historyTurns({ items: [{ hint: 'Say it', message: 'Q?', transcriptAnchorSeq: 4, createdAt: AT, ...item }] });
-    expect(turn).toMatchObject({ id, source, hint: 'Say it', message: 'Q?', transcriptAnchorSeq: 4, createdAt: AT });
-  });
-
-  it.each([
-    ['no list', {}],
-    ['a null list', { items: null }],
-    ['no response', undefined],
-  ])('reads %s as no turns', (_, payload) => {
-    expect(historyTurns(payload)).toEqual([]);
-  });
-});
+import { localQuestionTurn, questionThread, type CoachingTurn } from '../../coaching';
+import { joinTurns, type TurnsWanted } from './coaching-history';
 
 describe('the stream and the history together', () => {
   // Seconds past ten o'clock; the stream lists its turns newest first, the history as the service sends it.
@@ -74,5 +51,32 @@ describe('the stream and the history together', () => {
     const [only, ...rest] = joinTurns(both('from the stream'), both('from the history'), wanted);
     expect(only.hint).toBe('from the stream');
     expect(rest).toEqual([]);
+  });
+});
+
+describe('questions with the stream and the history', () => {
+  const T = Date.parse('2026-03-02T10:00:00Z');
+
+  const streamed = (askId: string, at: number, hint = `answer ${askId}`): CoachingTurn => ({
+    id: `ask-${askId}`,
+    askId,
+    hint,
+    source: 'ask',
+    message: `question ${askId}`,
+    createdAt: new Date(at).toISOString(),
+  });
+
+  it('keeps the order of asking across history, stream and local questions, and leaves out tips', () => {
+    const history = [streamed('1', T)];
+    const live: CoachingTurn[] = [
+      streamed('3', T + 3000),
+      { id: 'auto-g-4', hint: 'a tip', source: 'auto', createdAt: new Date(T + 2500).toISOString() },
+      streamed('1', T, 'answer 1 from the stream'),
+    ];
+    const merged = joinTurns(live, history, 'answers');
+    expect(merged.filter((t) => t.id === 'ask-1')).toHaveLength(1);
+    const thread = questionThread([localQuestionTurn('later', T + 4000), localQuestionTurn('earlier', T + 2000)], merged);
+    expect(thread.map((t) => t.message)).toEqual(['question 1', 'earlier', 'question 3', 'later']);
+    expect(thread[0].hint).toBe('answer 1 from the stream');
   });
 });

@@ -1,5 +1,6 @@
 import type { CoachingEvent, CoachingTurnEvent } from './coaching-events';
-import type { Buyer, CoachingTurn, StreamingTip } from './types';
+import type { CoachingTurn } from '../../coaching';
+import type { Buyer, StreamingTip } from './types';
 
 /** Anchor of a pending tip or answer that has none. */
 export const NO_ANCHOR = -1;

@@ -2,26 +2,13 @@
  * The live data model that the live-session page, the widget, the questions and the post-call transcript share.
  */
 
+import type { CoachingTurn } from '../../coaching';
+
 /** Where one stream subscription stands. */
 export type StreamStatus = 'idle' | 'connecting' | 'reconnecting' | 'open' | 'error';
 
 /** The last error of a subscription that can no longer refresh its token; the loop has stopped for good. */
 export const SESSION_EXPIRED = 'session_expired';
-
-export type CoachingSource = 'auto' | 'ask';
-
-/** One finished tip (source "auto") or answer to the user's question (source "ask"). */
-export interface CoachingTurn {
-  id: string;
-  hint: string;
-  source: CoachingSource;
-  askId?: string;
-  message?: string;
-  transcriptAnchorSeq?: number;
-  createdAt?: string;
-  /** A question of this page whose request failed: kept, with a way to send it again, so the words are not lost. */
-  sendFailed?: boolean;
-}
 
 /** A tip placed in the transcript: a volunteered tip with an anchor utterance and some text. */
 export interface AnchoredTip extends CoachingTurn {

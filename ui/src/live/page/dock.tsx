@@ -2,11 +2,17 @@ import { ActionIcon, Avatar, Box, Button, Group, Paper, Stack, Text } from '@man
 import { IconChevronLeft, IconChevronRight, IconFocusCentered } from '@tabler/icons-react';
 import { forwardRef, useLayoutEffect, useRef, useState, type Ref } from 'react';
 import { useTranslations } from 'use-intl';
-import { CopyTextButton } from '../ask/copy-button';
-import { QuestionThread, SuggestedQuestions, ThreadToggle } from '../ask/dock-questions';
-import { COACH_AVATAR } from '../ask/message-view';
-import { QuestionBox, useDockBoxTexts } from '../ask/question-box';
-import type { CoachingTurn, StreamingTip } from '../logic/types';
+import {
+  COACH_AVATAR,
+  CopyTextButton,
+  QuestionBox,
+  QuestionThread,
+  SuggestedQuestions,
+  ThreadToggle,
+  useDockBoxTexts,
+  type CoachingTurn,
+} from '../../coaching';
+import type { StreamingTip } from '../logic/types';
 import classes from './live-page.module.css';
 import type { AnchoredTip } from '../logic/types';
 import type { TipPosition } from './logic/tips';

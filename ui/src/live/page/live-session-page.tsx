@@ -15,11 +15,8 @@ import { useActiveSessionStore } from '../../components';
 import { NO_SUMMARY, PENDING_SUMMARY, useSessionReview, type SessionReview, type Summary } from '../../review';
 import { useAuthStore } from '../../session';
 import type { SharingContext } from '../../summary';
-import { questionThread } from '../ask/logic/ask-turns';
+import { questionThread, useAskWithPlaceholder, useCoachingHistory } from '../../coaching';
 import { joinTurns } from '../logic/coaching-history';
-import { PostCallAsk } from '../ask/post-call-ask';
-import { useAskWithPlaceholder } from '../ask/use-ask-with-placeholder';
-import { useCoachingHistory } from '../use-coaching-history';
 import { useLiveCoaching } from '../use-live-coaching';
 import { useLiveTranscript } from '../use-live-transcript';
 import { ConnectionNotice } from './connection-notice';
@@ -206,7 +203,6 @@ function RunningPage({ calendarEventId, organizationId }: { calendarEventId: str
           chunksState={transcriptAvailability(transcript)}
           onRetryChunks={transcript.retry}
           repSpeakerId={meeting.repSpeakerId}
-          askPanel={<PostCallAsk calendarEventId={calendarEventId} organizationId={organizationId} />}
         />
       </Suspense>
     );

@@ -1,6 +1,7 @@
 import { Box } from '@mantine/core';
 import { useTranslations } from 'use-intl';
-import type { Buyer, CoachingTurn, StreamStatus, TranscriptChunk } from '../logic/types';
+import type { CoachingTurn } from '../../coaching';
+import type { Buyer, StreamStatus, TranscriptChunk } from '../logic/types';
 import { ContextPanel } from './context-panel';
 import { Dock } from './dock';
 import classes from './live-page.module.css';

@@ -4,7 +4,7 @@ import { useVirtualizer } from '@tanstack/react-virtual';
 import { memo, useCallback, useEffect, useLayoutEffect, useRef, useState } from 'react';
 import { useTranslations } from 'use-intl';
 import { EmptyState, usePulse } from '../../components';
-import { CopyTextButton } from '../ask/copy-button';
+import { CopyTextButton } from '../../coaching';
 import type { StreamStatus, TranscriptChunk } from '../logic/types';
 import classes from './live-page.module.css';
 import type { AnchoredTip } from '../logic/types';

@@ -1,6 +1,6 @@
 import { useEffect, useRef, useState } from 'react';
 import { useTranslations } from 'use-intl';
-import { PENDING_ANSWER } from '../ask/logic/ask-turns';
+import { PENDING_ANSWER } from '../../coaching';
 import type { AnchoredTip } from '../logic/types';
 
 /**

@@ -1,5 +1,6 @@
 import { describe, expect, it } from 'vitest';
-import type { CoachingTurn, StreamingTip } from '../../live';
+import type { CoachingTurn } from '../../coaching';
+import type { StreamingTip } from '../../live';
 import { applyEndEvent, feedShowsIdle, generatingNewTip, initialEndState, scoreColor, tipShown, tipTime, unreadCount, peekText, type EndEvent } from './content';
 import { effectiveMode, readWidgetMode } from './palette';
 

@@ -1,4 +1,5 @@
-import { joinTurns, type Buyer, type CoachingTurn, type StreamingTip } from '../../live';
+import type { CoachingTurn } from '../../coaching';
+import { joinTurns, type Buyer, type StreamingTip } from '../../live';
 
 /** The tip the widget shows. */
 export interface ShownTip {

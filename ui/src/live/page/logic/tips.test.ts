@@ -1,5 +1,6 @@
 import { describe, expect, it } from 'vitest';
-import type { AnchoredTip, CoachingTurn } from '../../logic/types';
+import type { CoachingTurn } from '../../../coaching';
+import type { AnchoredTip } from '../../logic/types';
 import { dockTip, FOLLOW_LATEST, focusTip, nextTip, previousTip, tipPosition, tipsByAnchor, type TipCursor } from './tips';
 
 const tip = (id: string, at: string, anchor?: number, over: Partial<CoachingTurn> = {}): CoachingTurn => ({

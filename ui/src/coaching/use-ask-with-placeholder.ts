@@ -1,6 +1,6 @@
 import { useCallback, useEffect, useRef, useState } from 'react';
-import { askCoach } from '../../api';
-import type { CoachingTurn } from '../logic/types';
+import { askCoach } from '../api';
+import type { CoachingTurn } from './logic/types';
 import { answeredTurn, failedTurn, localQuestionTurn } from './logic/ask-turns';
 
 export interface AskWithPlaceholder {

@@ -1,6 +1,6 @@
 import { Avatar, Box, Group, Loader, Paper, Text } from '@mantine/core';
 import { useLocale, useTranslations } from 'use-intl';
-import { usePulse } from '../../components';
+import { usePulse } from '../components';
 import { CopyTextButton } from './copy-button';
 import { cleanAnswer } from './logic/answer-text';
 import { messageTime } from './logic/message-time';

@@ -1,4 +1,4 @@
-import type { CoachingTurn } from '../../logic/types';
+import type { CoachingTurn } from './types';
 
 /** The hint of a question turn whose answer is still to come. */
 export const PENDING_ANSWER = '...';

@@ -1,7 +1,6 @@
 import { describe, expect, it } from 'vitest';
-import type { CoachingTurn } from '../../logic/types';
+import type { CoachingTurn } from './types';
 import { cleanAnswer } from './answer-text';
-import { joinTurns } from '../../logic/coaching-history';
 import { answeredTurn, localQuestionTurn, PENDING_ANSWER, questionThread } from './ask-turns';
 
 const T = Date.parse('2026-03-02T10:00:00Z');
@@ -39,20 +38,6 @@ describe('questions in flight and their answers', () => {
 
     const after = questionThread([answeredTurn(local, { askId: '7', hint: 'answer 7' }, '-')], stream);
     expect(after.map((t) => t.id)).toEqual(['ask-7']);
-  });
-
-  it('keeps the order of asking across history, stream and local questions, and leaves out tips', () => {
-    const history = [streamed('1', T)];
-    const live: CoachingTurn[] = [
-      streamed('3', T + 3000),
-      { id: 'auto-g-4', hint: 'a tip', source: 'auto', createdAt: new Date(T + 2500).toISOString() },
-      streamed('1', T, 'answer 1 from the stream'),
-    ];
-    const merged = joinTurns(live, history, 'answers');
-    expect(merged.filter((t) => t.id === 'ask-1')).toHaveLength(1);
-    const thread = questionThread([localQuestionTurn('later', T + 4000), localQuestionTurn('earlier', T + 2000)], merged);
-    expect(thread.map((t) => t.message)).toEqual(['question 1', 'earlier', 'question 3', 'later']);
-    expect(thread[0].hint).toBe('answer 1 from the stream');
   });
 });
 

@@ -1,11 +1,14 @@
 import { Box, Center, Skeleton, Stack, Text } from '@mantine/core';
 import { useEffect, useMemo, useRef, useState } from 'react';
 import { useTranslations } from 'use-intl';
-import { useCoachingHistory } from '../use-coaching-history';
-import { questionThread } from './logic/ask-turns';
-import { QuestionTurn } from './question-turn';
-import { QuestionBox, useDockBoxTexts } from './question-box';
-import { useAskWithPlaceholder } from './use-ask-with-placeholder';
+import {
+  questionThread,
+  QuestionBox,
+  QuestionTurn,
+  useAskWithPlaceholder,
+  useCoachingHistory,
+  useDockBoxTexts,
+} from '../coaching';
 
 /** A reader this close to the bottom is following the conversation. */
 const FOLLOW_SLACK_PX = 48;

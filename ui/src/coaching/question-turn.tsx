@@ -1,6 +1,6 @@
 import { Anchor, Stack, Text } from '@mantine/core';
 import { useTranslations } from 'use-intl';
-import type { CoachingTurn } from '../logic/types';
+import type { CoachingTurn } from './logic/types';
 import { PENDING_ANSWER } from './logic/ask-turns';
 import { MessageView } from './message-view';
 

@@ -1,8 +1,8 @@
 import { ActionIcon, VisuallyHidden } from '@mantine/core';
 import { IconCheck, IconCopy, IconX } from '@tabler/icons-react';
 import { useEffect, useRef, useState } from 'react';
-import { DeferredTooltip } from '../../components';
-import { writeClipboardText } from '../../host';
+import { DeferredTooltip } from '../components';
+import { writeClipboardText } from '../host';
 
 type CopyState = 'idle' | 'copied' | 'failed';
 

@@ -1,6 +1,6 @@
 import { Anchor, Blockquote, Box, Code, Divider, List, Text, Title, type TitleOrder } from '@mantine/core';
 import { Fragment, useMemo, type MouseEvent, type ReactNode } from 'react';
-import { hostBridge, openUrl } from '../../host';
+import { hostBridge, openUrl } from '../host';
 import { parseMarkdown, safeHref, type Block, type Inline } from './logic/markdown';
 
 /**

@@ -1,9 +1,9 @@
 import { act, fireEvent, renderHook, screen } from '@testing-library/react';
 import { useState } from 'react';
 import { afterEach, describe, expect, it, vi } from 'vitest';
-import type { AskResponse } from '../../api';
-import { installFakeHost, uninstallFakeHost } from '../../host/testing';
-import { renderWithProviders } from '../../testing';
+import type { AskResponse } from '../api';
+import { installFakeHost, uninstallFakeHost } from '../host/testing';
+import { renderWithProviders } from '../testing';
 import { SuggestedQuestions } from './dock-questions';
 import { PENDING_ANSWER } from './logic/ask-turns';
 import { MarkdownView } from './markdown-view';

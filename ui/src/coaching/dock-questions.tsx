@@ -2,7 +2,7 @@ import { Box, Button, Group, ScrollArea, Stack } from '@mantine/core';
 import { IconChevronDown, IconChevronUp } from '@tabler/icons-react';
 import { useEffect, useRef } from 'react';
 import { useTranslations } from 'use-intl';
-import type { CoachingTurn } from '../logic/types';
+import type { CoachingTurn } from './logic/types';
 import { QuestionTurn } from './question-turn';
 
 export const SUGGESTION_KEYS = ['objection', 'askNext', 'close', 'reframe'] as const;
