@@ -1,6 +1,7 @@
 /**
- * A meeting while it runs: the stream client, the join of its coaching turns with the history, the watcher that announces a
- * finished meeting's analysis, and the reporting of stream failures. The live page loads through live-screen.ts.
+ * A meeting while it runs: the stream client, the join of its coaching turns with the history, the watcher that
+ * announces a finished meeting's analysis, and the reporting of stream failures. The live page loads through
+ * live-screen.ts.
  */
 export { AnalysisReadyWatcher } from './analysis-ready-watcher';
 export {
