@@ -10,6 +10,7 @@ export {
   useStreamErrorReporting,
 } from './stream-error-reporting';
 export type { Buyer, CoachingTurn, StreamingTip } from './logic/types';
+export { type LiveText, useTipText } from './live-text';
 export { MarkdownView } from './ask/markdown-view';
 export { COACH_AVATAR, MessageView } from './ask/message-view';
 export { useCoachingHistory } from './use-coaching-history';

@@ -2,6 +2,8 @@
  * The live data model that the live-session page, the widget, the questions and the post-call transcript share.
  */
 
+import type { LiveText } from '../live-text';
+
 /** Where one stream subscription stands. */
 export type StreamStatus = 'idle' | 'connecting' | 'reconnecting' | 'open' | 'error';
 
@@ -37,6 +39,8 @@ export interface StreamingTip {
   createdAt: string;
   generationId: string;
   transcriptAnchorSeq?: number;
+  /** While the tip is written, its text as it grows (`hint` is the text when the page last drew). */
+  liveText?: LiveText;
 }
 
 export interface Buyer {
