@@ -100,7 +100,7 @@ export function useLiveCoaching(calendarEventId: string | null | undefined, opti
   // What the pages draw; `latest` also has the streaming tip's newest text, which goes to `text` only.
   const [keyed, setKeyed] = useState<Keyed>({ key, state: initialCoachingState });
   const latest = useRef<Keyed>(keyed);
-  const [text] = useState(() => createSmallStore(''));
+  const [text] = useState(() => createSmallStore<{ id: string | null; text: string }>({ id: null, text: '' }));
   const onSessionEnded = useRef(options.onSessionEnded);
   onSessionEnded.current = options.onSessionEnded;
 
@@ -113,7 +113,7 @@ export function useLiveCoaching(calendarEventId: string | null | undefined, opti
       if (state === base && latest.current.key === key) return;
       const drawn = latest.current.key === key && onlyTextGrew(base, state);
       latest.current = { key, state };
-      text.set(state.streamingTip?.hint ?? '');
+      text.set({ id: state.streamingTip?.id ?? null, text: state.streamingTip?.hint ?? '' });
       if (!drawn) setKeyed(latest.current);
     },
     [key, text],
@@ -143,7 +143,15 @@ export function useLiveCoaching(calendarEventId: string | null | undefined, opti
   const state = keyed.key === key ? keyed.state : initialCoachingState;
   const drawnTip = state.streamingTip;
   const streamingTip = useMemo(
-    () => (drawnTip ? { ...drawnTip, liveText: { get: text.get, subscribe: text.subscribe } } : null),
+    () => {
+      if (!drawnTip) return null;
+      // Until the page draws another tip, this one keeps the text it has: never another tip's, nor none.
+      const get = () => {
+        const live = text.get();
+        return live.id === drawnTip.id ? live.text : drawnTip.hint;
+      };
+      return { ...drawnTip, liveText: { get, subscribe: text.subscribe } };
+    },
     [drawnTip, text],
   );
   return {
