@@ -11,6 +11,7 @@ export {
   useStreamErrorReporting,
 } from './stream-error-reporting';
 export type { Buyer, StreamingTip } from './logic/types';
+export { type LiveText, useTipText } from './live-text';
 export { joinTurns } from './logic/coaching-history';
 export { useLiveCoaching } from './use-live-coaching';
 export { coachingConnection, type CoachingConnection } from './logic/connection-health';

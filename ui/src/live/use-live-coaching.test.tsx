@@ -61,9 +61,10 @@ describe('useLiveCoaching', () => {
     expect(hook.result.current).toMatchObject({
       status: 'open',
       turns: [],
-      streamingTip: { id: 'streaming-g1', hint: 'Ask about budget' },
+      streamingTip: { id: 'streaming-g1' },
       buyers: [{ name: 'Ann', compatibilityScore: 72 }],
     });
+    expect(hook.result.current.streamingTip?.liveText?.get()).toBe('Ask about budget');
     expect([...hook.result.current.pendingAnchorSeqs]).toEqual([4]);
 
     act(() => relay.end(relay.connects[0].streamId));
@@ -85,6 +86,36 @@ describe('useLiveCoaching', () => {
     await settle();
     const eventLines = log.mock.calls.map((c) => String(c[0])).filter((l) => l.includes(' event='));
     expect(eventLines).toEqual(['[sse:coaching] event=coaching.buyers tag=coaching/evt_1234']);
+  });
+
+  it('draws the page when a tip starts and finishes, and only its live text for the deltas between', async () => {
+    setSessionToken('tok-1');
+    const relay = fakeRelay(host, () => ({ hold: true }));
+    let renders = 0;
+    const hook = renderHook(() => {
+      renders += 1;
+      return useLiveCoaching('evt_1234567', { organizationId: 'org-1', random: () => 0 });
+    });
+    await settle();
+    const streamId = relay.connects[0].streamId;
+    const delta = (text: string) => act(() => relay.send(streamId, message('coaching.delta', { delta: text, generationId: 'g1', transcriptAnchorSeq: 4 })));
+
+    delta('Ask ');
+    const tip = hook.result.current.streamingTip;
+    expect(tip).toMatchObject({ id: 'streaming-g1', hint: 'Ask ' });
+    const seen: string[] = [];
+    tip?.liveText?.subscribe(() => seen.push(tip.liveText?.get() ?? ''));
+    const before = renders;
+    delta('about ');
+    delta('budget');
+    expect(renders).toBe(before);
+    expect(hook.result.current.streamingTip).toBe(tip);
+    expect(seen).toEqual(['Ask about ', 'Ask about budget']);
+
+    act(() => relay.send(streamId, message('coaching.turn', turn)));
+    expect(renders).toBe(before + 1);
+    expect(hook.result.current.turns.map((t) => t.id)).toEqual(['auto-g1-4']);
+    expect(hook.result.current.streamingTip).toMatchObject({ id: 'streaming-g1', hint: 'Ask about budget' });
   });
 
   it('starts afresh for another meeting in the same component', async () => {

@@ -1,4 +1,5 @@
-import { useCallback, useReducer, useRef } from 'react';
+import { useCallback, useMemo, useRef, useState } from 'react';
+import { createSmallStore } from '../components';
 import { hostConfig } from '../host';
 import type { LoopTimers, StreamState } from './connection-loop';
 import type { CoachingEvent } from './logic/coaching-events';
@@ -35,13 +36,24 @@ interface Keyed {
   state: LiveCoachingState;
 }
 
-type Action = { key: string; event: CoachingEvent; receivedAt: string };
-
-// The state belongs to one meeting of one workspace: another meeting in the same component starts empty.
-function reducer(current: Keyed, action: Action): Keyed {
-  const base = current.key === action.key ? current.state : initialCoachingState;
-  const state = applyCoachingEvent(base, action.event, action.receivedAt);
-  return state === current.state ? current : { key: action.key, state };
+/**
+ * Whether `next` differs from `previous` only in the text of the tip being written (the same tip, which had text
+ * and still has): such a change goes to that tip's live text alone, and the pages keep what they drew.
+ */
+function onlyTextGrew(previous: LiveCoachingState, next: LiveCoachingState): boolean {
+  const before = previous.streamingTip;
+  const after = next.streamingTip;
+  return (
+    before !== null &&
+    after !== null &&
+    before.id === after.id &&
+    before.hint !== '' &&
+    after.hint !== '' &&
+    previous.turns === next.turns &&
+    previous.pendingAnchorSeqs === next.pendingAnchorSeqs &&
+    previous.buyers === next.buyers &&
+    previous.seenTurnIds === next.seenTurnIds
+  );
 }
 
 function logEvent(event: CoachingEvent): void {
@@ -86,16 +98,26 @@ export function useLiveCoaching(calendarEventId: string | null | undefined, opti
   const organizationId = useWorkspaceId(options.organizationId);
   const key = `${calendarEventId ?? ''}\n${organizationId ?? ''}`;
 
-  const [keyed, dispatch] = useReducer(reducer, { key, state: initialCoachingState });
+  // What the pages draw; `latest` also has the streaming tip's newest text, which goes to `text` only.
+  const [keyed, setKeyed] = useState<Keyed>({ key, state: initialCoachingState });
+  const latest = useRef<Keyed>(keyed);
+  const [text] = useState(() => createSmallStore<{ id: string | null; text: string }>({ id: null, text: '' }));
   const onSessionEnded = useRef(options.onSessionEnded);
   onSessionEnded.current = options.onSessionEnded;
 
   const take = useCallback(
     (event: CoachingEvent) => {
       logEvent(event);
-      dispatch({ key, event, receivedAt: new Date().toISOString() });
+      // The state belongs to one meeting of one workspace: another meeting in the same component starts empty.
+      const base = latest.current.key === key ? latest.current.state : initialCoachingState;
+      const state = applyCoachingEvent(base, event, new Date().toISOString());
+      if (state === base && latest.current.key === key) return;
+      const drawn = latest.current.key === key && onlyTextGrew(base, state);
+      latest.current = { key, state };
+      text.set({ id: state.streamingTip?.id ?? null, text: state.streamingTip?.hint ?? '' });
+      if (!drawn) setKeyed(latest.current);
     },
-    [key],
+    [key, text],
   );
 
   const handlers: CoachingHandlers = {
@@ -120,11 +142,24 @@ export function useLiveCoaching(calendarEventId: string | null | undefined, opti
   });
 
   const state = keyed.key === key ? keyed.state : initialCoachingState;
+  const drawnTip = state.streamingTip;
+  const streamingTip = useMemo(
+    () => {
+      if (!drawnTip) return null;
+      // Until the page draws another tip, this one keeps the text it has: never another tip's, nor none.
+      const get = () => {
+        const live = text.get();
+        return live.id === drawnTip.id ? live.text : drawnTip.hint;
+      };
+      return { ...drawnTip, liveText: { get, subscribe: text.subscribe } };
+    },
+    [drawnTip, text],
+  );
   return {
     ...stream,
     turns: state.turns,
     pendingAnchorSeqs: state.pendingAnchorSeqs,
-    streamingTip: state.streamingTip,
+    streamingTip,
     buyers: state.buyers,
   };
 }

@@ -48,7 +48,8 @@ describe('useLiveTranscript', () => {
     await settle(1500);
     expect(relay.connects.map((c) => c.lastEventId)).toEqual(['0', '41']);
     expect(relay.connects[1].url).toBe('http://127.0.0.1:4010/live-session/evt_1234567/stream/transcript?organizationId=org-1');
-    act(() => {
+    // One task of the host's, as a batch relays them: merged and drawn after it.
+    await act(async () => {
       for (const seq of [41, 42, 39]) relay.send(relay.connects[1].streamId, chunk(seq));
     });
     expect(seqs(hook)).toEqual([39, 40, 41, 42]);
@@ -100,7 +101,7 @@ describe('useLiveTranscript', () => {
     await settle();
     expect(relay.connects[1]).toMatchObject({ lastEventId: '0' });
     expect(relay.connects[1].url).toContain('/live-session/evt_other/stream/transcript');
-    act(() => relay.send(relay.connects[1].streamId, chunk(7)));
+    await act(async () => relay.send(relay.connects[1].streamId, chunk(7)));
     expect(seqs(hook)).toEqual([7]);
   });
 

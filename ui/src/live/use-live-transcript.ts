@@ -4,7 +4,7 @@ import type { LoopTimers } from './connection-loop';
 import {
   TRANSCRIPT_CHUNK_EVENT,
   initialTranscriptState,
-  mergeTranscriptChunk,
+  mergeTranscriptChunks,
   parseTranscriptChunk,
   type TranscriptState,
 } from './logic/transcript-chunks';
@@ -34,17 +34,31 @@ export function useTranscriptStream(options: StreamSubscriptionOptions): Transcr
     return transcript.current.state;
   };
 
+  // The host relays a burst of messages (a resume, a replay of the whole call) in one task: the chunks of a task
+  // are merged together and drawn once, after it.
+  const pending = useRef<TranscriptChunk[]>([]);
+  const flush = () => {
+    const batch = pending.current;
+    if (batch.length === 0) return;
+    pending.current = [];
+    const before = current();
+    const after = mergeTranscriptChunks(before, batch);
+    if (after === before) return;
+    transcript.current = { key, state: after };
+    rerender();
+  };
+
   const stream = useConnectionLoop('transcript', options, {
-    lastSeq: () => current().lastSeq,
+    lastSeq: () => {
+      flush();
+      return current().lastSeq;
+    },
     onMessage: (message) => {
       if (message.event !== TRANSCRIPT_CHUNK_EVENT) return;
       const chunk = parseTranscriptChunk(message.data);
       if (!chunk) return;
-      const before = current();
-      const after = mergeTranscriptChunk(before, chunk);
-      if (after === before) return;
-      transcript.current = { key, state: after };
-      rerender();
+      if (pending.current.length === 0) queueMicrotask(flush);
+      pending.current.push(chunk);
     },
   });
 

@@ -21,6 +21,7 @@ import { currentWindow } from '../host';
 import { COACH_AVATAR, useCoachingHistory } from '../coaching';
 import { coachingConnection, ConnectionAnnouncer, useConnectionText, type CoachingConnection } from '../live';
 import { useLiveCoaching } from '../live';
+import { useTipText } from '../live';
 import {
   applyEndEvent,
   feedShowsIdle,
@@ -29,6 +30,7 @@ import {
   tipShown,
   tipTime,
   peekText,
+  type ShownTip,
   unreadCount,
   withKnownAnswers,
   type EndEvent,
@@ -347,7 +349,7 @@ export function WidgetPage() {
           unread={unread}
           connection={connection.kind}
           statusLabel={statusLabel}
-          peek={tip?.hint ? peekText(tip.hint) : null}
+          tip={tip}
           onToggle={toggle}
         />
       ) : (
@@ -419,7 +421,7 @@ export function WidgetPage() {
                       <span className={classes.secondary}>{tipTime(tip.createdAt, locale)}</span>
                     )}
                   </div>
-                  <div className={classes.tipText}>{tip.hint}</div>
+                  <TipText tip={tip} />
                 </article>
               ) : null}
               {coaching.buyers.length > 0 ? <WidgetBuyers buyers={coaching.buyers} /> : null}
@@ -492,23 +494,30 @@ const QuickActions = memo(function QuickActions({ disabled, onAsk }: { disabled:
   );
 });
 
+/** The tip card's text; a tip being written draws this alone again with each delta, not the page. */
+function TipText({ tip }: { tip: ShownTip }) {
+  return <div className={classes.tipText}>{useTipText(tip)}</div>;
+}
+
 function Pill({
   windowControl,
   unread,
   connection,
   statusLabel,
-  peek,
+  tip,
   onToggle,
 }: {
   windowControl: WidgetWindow;
   unread: number;
   connection: CoachingConnection['kind'];
   statusLabel: string;
-  /** The newest tip's first words, shown in place of "Ask" while the pointer or the keyboard is on the pill. */
-  peek: string | null;
+  /** The newest tip: its first words show in place of "Ask" while the pointer or the keyboard is on the pill. */
+  tip: ShownTip | null;
   onToggle: () => void;
 }) {
   const t = useTranslations('widget');
+  const hint = useTipText(tip);
+  const peek = hint ? peekText(hint) : null;
   const press = useRef<{ x: number; y: number } | null>(null);
   const [hovered, setHovered] = useState(false);
   const [focused, setFocused] = useState(false);

@@ -1,6 +1,6 @@
 import fc from 'fast-check';
 import { describe, expect, it } from 'vitest';
-import { initialTranscriptState, mergeTranscriptChunk } from './transcript-chunks';
+import { initialTranscriptState, mergeTranscriptChunk, mergeTranscriptChunks } from './transcript-chunks';
 import type { TranscriptChunk } from './types';
 
 function chunk(chunkSeq: number): TranscriptChunk {
@@ -23,6 +23,21 @@ describe('transcript merge under any delivery', () => {
         const state = arrivals.reduce((s, seq) => mergeTranscriptChunk(s, chunk(seq)), initialTranscriptState);
         const sorted = [...seqs].sort((a, b) => a - b);
         expect(state.chunks.map((c) => c.chunkSeq)).toEqual(sorted);
+        expect(state.chunks).toEqual(sorted.map(chunk));
+        expect(state.lastSeq).toBe(sorted.length ? sorted[sorted.length - 1] : 0);
+        expect([...state.seenSeqs].sort((a, b) => a - b)).toEqual(sorted);
+      }),
+    );
+  });
+
+  it('converges the same when the arrivals come in batches of any size', () => {
+    fc.assert(
+      fc.property(deliveries, fc.integer({ min: 1, max: 12 }), ({ seqs, arrivals }, size) => {
+        let state = initialTranscriptState;
+        for (let i = 0; i < arrivals.length; i += size) {
+          state = mergeTranscriptChunks(state, arrivals.slice(i, i + size).map(chunk));
+        }
+        const sorted = [...seqs].sort((a, b) => a - b);
         expect(state.chunks).toEqual(sorted.map(chunk));
         expect(state.lastSeq).toBe(sorted.length ? sorted[sorted.length - 1] : 0);
         expect([...state.seenSeqs].sort((a, b) => a - b)).toEqual(sorted);

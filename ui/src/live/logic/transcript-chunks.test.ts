@@ -1,6 +1,6 @@
 import { describe, expect, it } from 'vitest';
 import { lineTime } from '../page/logic/call-clock';
-import { initialTranscriptState, mergeTranscriptChunk, parseTranscriptChunk, type TranscriptState } from './transcript-chunks';
+import { initialTranscriptState, mergeTranscriptChunk, mergeTranscriptChunks, parseTranscriptChunk, type TranscriptState } from './transcript-chunks';
 
 function chunk(chunkSeq: number, text = `line ${chunkSeq}`) {
   return { chunkSeq, speakerId: 's1', speakerName: 'Ann', isRep: false, text, startMs: chunkSeq * 1000, endMs: null };
@@ -21,6 +21,26 @@ describe('transcript chunk merge', () => {
     const state = mergeAll(arrivals);
     expect(state.chunks.map((c) => c.chunkSeq)).toEqual(order);
     expect(state.lastSeq).toBe(lastSeq);
+  });
+
+  it.each([
+    ['a batch in order after what came before', [1, 2], [[3, 4, 5]], [1, 2, 3, 4, 5], 5],
+    ['a batch with a late chunk, a replay and a repeat within it', [1, 2, 5], [[2, 3, 6, 3, 4]], [1, 2, 3, 4, 5, 6], 6],
+    ['batches and single chunks mixed', [], [[3, 1], [2], [1, 2, 3]], [1, 2, 3], 3],
+  ])('%s', (_, singles, batches, order, lastSeq) => {
+    const state = batches.reduce((s, batch) => mergeTranscriptChunks(s, batch.map((seq) => chunk(seq))), mergeAll(singles));
+    expect(state.chunks.map((c) => c.chunkSeq)).toEqual(order);
+    expect([...state.seenSeqs].sort((a, b) => a - b)).toEqual(order);
+    expect(state.lastSeq).toBe(lastSeq);
+  });
+
+  it('grows the seen set in place, never the initial one, and returns the same state for a batch of repeats', () => {
+    const first = mergeTranscriptChunks(initialTranscriptState, [chunk(1), chunk(2)]);
+    expect(initialTranscriptState.seenSeqs.size).toBe(0);
+    const second = mergeTranscriptChunks(first, [chunk(3)]);
+    // A copy per merge is what made a long replay cost the square of its length.
+    expect(second.seenSeqs).toBe(first.seenSeqs);
+    expect(mergeTranscriptChunks(second, [chunk(1), chunk(3)])).toBe(second);
   });
 
   it('keeps the first copy of a repeated chunk and returns the same state', () => {

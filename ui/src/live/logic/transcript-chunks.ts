@@ -42,19 +42,37 @@ export function parseTranscriptChunk(data: string): TranscriptChunk | null {
 }
 
 /**
- * Take in one chunk. A sequence seen before (a replay after a resume) leaves the state as it is; a late chunk
- * falls into its place in the order.
+ * Take in the chunks that arrived together, in their arrival order: one copy of the list for all of them, so a
+ * replay of a long call (thousands of chunks in a few batches) costs in proportion to its length. A sequence seen
+ * before (a replay after a resume) is left out; a late chunk falls into its place in the order. When nothing is
+ * new the state is returned as it is.
+ *
+ * The seen set grows in place: the state passed in is spent, only the returned one is to be used from then on
+ * (the initial state's set is never touched).
  */
+export function mergeTranscriptChunks(state: TranscriptState, batch: readonly TranscriptChunk[]): TranscriptState {
+  let seen: Set<number> | null = null;
+  let chunks: TranscriptChunk[] | null = null;
+  let lastSeq = state.lastSeq;
+  for (const chunk of batch) {
+    if ((seen ?? state.seenSeqs).has(chunk.chunkSeq)) continue;
+    if (!seen) {
+      seen = state.seenSeqs === initialTranscriptState.seenSeqs ? new Set() : (state.seenSeqs as Set<number>);
+      chunks = state.chunks.slice();
+    }
+    const list = chunks as TranscriptChunk[];
+    let at = list.length;
+    // Chunks nearly always arrive in order: look from the end.
+    while (at > 0 && list[at - 1].chunkSeq > chunk.chunkSeq) at -= 1;
+    if (at === list.length) list.push(chunk);
+    else list.splice(at, 0, chunk);
+    seen.add(chunk.chunkSeq);
+    lastSeq = Math.max(lastSeq, chunk.chunkSeq);
+  }
+  return seen && chunks ? { chunks, seenSeqs: seen, lastSeq } : state;
+}
+
+/** Take in one chunk (see `mergeTranscriptChunks`). */
 export function mergeTranscriptChunk(state: TranscriptState, chunk: TranscriptChunk): TranscriptState {
-  if (state.seenSeqs.has(chunk.chunkSeq)) return state;
-  const chunks = state.chunks.slice();
-  let at = chunks.length;
-  // Chunks nearly always arrive in order: look from the end.
-  while (at > 0 && chunks[at - 1].chunkSeq > chunk.chunkSeq) at -= 1;
-  chunks.splice(at, 0, chunk);
-  return {
-    chunks,
-    seenSeqs: new Set(state.seenSeqs).add(chunk.chunkSeq),
-    lastSeq: Math.max(state.lastSeq, chunk.chunkSeq),
-  };
+  return mergeTranscriptChunks(state, [chunk]);
 }

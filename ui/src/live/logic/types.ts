@@ -3,6 +3,7 @@
  */
 
 import type { CoachingTurn } from '../../coaching';
+import type { LiveText } from '../live-text';
 
 /** Where one stream subscription stands. */
 export type StreamStatus = 'idle' | 'connecting' | 'reconnecting' | 'open' | 'error';
@@ -24,6 +25,8 @@ export interface StreamingTip {
   createdAt: string;
   generationId: string;
   transcriptAnchorSeq?: number;
+  /** While the tip is written, its text as it grows (`hint` is the text when the page last drew). */
+  liveText?: LiveText;
 }
 
 export interface Buyer {

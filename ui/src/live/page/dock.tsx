@@ -13,6 +13,7 @@ import {
   type CoachingTurn,
 } from '../../coaching';
 import type { StreamingTip } from '../logic/types';
+import { useTipText } from '../live-text';
 import classes from './live-page.module.css';
 import type { AnchoredTip } from '../logic/types';
 import type { TipPosition } from './logic/tips';
@@ -32,8 +33,11 @@ export interface TipAreaProps {
  * The tip's text, cut after five lines; a longer tip gets "Show more" to read the rest in place. The cut is
  * measured after drawing, and again when the text grows while it is being written or the dock changes width.
  */
-function TipText({ tipId, text }: { tipId: string; text: string }) {
+function TipText({ tip }: { tip: StreamingTip | AnchoredTip }) {
   const t = useTranslations('liveSession.dock');
+  // Read here, not by the page: a tip being written draws only this text again with each delta.
+  const text = useTipText(tip);
+  const tipId = tip.id;
   const ref = useRef<HTMLParagraphElement>(null);
   const [expanded, setExpanded] = useState(false);
   const [cut, setCut] = useState(false);
@@ -86,6 +90,11 @@ function TipText({ tipId, text }: { tipId: string; text: string }) {
   );
 }
 
+function CopyTip({ tip }: { tip: StreamingTip | AnchoredTip }) {
+  const t = useTranslations('liveSession.dock');
+  return <CopyTextButton text={useTipText(tip)} copyLabel={t('copy')} copiedLabel={t('copied')} failedLabel={t('copyFailed')} />;
+}
+
 function TipArea({ tip, tipTime: time, position, onPrevious, onNext, onJump }: TipAreaProps) {
   const t = useTranslations('liveSession.dock');
   if (!tip) {
@@ -128,9 +137,9 @@ function TipArea({ tip, tipTime: time, position, onPrevious, onNext, onJump }: T
           </ActionIcon>
         </Group>
       </Group>
-      <TipText tipId={tip.id} text={tip.hint} />
+      <TipText tip={tip} />
       <Group gap={4} mt={6}>
-        <CopyTextButton text={tip.hint} copyLabel={t('copy')} copiedLabel={t('copied')} failedLabel={t('copyFailed')} />
+        <CopyTip tip={tip} />
         {typeof anchor === 'number' ? (
           <Button
             size="compact-xs"

@@ -1,5 +1,5 @@
 import type { CoachingTurn } from '../../coaching';
-import { joinTurns, type Buyer, type StreamingTip } from '../../live';
+import { joinTurns, type Buyer, type LiveText, type StreamingTip } from '../../live';
 
 /** The tip the widget shows. */
 export interface ShownTip {
@@ -7,6 +7,8 @@ export interface ShownTip {
   hint: string;
   createdAt: string | null;
   streaming: boolean;
+  /** While the tip is written, its text as it grows. */
+  liveText?: LiveText;
 }
 
 /**
@@ -19,7 +21,13 @@ export function tipShown(
   historyTurns: readonly CoachingTurn[],
 ): ShownTip | null {
   if (streamingTip) {
-    return { id: streamingTip.id, hint: streamingTip.hint, createdAt: streamingTip.createdAt, streaming: true };
+    return {
+      id: streamingTip.id,
+      hint: streamingTip.hint,
+      createdAt: streamingTip.createdAt,
+      streaming: true,
+      liveText: streamingTip.liveText,
+    };
   }
   const best = joinTurns(liveTurns, historyTurns, 'tips').at(-1);
   return best ? { id: best.id, hint: best.hint, createdAt: best.createdAt ?? null, streaming: false } : null;
