@@ -1,18 +1,11 @@
 import { describe, expect, it } from 'vitest';
-import type { CoachingTurn } from './types';
 import { cleanAnswer } from './answer-text';
 import { answeredTurn, localQuestionTurn, PENDING_ANSWER, questionThread } from './ask-turns';
+import { askedTurn } from '../testing';
 
 const T = Date.parse('2026-03-02T10:00:00Z');
 
-const streamed = (askId: string, at: number, hint = `answer ${askId}`): CoachingTurn => ({
-  id: `ask-${askId}`,
-  askId,
-  hint,
-  source: 'ask',
-  message: `question ${askId}`,
-  createdAt: new Date(at).toISOString(),
-});
+const streamed = askedTurn;
 
 describe('questions in flight and their answers', () => {
   it('takes the answer id and text from the response, or the surface text when there is no answer', () => {

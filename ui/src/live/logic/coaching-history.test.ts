@@ -1,5 +1,6 @@
 import { describe, expect, it } from 'vitest';
 import { localQuestionTurn, questionThread, type CoachingTurn } from '../../coaching';
+import { askedTurn } from '../../coaching/testing';
 import { joinTurns, type TurnsWanted } from './coaching-history';
 
 describe('the stream and the history together', () => {
@@ -57,14 +58,7 @@ describe('the stream and the history together', () => {
 describe('questions with the stream and the history', () => {
   const T = Date.parse('2026-03-02T10:00:00Z');
 
-  const streamed = (askId: string, at: number, hint = `answer ${askId}`): CoachingTurn => ({
-    id: `ask-${askId}`,
-    askId,
-    hint,
-    source: 'ask',
-    message: `question ${askId}`,
-    createdAt: new Date(at).toISOString(),
-  });
+  const streamed = askedTurn;
 
   it('keeps the order of asking across history, stream and local questions, and leaves out tips', () => {
     const history = [streamed('1', T)];
