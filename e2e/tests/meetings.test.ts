@@ -148,6 +148,20 @@ test('the meetings list: counts, filters, sorting, deletion, the live row and ac
     await expect(page.getByText('Showing 1 to 15 of 15 results')).toBeVisible();
   });
 
+  await test.step('the date menu, loaded after the list was drawn, opens from the keyboard and closes back to its button', async () => {
+    const trigger = page.getByRole('button', { name: /^Date:/ });
+    await trigger.focus();
+    await page.keyboard.press('Enter');
+    await expect(page.getByRole('menuitem')).not.toHaveCount(0);
+    await expectAccessible(page);
+    await setColorScheme(page, 'dark');
+    await picture(page, 'meetings-date-menu-dark.png');
+    await setColorScheme(page, 'light');
+    await page.keyboard.press('Escape');
+    await expect(page.getByRole('menu')).toHaveCount(0);
+    await expect(trigger).toBeFocused();
+  });
+
   await test.step('sorts by name without groups, and back by date with them', async () => {
     await page.getByRole('button', { name: 'Meeting', exact: true }).click();
     await expect(page.getByRole('columnheader', { name: 'Meeting', exact: true })).toHaveAttribute('aria-sort', 'ascending');
