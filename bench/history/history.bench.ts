@@ -8,6 +8,8 @@ import { Halvern } from '../../e2e/support/halvern';
 import { repoDir } from '../../e2e/support/paths';
 import { signIn } from '../../e2e/support/sign-in';
 import { fmt, median, quantile } from '../support/paint';
+import { cpuProfiled } from '../support/profile';
+import { Trace, traceLine } from '../support/trace';
 
 /**
  * A big history in the real program: the demo service's workspace holds `BENCH_MEETINGS` (5,000) past meetings
@@ -80,7 +82,11 @@ async function run(meetings: number) {
     const main = await signIn(halvern);
     await main.locator(ROW).first().waitFor({ timeout: 60_000 });
     const paints = [await firstPaint(main), await firstPaint(main), await firstPaint(main)];
-    const keys = await keystrokes(main);
+    const trace = process.env.BENCH_TRACE === '1' ? await Trace.start(main) : null;
+    let keys: number[] = [];
+    if (process.env.BENCH_PROFILE === '1') await cpuProfiled(main, `history-${meetings}-keys`, async () => void (keys = await keystrokes(main)));
+    else keys = await keystrokes(main);
+    if (trace) console.log(`  ${meetings} meetings, main thread per keystroke: ${traceLine(await trace.stop(), keys.length)}`);
     return { paint: median(paints), paints, keys };
   } finally {
     await halvern.dispose();

@@ -1,7 +1,7 @@
 import { Alert, List, Text } from '@mantine/core';
 import { IconAlertTriangle } from '@tabler/icons-react';
 import { useQuery } from '@tanstack/react-query';
-import { useState } from 'react';
+import { memo, useState } from 'react';
 import { useTranslations } from 'use-intl';
 import { creditsOptions } from '../api';
 import { useAuthStore } from '../session';
@@ -17,7 +17,7 @@ function readDismissed(orgId: string | null): boolean {
 }
 
 /** Says why live coaching is unavailable, until the user dismisses it for this workspace during this run. */
-export function EligibilityAlert({ enabled }: { enabled: boolean }) {
+export const EligibilityAlert = memo(function EligibilityAlert({ enabled }: { enabled: boolean }) {
   const t = useTranslations('history.coachingBlocked');
   const orgId = useAuthStore((s) => s.orgId);
   const query = useQuery({ ...creditsOptions(orgId), enabled: enabled && orgId !== null });
@@ -58,4 +58,4 @@ export function EligibilityAlert({ enabled }: { enabled: boolean }) {
       )}
     </Alert>
   );
-}
+});

@@ -1,6 +1,6 @@
 import { Box, Button, Group, Text, TextInput } from '@mantine/core';
 import { IconCalendar, IconCheck, IconChevronDown, IconFilter, IconSearch } from '@tabler/icons-react';
-import { useRef, useState } from 'react';
+import { memo, startTransition, useRef, useState } from 'react';
 import { useTranslations } from 'use-intl';
 import { plainMenus } from '../components';
 import { DATE_RANGES, type DateRange, type StatusChoice } from './logic/filter';
@@ -23,8 +23,35 @@ function Dot({ colour }: { colour: string }) {
   );
 }
 
-/** Status (with counts), title search and date range, in that order. */
-export function MeetingsFilters({
+/**
+ * The title search. The field owns what is typed and answers each key at once; the list follows in a transition,
+ * which a further key interrupts, so on a big history typing never waits for the list to redraw.
+ */
+function SearchField({ initial, onSearch }: { initial: string; onSearch: (value: string) => void }) {
+  const t = useTranslations('history.filter');
+  const [text, setText] = useState(initial);
+  return (
+    <TextInput
+      size="sm"
+      w={140}
+      value={text}
+      onChange={(e) => {
+        const value = e.currentTarget.value;
+        setText(value);
+        startTransition(() => onSearch(value));
+      }}
+      placeholder={t('searchPlaceholder')}
+      aria-label={t('searchLabel')}
+      leftSection={<IconSearch size={15} stroke={1.8} aria-hidden />}
+    />
+  );
+}
+
+/**
+ * Status (with counts), title search and date range, in that order. Memoised: a search redraws the list, not the
+ * filters.
+ */
+export const MeetingsFilters = memo(function MeetingsFilters({
   choices,
   status,
   onStatus,
@@ -87,15 +114,7 @@ export function MeetingsFilters({
           ))}
         </StatusMenu.Dropdown>
       </StatusMenu>
-      <TextInput
-        size="sm"
-        w={140}
-        value={search}
-        onChange={(e) => onSearch(e.currentTarget.value)}
-        placeholder={t('searchPlaceholder')}
-        aria-label={t('searchLabel')}
-        leftSection={<IconSearch size={15} stroke={1.8} aria-hidden />}
-      />
+      <SearchField initial={search} onSearch={onSearch} />
       <DateMenu opened={dateOpen} onChange={setDateOpen} position="bottom-start" shadow="md" width={200}>
         <DateMenu.Target>
           <Button ref={dateTarget} {...trigger(dateRange !== 'all')} leftSection={<IconCalendar size={15} stroke={1.8} aria-hidden />}>
@@ -117,4 +136,4 @@ export function MeetingsFilters({
       </DateMenu>
     </Group>
   );
-}
+});

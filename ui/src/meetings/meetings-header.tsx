@@ -1,6 +1,6 @@
 import { ActionIcon, Box, Group, Popover, Text, ThemeIcon, Title } from '@mantine/core';
 import { IconBroadcast, IconInfoCircle } from '@tabler/icons-react';
-import { useState, type ReactNode } from 'react';
+import { memo, type ReactNode, useState } from 'react';
 import { useTranslations } from 'use-intl';
 
 function NoUpcomingHint() {
@@ -38,7 +38,7 @@ function NoUpcomingHint() {
  * The list's heading: its title with the number of meetings once loaded, a hint when none is scheduled ahead, the
  * subtitle, and the filters beside them.
  */
-export function MeetingsHeader({
+export const MeetingsHeader = memo(function MeetingsHeader({
   count,
   showScheduleHint,
   filters,
@@ -73,4 +73,4 @@ export function MeetingsHeader({
       {filters}
     </Group>
   );
-}
+});

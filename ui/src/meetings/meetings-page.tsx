@@ -1,7 +1,7 @@
 import { Paper, Stack } from '@mantine/core';
 import { notifications } from '@mantine/notifications';
 import { useMutation, useQuery, useQueryClient } from '@tanstack/react-query';
-import { lazy, Suspense, useCallback, useDeferredValue, useEffect, useMemo, useState } from 'react';
+import { lazy, Suspense, useCallback, useEffect, useMemo, useState } from 'react';
 import { useNavigate } from 'react-router-dom';
 import { useTranslations } from 'use-intl';
 import { activeSessionOptions, deleteHistoryEntries, historyOptions } from '../api';
@@ -83,14 +83,11 @@ function MeetingsScreen() {
   if (deleteOpen && !deleteAsked) setDeleteAsked(true);
   const widget = useWidgetOpening();
 
-  // Typing stays responsive on a large history: the list catches up with the search text a moment later.
-  const deferredSearch = useDeferredValue(search);
-
   const prepared = useMemo(() => prepareRows(history.data?.sessions), [history.data]);
   const choices = useMemo(() => statusChoices(prepared), [prepared]);
   const filtered = useMemo(
-    () => filterRows(prepared, { status, dateRange, search: deferredSearch }, now),
-    [prepared, status, dateRange, deferredSearch, now],
+    () => filterRows(prepared, { status, dateRange, search }, now),
+    [prepared, status, dateRange, search, now],
   );
   const sorted = useMemo(() => sortAndGroup(filtered, sort, now), [filtered, sort, now]);
   const shown = useMemo(() => pageOf(sorted, page, pageSize), [sorted, page, pageSize]);
@@ -103,19 +100,36 @@ function MeetingsScreen() {
   }, [shown.page, page]);
 
   // An empty selection stays the same object: a new one would re-render every row on each keystroke of a search.
-  const clearSelection = () => setSelected((s) => (s.size === 0 ? s : new Set()));
-  const onStatus = (value: string) => {
-    setStatus(value);
-    clearSelection();
-  };
-  const onDateRange = (value: DateRange) => {
-    setDateRange(value);
-    clearSelection();
-  };
-  const onSearch = (value: string) => {
-    setSearch(value);
-    clearSelection();
-  };
+  // The handlers keep their identity, so that a search redraws the list and not the filters around it (the search
+  // field calls its handler in a transition).
+  const clearSelection = useCallback(() => setSelected((s) => (s.size === 0 ? s : new Set())), []);
+  const onStatus = useCallback(
+    (value: string) => {
+      setStatus(value);
+      clearSelection();
+    },
+    [clearSelection],
+  );
+  const onDateRange = useCallback(
+    (value: DateRange) => {
+      setDateRange(value);
+      clearSelection();
+    },
+    [clearSelection],
+  );
+  const onSearch = useCallback(
+    (value: string) => {
+      setSearch(value);
+      clearSelection();
+    },
+    [clearSelection],
+  );
+  const header = useMemo(() => headerCheckbox(pageRows, selected, now), [pageRows, selected, now]);
+  const onToggleAll = useCallback(() => setSelected((s) => toggleAll(pageRows, s, now)), [pageRows, now]);
+  const onPageSize = useCallback((size: number) => {
+    setPageSize(size);
+    setPage(1);
+  }, []);
 
   const onSort = useCallback((key: SortKey) => setSort((s) => nextSort(s, key)), []);
   const onToggle = useCallback(
@@ -178,6 +192,24 @@ function MeetingsScreen() {
 
   const loaded = history.status === 'success';
   const total = prepared.length;
+  // The same element while the filters stay the same, so that the header (memoised) skips a search's redraw.
+  const filters = useMemo(
+    () =>
+      loaded && total > 0 ? (
+        <MeetingsFilters
+          choices={choices}
+          status={status}
+          onStatus={onStatus}
+          search={search}
+          onSearch={onSearch}
+          dateRange={dateRange}
+          onDateRange={onDateRange}
+        />
+      ) : null,
+    // The search is only the field's first text: the field keeps what is typed.
+    // eslint-disable-next-line react-hooks/exhaustive-deps
+    [loaded, total, choices, status, onStatus, onSearch, dateRange, onDateRange],
+  );
   const showScheduleHint = loaded && total > 0 && !prepared.some((r) => r.row.botStatus === 'scheduled');
 
   let body;
@@ -195,8 +227,8 @@ function MeetingsScreen() {
             items={shown.items}
             sort={sort}
             onSort={onSort}
-            header={headerCheckbox(pageRows, selected, now)}
-            onToggleAll={() => setSelected((s) => toggleAll(pageRows, s, now))}
+            header={header}
+            onToggleAll={onToggleAll}
             isSelected={isRowSelected}
             isSelectable={isRowSelectable}
             openingId={widget.openingId}
@@ -209,10 +241,7 @@ function MeetingsScreen() {
           shown={shown}
           pageSize={pageSize}
           onPage={setPage}
-          onPageSize={(size) => {
-            setPageSize(size);
-            setPage(1);
-          }}
+          onPageSize={onPageSize}
         />
       </>
     );
@@ -223,19 +252,7 @@ function MeetingsScreen() {
       <MeetingsHeader
         count={loaded ? total : null}
         showScheduleHint={showScheduleHint}
-        filters={
-          loaded && total > 0 ? (
-            <MeetingsFilters
-              choices={choices}
-              status={status}
-              onStatus={onStatus}
-              search={search}
-              onSearch={onSearch}
-              dateRange={dateRange}
-              onDateRange={onDateRange}
-            />
-          ) : null
-        }
+        filters={filters}
       />
 
       <EligibilityAlert enabled={ready} />

@@ -83,7 +83,22 @@ interface RowProps extends RowActions {
   untitled: string;
 }
 
-/** One meeting. Memoised: a poll that changes nothing, or a click on another row, does not redraw it. */
+/**
+ * Whether a row would draw the same. Each sort or search builds new display rows around the same prepared
+ * meetings, so the row is compared by what it draws from (the meeting itself, kept by the cache while a poll
+ * brings it unchanged, and its place), not by the wrapper's identity.
+ */
+function sameRowProps(a: RowProps, b: RowProps): boolean {
+  for (const key of Object.keys(b) as Array<keyof RowProps>) {
+    if (key !== 'row' && a[key] !== b[key]) return false;
+  }
+  return a.row === b.row || (a.row.row === b.row.row && a.row.section === b.row.section && a.row.title === b.row.title);
+}
+
+/**
+ * One meeting. Memoised: a poll that changes nothing, a search that keeps it on the page, or a click on another row,
+ * does not redraw it.
+ */
 const MeetingRowView = memo(function MeetingRowView({
   row,
   withDay,
@@ -195,7 +210,7 @@ const MeetingRowView = memo(function MeetingRowView({
       </Table.Td>
     </Table.Tr>
   );
-});
+}, sameRowProps);
 
 /** The row's id as its key; a row the service sent without one (or twice) still gets a key of its own. */
 function rowKey(row: DisplayRow, index: number): string {
@@ -215,7 +230,7 @@ export interface MeetingsTableProps extends RowActions {
 }
 
 /** The page of meetings: sticky, sortable header, group headings, one line per meeting. */
-export function MeetingsTable({
+export const MeetingsTable = memo(function MeetingsTable({
   items,
   sort,
   onSort,
@@ -279,4 +294,4 @@ export function MeetingsTable({
       </Table.Tbody>
     </Table>
   );
-}
+});
