@@ -147,6 +147,21 @@ describe('MeetingsPage', { timeout: 30_000 }, () => {
     expect(screen.getByText('Demo — Pied Piper')).toBeInTheDocument();
   });
 
+  it('redraws a row whose meeting a poll changed while a search is on', async () => {
+    const queryClient = renderPage();
+    await screen.findByText('Product demo — Globex');
+    fireEvent.change(screen.getByRole('textbox', { name: 'Search meetings by title' }), { target: { value: 'globex' } });
+    await waitFor(() => expect(screen.getByText('Showing 1 to 1 of 1 results')).toBeInTheDocument());
+    expect(within(rowOf('Product demo — Globex')).getByRole('button', { name: 'Recording' })).toBeInTheDocument();
+
+    history = () =>
+      json({ sessions: ROWS.map((r) => (r.botId === 'b-globex' ? { ...r, title: 'Product demo — Globex EMEA', hasRecording: false } : r)) });
+    await act(() => queryClient.refetchQueries({ queryKey: ['live-session', 'history'] }));
+    const row = (await screen.findByText('Product demo — Globex EMEA')).closest('tr') as HTMLElement;
+    expect(within(row).queryByRole('button', { name: 'Recording' })).not.toBeInTheDocument();
+    expect(screen.getByRole('textbox', { name: 'Search meetings by title' })).toHaveValue('globex');
+  });
+
   it('offers selection only for meetings that are over', async () => {
     renderPage();
     await screen.findByText('Product demo — Globex');
