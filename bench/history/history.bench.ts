@@ -82,6 +82,7 @@ async function run(meetings: number) {
     const main = await signIn(halvern);
     await main.locator(ROW).first().waitFor({ timeout: 60_000 });
     const paints = [await firstPaint(main), await firstPaint(main), await firstPaint(main)];
+    if (process.env.BENCH_PROFILE === '1') await cpuProfiled(main, `history-${meetings}-paint`, async () => void (await firstPaint(main)));
     const trace = process.env.BENCH_TRACE === '1' ? await Trace.start(main) : null;
     let keys: number[] = [];
     if (process.env.BENCH_PROFILE === '1') await cpuProfiled(main, `history-${meetings}-keys`, async () => void (keys = await keystrokes(main)));

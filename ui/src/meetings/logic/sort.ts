@@ -42,10 +42,19 @@ function byTitle(a: PreparedRow, b: PreparedRow): number {
   return collator.compare(a.titleKey, b.titleKey);
 }
 
+// The display row last built for each prepared row. A search or a sort usually leaves a row in its section and group,
+// and then hands back the same object: a keystroke on a big history does not copy every row, and the rows on the
+// page keep their identity.
+const built = new WeakMap<PreparedRow, DisplayRow>();
+
 /** A day label's key is the row's own start day: a day label always names the day of its row's start. */
 function withGroup(row: PreparedRow, section: DisplayRow['section'], group: GroupLabel | null): DisplayRow {
   const groupKey = !group ? null : group.kind === 'day' ? `day:${row.startDayMs}` : group.kind;
-  return { ...row, section, group, groupKey };
+  const last = built.get(row);
+  if (last && last.section === section && last.groupKey === groupKey) return last;
+  const display = { ...row, section, group, groupKey };
+  built.set(row, display);
+  return display;
 }
 
 function upcomingLabel(row: PreparedRow, todayMs: number): GroupLabel {
