@@ -1,4 +1,4 @@
-import { Avatar, Badge, Button, Checkbox, Group, Stack, Table, Text, UnstyledButton } from '@mantine/core';
+import { Avatar, Badge, Button, Checkbox, Group, Table, Text, UnstyledButton } from '@mantine/core';
 import { IconChevronDown, IconChevronUp, IconExternalLink, IconSelector } from '@tabler/icons-react';
 import { memo, type ReactNode } from 'react';
 import { useTranslations } from 'use-intl';
@@ -12,6 +12,9 @@ import classes from './meetings-table.module.css';
 import { PlatformSource } from './platform-source';
 import { StatusPill } from './status-pill';
 import { DeferredTooltip } from '../components';
+
+/** The toolkit table's own cell classes (padding and alignment), for the plain cells of a row. */
+const CELL = `${Table.classes.td} mantine-Table-td`;
 
 export interface RowActions {
   /** Open the live page (or its analysis tab) for the row. */
@@ -117,28 +120,24 @@ const MeetingRowView = memo(function MeetingRowView({
   const live = isLiveStatus(meeting.botStatus);
   const id = typeof meeting.calendarEventId === 'string' && meeting.calendarEventId !== '' ? meeting.calendarEventId : null;
 
-  let date: ReactNode = (
-    <Text fz="sm" c="dimmed">
-      —
-    </Text>
-  );
+  let date: ReactNode = <p className={`${classes.text} ${classes.dimmed}`}>—</p>;
   if (row.startMs !== null) {
     date =
       row.section === 'upcoming' && !withDay ? (
-        <Text fz="sm">{formatTime(row.startMs)}</Text>
+        <p className={classes.text}>{formatTime(row.startMs)}</p>
       ) : (
-        <Stack gap={0}>
-          <Text fz="sm">{formatDate(row.startMs)}</Text>
-          <Text fz="xs" c="dimmed">
-            {formatTime(row.startMs)}
-          </Text>
-        </Stack>
+        <div>
+          <p className={classes.text}>{formatDate(row.startMs)}</p>
+          <p className={`${classes.textXs} ${classes.dimmed}`}>{formatTime(row.startMs)}</p>
+        </div>
       );
   }
 
+  // Every new page of a search mounts its rows afresh, so the cells and their layout are plain elements styled
+  // like the toolkit's (its cell class and our own classes) rather than a toolkit component each.
   return (
     <Table.Tr className={classes.row} data-look={look.row} data-selected={selected || undefined}>
-      <Table.Td w={40} className={classes.fit}>
+      <td className={`${CELL} ${classes.fit} ${classes.check}`}>
         <Checkbox
           size="xs"
           checked={selected}
@@ -146,19 +145,19 @@ const MeetingRowView = memo(function MeetingRowView({
           onChange={() => onToggle(meeting.botId)}
           aria-label={t('columns.selectRow', { title })}
         />
-      </Table.Td>
-      <Table.Td className={classes.title}>
-        <Group gap="sm" wrap="nowrap" miw={0}>
+      </td>
+      <td className={`${CELL} ${classes.title}`}>
+        <div className={classes.inline}>
           <Avatar size={28} radius="sm" color={avatarColour(title)} variant="light" fw={600} fz="sm" aria-hidden>
             {avatarLetter(title)}
           </Avatar>
-          <Text fz="sm" fw={500} truncate="end" miw={0} title={title} c={row.title === null ? 'dimmed' : undefined}>
+          <p className={`${classes.text} ${classes.name}${row.title === null ? ` ${classes.dimmed}` : ''}`} title={title}>
             {title}
-          </Text>
-        </Group>
-      </Table.Td>
-      <Table.Td className={classes.fit}>
-        <Group gap={6} wrap="nowrap">
+          </p>
+        </div>
+      </td>
+      <td className={`${CELL} ${classes.fit}`}>
+        <div className={classes.inlineTight}>
           <StatusPill status={meeting.botStatus} cancelledReason={meeting.cancelledReason} />
           {meeting.hasRecording === true && id !== null ? (
             <Badge
@@ -175,15 +174,15 @@ const MeetingRowView = memo(function MeetingRowView({
               {t('recordingAvailable')}
             </Badge>
           ) : null}
-        </Group>
-      </Table.Td>
-      <Table.Td className={classes.fit}>{date}</Table.Td>
-      <Table.Td className={classes.fit}>
+        </div>
+      </td>
+      <td className={`${CELL} ${classes.fit}`}>{date}</td>
+      <td className={`${CELL} ${classes.fit}`}>
         <PlatformSource platform={meeting.meetingPlatform} />
-      </Table.Td>
-      <Table.Td className={classes.fit}>
+      </td>
+      <td className={`${CELL} ${classes.fit}`}>
         {meeting.canView === true && id !== null ? (
-          <Group gap={6} wrap="nowrap" justify="flex-end">
+          <div className={`${classes.inlineTight} ${classes.end}`}>
             <Button
               size="compact-sm"
               variant={live ? 'filled' : 'light'}
@@ -205,9 +204,9 @@ const MeetingRowView = memo(function MeetingRowView({
                 {t('actions.widget')}
               </Button>
             </DeferredTooltip>
-          </Group>
+          </div>
         ) : null}
-      </Table.Td>
+      </td>
     </Table.Tr>
   );
 }, sameRowProps);
