@@ -1,6 +1,6 @@
-import { Avatar, Badge, Button, Checkbox, Group, Table, Text, UnstyledButton } from '@mantine/core';
+import { Badge, Button, Checkbox, Group, Table, Text, UnstyledButton } from '@mantine/core';
 import { IconChevronDown, IconChevronUp, IconExternalLink, IconSelector } from '@tabler/icons-react';
-import { memo, type ReactNode } from 'react';
+import { type CSSProperties, memo, type ReactNode } from 'react';
 import { useTranslations } from 'use-intl';
 import { avatarColour, avatarLetter } from './logic/avatar';
 import { formatDate, formatGroupDay, formatTime } from './logic/format';
@@ -148,9 +148,13 @@ const MeetingRowView = memo(function MeetingRowView({
       </td>
       <td className={`${CELL} ${classes.title}`}>
         <div className={classes.inline}>
-          <Avatar size={28} radius="sm" color={avatarColour(title)} variant="light" fw={600} fz="sm" aria-hidden>
+          <span
+            aria-hidden
+            className={classes.avatar}
+            style={{ '--avatar-colour': `var(--mantine-color-${avatarColour(title)}-light)`, '--avatar-text': `var(--mantine-color-${avatarColour(title)}-light-color)` } as CSSProperties}
+          >
             {avatarLetter(title)}
-          </Avatar>
+          </span>
           <p className={`${classes.text} ${classes.name}${row.title === null ? ` ${classes.dimmed}` : ''}`} title={title}>
             {title}
           </p>
