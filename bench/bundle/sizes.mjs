@@ -3,6 +3,7 @@
 // static imports. Usage (see README.md):
 //   node bench/bundle/sizes.mjs [--files] [--why] [dist dir, default build/ui-dist] [another dist to compare]
 //   node bench/bundle/sizes.mjs --build DIR      build ui/ into DIR with its module map, then report it with --why
+//   --parts=N: how many of a package's largest parts --why names (6; 0 names all)
 // --files lists what each window's figure is made of, by file; --why by package and source folder.
 import fs from 'node:fs';
 import os from 'node:os';
@@ -20,6 +21,9 @@ const args = process.argv.slice(2);
 const listFiles = args.includes('--files');
 let why = args.includes('--why');
 const buildAt = args.indexOf('--build');
+// How many of a package's largest parts --why names (--parts=N; 0 for all of them).
+const partsArg = args.find((a) => a.startsWith('--parts='));
+const partsShown = partsArg ? Number(partsArg.slice('--parts='.length)) || Infinity : 6;
 const dists = args.filter((a, i) => !a.startsWith('--') && !(buildAt >= 0 && i === buildAt + 1));
 
 // The first screens of each window, by the file their code comes from (chunk names follow the module's file name).
@@ -189,7 +193,7 @@ function printBreakdown(names, perDist) {
       const cells = maps.map((m) => kb(m.get(group)?.bytes ?? 0));
       const parts = [...(last.get(group)?.parts ?? [])]
         .sort((a, b) => b[1] - a[1])
-        .filter(([, b], i) => i < 6 && b >= 100)
+        .filter(([, b], i) => i < partsShown && b >= 100)
         .map(([p, b]) => `${p} ${(b / 1024).toFixed(1)}`);
       console.log(`  ${cells.join(' ')}  ${group}${parts.length ? `: ${parts.join(', ')}` : ''}`);
     }
