@@ -1,46 +1,29 @@
-import { Box, Button, Group, ScrollArea, Stack } from '@mantine/core';
+import { Box, Button, Group } from '@mantine/core';
 import { IconChevronDown, IconChevronUp } from '@tabler/icons-react';
-import { useEffect, useRef } from 'react';
+import { lazy, Suspense, useEffect } from 'react';
 import { useTranslations } from 'use-intl';
-import type { CoachingTurn } from './logic/types';
-import { QuestionTurn } from './question-turn';
+import type { QuestionThreadProps } from './question-thread';
 
 export const SUGGESTION_KEYS = ['objection', 'askNext', 'close', 'reframe'] as const;
 
-/** The questions and answers of this call, oldest first; follows its end as it grows. */
-export function QuestionThread({
-  turns,
-  open,
-  onRetry,
-  retryHeld,
-}: {
-  turns: CoachingTurn[];
-  open: boolean;
-  onRetry: (turn: CoachingTurn) => void;
-  retryHeld: boolean;
-}) {
-  const t = useTranslations('liveSession.dock');
-  const viewport = useRef<HTMLDivElement>(null);
+const loadThread = () => import('./question-thread');
+const LoadedThread = lazy(() => loadThread().then((m) => ({ default: m.QuestionThread })));
+
+/**
+ * The questions and answers of this call. The thread is closed when the page opens, so its code (with the toolkit's
+ * scroll area) loads once the dock has been drawn: there before a first question opens it.
+ */
+export function QuestionThread(props: QuestionThreadProps) {
   useEffect(() => {
-    const v = viewport.current;
-    if (open && v) v.scrollTo({ top: v.scrollHeight, behavior: 'smooth' });
-  }, [open, turns.length]);
-  if (!open) return null;
+    loadThread().catch(() => {
+      // Opening the thread tries again.
+    });
+  }, []);
+  if (!props.open) return null;
   return (
-    <ScrollArea.Autosize
-      mah="min(340px, 34vh)"
-      type="auto"
-      viewportRef={viewport}
-      aria-label={t('thread')}
-      role="region"
-      tabIndex={0}
-    >
-      <Stack gap="md" pb="xs" pr="xs">
-        {turns.map((turn) => (
-          <QuestionTurn key={turn.id} turn={turn} onRetry={onRetry} retryHeld={retryHeld} />
-        ))}
-      </Stack>
-    </ScrollArea.Autosize>
+    <Suspense fallback={null}>
+      <LoadedThread {...props} />
+    </Suspense>
   );
 }
 
