@@ -1,17 +1,23 @@
 import { Box, Button, Group } from '@mantine/core';
 import { IconChevronDown, IconChevronUp } from '@tabler/icons-react';
-import { lazy, Suspense, useEffect } from 'react';
+import { lazy, Suspense, useEffect, useMemo } from 'react';
 import { useTranslations } from 'use-intl';
 import type { QuestionThreadProps } from './question-thread';
 
 export const SUGGESTION_KEYS = ['objection', 'askNext', 'close', 'reframe'] as const;
 
-const loadThread = () => import('./question-thread');
-const LoadedThread = lazy(() => loadThread().then((m) => ({ default: m.QuestionThread })));
+let LoadedThread: (typeof import('./question-thread'))['QuestionThread'] | null = null;
+const loadThread = () =>
+  import('./question-thread').then((m) => {
+    LoadedThread = m.QuestionThread;
+    return { default: m.QuestionThread };
+  });
+const LazyThread = lazy(loadThread);
 
 /**
  * The questions and answers of this call. The thread is closed when the page opens, so its code (with the toolkit's
- * scroll area) loads once the dock has been drawn: there before a first question opens it.
+ * scroll area) loads once the dock has been drawn, and the thread is drawn at once when a first question opens it
+ * (only one opened before then waits for the code).
  */
 export function QuestionThread(props: QuestionThreadProps) {
   useEffect(() => {
@@ -19,10 +25,13 @@ export function QuestionThread(props: QuestionThreadProps) {
       // Opening the thread tries again.
     });
   }, []);
+  // Chosen when the thread opens and kept while it stays open: a switch meanwhile would draw it afresh.
+  // eslint-disable-next-line react-hooks/exhaustive-deps
+  const Thread = useMemo(() => LoadedThread ?? LazyThread, [props.open]);
   if (!props.open) return null;
   return (
     <Suspense fallback={null}>
-      <LoadedThread {...props} />
+      <Thread {...props} />
     </Suspense>
   );
 }
