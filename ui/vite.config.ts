@@ -97,11 +97,42 @@ function scrollAreaWithoutFloatingLayer(): Plugin {
   };
 }
 
+/**
+ * The toolkit's table hangs its scroll container on itself (`Table.ScrollContainer`), and that one assignment brings
+ * the toolkit's scroll area (its bars, thumbs and their measuring) into every window that draws a table, though no
+ * table of ours scrolls inside one. The table is built without it, and a use of it in our code stops the build.
+ */
+function tableWithoutScrollContainer(): Plugin {
+  return {
+    name: 'halvern-table-without-scroll-container',
+    enforce: 'pre',
+    transform(code, id) {
+      if (!id.includes('node_modules') && /\.tsx?$/.test(id) && /\bTable\.ScrollContainer\b/.test(code)) {
+        this.error(`${id}: Table.ScrollContainer is left out of the build (see tableWithoutScrollContainer)`);
+      }
+      if (!/[\\/]@mantine[\\/]core[\\/]esm[\\/]components[\\/]Table[\\/]Table\.mjs$/.test(id)) return undefined;
+      const out = code
+        .replace("import { TableScrollContainer } from './TableScrollContainer.mjs';", '')
+        .replace('Table.ScrollContainer = TableScrollContainer;', '');
+      // A toolkit update that changes these lines must not silently bring the scroll area back.
+      if (out.includes('TableScrollContainer')) this.error('the table changed: update this plugin');
+      return { code: out, map: null };
+    },
+  };
+}
+
 // The page runs in Qt WebEngine 6.4, which is Chromium 102: keep both script and CSS output within what it
 // understands. Assets are served from the root of app://localhost/, so the base is '/'.
 export default defineConfig({
   base: '/',
-  plugins: [react(), woff2Only(), precompiledCatalogs(), mantineStylesPerComponent(), scrollAreaWithoutFloatingLayer()],
+  plugins: [
+    react(),
+    woff2Only(),
+    precompiledCatalogs(),
+    mantineStylesPerComponent(),
+    scrollAreaWithoutFloatingLayer(),
+    tableWithoutScrollContainer(),
+  ],
   build: {
     target: 'chrome102',
     cssTarget: 'chrome102',

@@ -1,46 +1,38 @@
-import { Box, Button, Group, ScrollArea, Stack } from '@mantine/core';
+import { Box, Button, Group } from '@mantine/core';
 import { IconChevronDown, IconChevronUp } from '@tabler/icons-react';
-import { useEffect, useRef } from 'react';
+import { lazy, Suspense, useEffect, useMemo } from 'react';
 import { useTranslations } from 'use-intl';
-import type { CoachingTurn } from './logic/types';
-import { QuestionTurn } from './question-turn';
+import type { QuestionThreadProps } from './question-thread';
 
 export const SUGGESTION_KEYS = ['objection', 'askNext', 'close', 'reframe'] as const;
 
-/** The questions and answers of this call, oldest first; follows its end as it grows. */
-export function QuestionThread({
-  turns,
-  open,
-  onRetry,
-  retryHeld,
-}: {
-  turns: CoachingTurn[];
-  open: boolean;
-  onRetry: (turn: CoachingTurn) => void;
-  retryHeld: boolean;
-}) {
-  const t = useTranslations('liveSession.dock');
-  const viewport = useRef<HTMLDivElement>(null);
+let LoadedThread: (typeof import('./question-thread'))['QuestionThread'] | null = null;
+const loadThread = () =>
+  import('./question-thread').then((m) => {
+    LoadedThread = m.QuestionThread;
+    return { default: m.QuestionThread };
+  });
+const LazyThread = lazy(loadThread);
+
+/**
+ * The questions and answers of this call. The thread is closed when the page opens, so its code (with the toolkit's
+ * scroll area) loads once the dock has been drawn, and the thread is drawn at once when a first question opens it
+ * (only one opened before then waits for the code).
+ */
+export function QuestionThread(props: QuestionThreadProps) {
   useEffect(() => {
-    const v = viewport.current;
-    if (open && v) v.scrollTo({ top: v.scrollHeight, behavior: 'smooth' });
-  }, [open, turns.length]);
-  if (!open) return null;
+    loadThread().catch(() => {
+      // Opening the thread tries again.
+    });
+  }, []);
+  // Chosen when the thread opens and kept while it stays open: a switch meanwhile would draw it afresh.
+  // eslint-disable-next-line react-hooks/exhaustive-deps
+  const Thread = useMemo(() => LoadedThread ?? LazyThread, [props.open]);
+  if (!props.open) return null;
   return (
-    <ScrollArea.Autosize
-      mah="min(340px, 34vh)"
-      type="auto"
-      viewportRef={viewport}
-      aria-label={t('thread')}
-      role="region"
-      tabIndex={0}
-    >
-      <Stack gap="md" pb="xs" pr="xs">
-        {turns.map((turn) => (
-          <QuestionTurn key={turn.id} turn={turn} onRetry={onRetry} retryHeld={retryHeld} />
-        ))}
-      </Stack>
-    </ScrollArea.Autosize>
+    <Suspense fallback={null}>
+      <Thread {...props} />
+    </Suspense>
   );
 }
 

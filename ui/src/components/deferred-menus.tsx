@@ -1,13 +1,5 @@
-import {
-  cloneElement,
-  useEffect,
-  useLayoutEffect,
-  useRef,
-  useSyncExternalStore,
-  type MouseEvent,
-  type ReactElement,
-  type ReactNode,
-} from 'react';
+import { cloneElement, type MouseEvent, type ReactElement, type ReactNode } from 'react';
+import { deferredCode } from './deferred-code';
 
 type MenuComponent = (typeof import('./menu-code'))['Menu'];
 type TargetProps = { onClick?: (event: MouseEvent<HTMLElement>) => void };
@@ -37,34 +29,8 @@ export interface DeferredMenus<K extends { Menu: MenuComponent }> {
  * group switches to its real component when it arrives, and nothing pressed or focused meanwhile is lost.
  */
 export function deferredMenus<K extends { Menu: MenuComponent }>(loadCode: () => Promise<K>, tag: string): DeferredMenus<K> {
-  let kit: K | null = null;
-  let loading: Promise<void> | null = null;
-  let focusedAtSwitch: Element | null = null;
-  let pendingOpen: string | null = null;
-  const listeners = new Set<() => void>();
+  const code = deferredCode(loadCode, tag);
   const standIns = new Map<string, MenuComponent>();
-
-  const load = (): Promise<void> => {
-    loading ??= loadCode().then(
-      (code) => {
-        focusedAtSwitch = document.activeElement;
-        kit = code;
-        for (const listener of listeners) listener();
-      },
-      (error: unknown) => {
-        // The stand-in triggers stay; the next press tries again.
-        loading = null;
-        console.warn(`[${tag}] could not load:`, error);
-      },
-    );
-    return loading;
-  };
-
-  const subscribe = (listener: () => void) => {
-    listeners.add(listener);
-    return () => void listeners.delete(listener);
-  };
-  const current = () => kit;
 
   /**
    * Until the code is here, a menu is drawn as its trigger alone: the same button, announced as opening a menu.
@@ -81,8 +47,7 @@ export function deferredMenus<K extends { Menu: MenuComponent }>(loadCode: () =>
         'aria-expanded': false,
         onClick: (event: MouseEvent<HTMLElement>) => {
           children.props.onClick?.(event);
-          pendingOpen = name;
-          void load();
+          code.openWhenLoaded(name);
         },
       } as TargetProps);
     const Nothing = () => null;
@@ -92,33 +57,11 @@ export function deferredMenus<K extends { Menu: MenuComponent }>(loadCode: () =>
   };
 
   function useMenu(name: string, popup: MenuPopup, open: () => void, target: { current: HTMLElement | null }) {
-    const loaded = useSyncExternalStore(subscribe, current, current);
-    const standInNode = useRef<HTMLElement | null>(null);
-    useLayoutEffect(() => {
-      if (!loaded) standInNode.current = target.current;
-    });
-
-    useEffect(() => {
-      if (!loaded) void load();
-    }, [loaded]);
-
-    useLayoutEffect(() => {
-      if (!loaded) return;
-      if (pendingOpen === name) {
-        pendingOpen = null;
-        open();
-      } else if (standInNode.current && standInNode.current === focusedAtSwitch) {
-        target.current?.focus({ preventScroll: true });
-      }
-      standInNode.current = null;
-      // Only the arrival of the code matters here.
-      // eslint-disable-next-line react-hooks/exhaustive-deps
-    }, [loaded]);
-
-    return { kit: loaded, Menu: loaded ? loaded.Menu : standIn(name, popup) };
+    const kit = code.use(name, open, target);
+    return { kit, Menu: kit ? kit.Menu : standIn(name, popup) };
   }
 
-  return { load, useMenu };
+  return { load: code.load, useMenu };
 }
 
 /** The plain toolkit menu, loaded after the first paint: for screens whose menus need nothing else. */

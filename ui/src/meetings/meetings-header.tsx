@@ -1,27 +1,38 @@
-import { ActionIcon, Box, Group, Popover, Text, ThemeIcon, Title } from '@mantine/core';
+import { ActionIcon, Box, Group, Text, ThemeIcon, Title } from '@mantine/core';
 import { IconBroadcast, IconInfoCircle } from '@tabler/icons-react';
-import { memo, type ReactNode, useState } from 'react';
+import { memo, type ReactNode, useRef, useState } from 'react';
 import { useTranslations } from 'use-intl';
+import { meetingsPopups } from './popups';
 
+/**
+ * A hint, on hover or focus, that no meeting is scheduled ahead. Its popover's code loads after the list is drawn;
+ * until then the icon alone, and a hover or focus meanwhile shows the hint when the code arrives.
+ */
 function NoUpcomingHint() {
   const t = useTranslations('history.noUpcoming');
   const [opened, setOpened] = useState(false);
+  const icon = useRef<HTMLButtonElement>(null);
+  const kit = meetingsPopups.use('no-upcoming', () => setOpened(true), icon);
+  const target = (
+    <ActionIcon
+      ref={icon}
+      variant="subtle"
+      color="gray"
+      size="sm"
+      aria-label={t('label')}
+      onMouseEnter={() => setOpened(true)}
+      onMouseLeave={() => setOpened(false)}
+      onFocus={() => setOpened(true)}
+      onBlur={() => setOpened(false)}
+    >
+      <IconInfoCircle size={16} stroke={1.7} />
+    </ActionIcon>
+  );
+  if (!kit) return target;
+  const { Popover } = kit;
   return (
     <Popover opened={opened} onChange={setOpened} width={300} position="bottom-start" withArrow shadow="md">
-      <Popover.Target>
-        <ActionIcon
-          variant="subtle"
-          color="gray"
-          size="sm"
-          aria-label={t('label')}
-          onMouseEnter={() => setOpened(true)}
-          onMouseLeave={() => setOpened(false)}
-          onFocus={() => setOpened(true)}
-          onBlur={() => setOpened(false)}
-        >
-          <IconInfoCircle size={16} stroke={1.7} />
-        </ActionIcon>
-      </Popover.Target>
+      <Popover.Target>{target}</Popover.Target>
       <Popover.Dropdown style={{ pointerEvents: 'none' }}>
         <Text fz="sm" fw={600} mb={4}>
           {t('title')}

@@ -1,9 +1,17 @@
-import { Group, Pagination, Select, Text } from '@mantine/core';
-import { memo } from 'react';
+import { ComboboxChevron, Group, InputBase, Pagination, Text } from '@mantine/core';
+import { memo, useRef, type KeyboardEvent } from 'react';
 import { useTranslations } from 'use-intl';
 import { PAGE_SIZES, type Page } from './logic/page';
+import { meetingsPopups } from './popups';
 
-/** The page size. Its own memoised part: a search changes the count beside it, never the choice. */
+// The keys that open a closed select from its field.
+const OPENING_KEYS = new Set(['ArrowDown', 'ArrowUp', 'Enter', 'NumpadEnter', 'Space']);
+
+/**
+ * The page size: the toolkit's select once its code is here (it loads after the list is drawn). Until then the same
+ * field without its list, announced as opening one; a press or an opening key on it opens the list when the code
+ * arrives, as if the real field had been pressed. Memoised: a search changes the count beside it, never the choice.
+ */
 const PageSizeSelect = memo(function PageSizeSelect({
   pageSize,
   onPageSize,
@@ -12,12 +20,41 @@ const PageSizeSelect = memo(function PageSizeSelect({
   onPageSize: (size: number) => void;
 }) {
   const t = useTranslations('history');
+  const field = useRef<HTMLInputElement>(null);
+  const kit = meetingsPopups.use(
+    'page-size',
+    () => {
+      field.current?.focus({ preventScroll: true });
+      field.current?.click();
+    },
+    field,
+  );
+  const data = PAGE_SIZES.map((size) => ({ value: String(size), label: t('pagination.perPage', { size }) }));
+  const common = { ref: field, size: 'xs', w: 110, 'aria-label': t('pagination.pageSize') } as const;
+  if (!kit) {
+    return (
+      <InputBase
+        {...common}
+        readOnly
+        pointer
+        value={t('pagination.perPage', { size: pageSize })}
+        rightSection={<ComboboxChevron size="xs" />}
+        rightSectionPointerEvents="none"
+        aria-haspopup="listbox"
+        autoComplete="off"
+        onClick={() => meetingsPopups.openWhenLoaded('page-size')}
+        onKeyDown={(event: KeyboardEvent<HTMLInputElement>) => {
+          if (!OPENING_KEYS.has(event.nativeEvent.code)) return;
+          event.preventDefault();
+          meetingsPopups.openWhenLoaded('page-size');
+        }}
+      />
+    );
+  }
   return (
-    <Select
-      size="xs"
-      w={110}
-      aria-label={t('pagination.pageSize')}
-      data={PAGE_SIZES.map((size) => ({ value: String(size), label: t('pagination.perPage', { size }) }))}
+    <kit.Select
+      {...common}
+      data={data}
       value={String(pageSize)}
       onChange={(value) => {
         if (value) onPageSize(Number(value));

@@ -1,10 +1,12 @@
-import { fireEvent, screen } from '@testing-library/react';
+import { fireEvent, screen, within } from '@testing-library/react';
+import { useState } from 'react';
 import { afterEach, describe, expect, it, vi } from 'vitest';
+import { askedTurn } from '../../coaching/testing';
 import { renderWithProviders } from '../../testing';
 import { Dock, type DockProps } from './dock';
 import { tipPosition, FOLLOW_LATEST } from './logic/tips';
 
-function dock(hint: string, id = 'auto-g1-3') {
+function dock(hint: string, id = 'auto-g1-3', more: Partial<DockProps> = {}) {
   const props: DockProps = {
     tip: { id, hint, source: 'auto', transcriptAnchorSeq: 3, createdAt: '2026-03-02T10:05:00Z' },
     tipTime: '01:04',
@@ -21,6 +23,7 @@ function dock(hint: string, id = 'auto-g1-3') {
     sending: false,
     onRetry: () => {},
     boxRef: null,
+    ...more,
   };
   return <Dock {...props} />;
 }
@@ -55,5 +58,29 @@ describe("the dock's tip text", () => {
     drawnHeight(60);
     renderWithProviders(dock('Ask about the budget.'));
     expect(screen.queryByRole('button', { name: 'Show more' })).toBeNull();
+  });
+});
+
+describe("the dock's question thread", () => {
+  // Closed when the page opens, its code loads after the dock is drawn: the toggle must still show the questions.
+  it('opens on the toggle with the questions and answers of the call, and closes again', async () => {
+    function WithToggle() {
+      const [open, setOpen] = useState(false);
+      return dock('A tip.', undefined, {
+        thread: [askedTurn('q1', Date.UTC(2026, 2, 2, 10, 6))],
+        threadOpen: open,
+        onToggleThread: () => setOpen((o) => !o),
+      });
+    }
+    // The open thread scrolls to its end, which jsdom does not do.
+    Element.prototype.scrollTo ??= () => {};
+    renderWithProviders(<WithToggle />);
+    expect(screen.queryByRole('region', { name: 'Thread' })).toBeNull();
+    fireEvent.click(screen.getByRole('button', { name: 'Thread' }));
+    const thread = await screen.findByRole('region', { name: 'Thread' }, { timeout: 10_000 });
+    expect(within(thread).getByText('question q1')).toBeInTheDocument();
+    expect(within(thread).getByText('answer q1')).toBeInTheDocument();
+    fireEvent.click(screen.getByRole('button', { name: 'Hide thread' }));
+    expect(screen.queryByRole('region', { name: 'Thread' })).toBeNull();
   });
 });

@@ -166,7 +166,7 @@ describe('LiveSessionPage', { timeout: 30_000 }, () => {
     const chip = await screen.findByRole('button', { name: 'Toggle session context' }, wait);
     expect(within(chip).getByText('2 UNSET')).toBeInTheDocument();
     fireEvent.click(chip);
-    const panel = screen.getByRole('region', { name: 'Session context' });
+    const panel = await screen.findByRole('region', { name: 'Session context' }, wait);
     expect(within(panel).getAllByText('Not set')).toHaveLength(2);
     fireEvent.click(within(panel).getByRole('button', { name: 'Hide' }));
     expect(screen.queryByRole('region', { name: 'Session context' })).toBeNull();

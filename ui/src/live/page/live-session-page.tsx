@@ -12,7 +12,6 @@ import {
 } from '../../api';
 import { useAuth } from '../../auth';
 import { useActiveSessionStore } from '../../components';
-import { NO_SUMMARY, PENDING_SUMMARY, useSessionReview, type SessionReview, type Summary } from '../../review';
 import { useAuthStore } from '../../session';
 import type { SharingContext } from '../../summary';
 import { questionThread, useAskWithPlaceholder, useCoachingHistory } from '../../coaching';
@@ -42,9 +41,10 @@ import { coachingConnection, transcriptAvailability, type CoachingConnection } f
 import { useAnnouncement } from './use-announcement';
 import { useLiveTab } from './use-live-tab';
 
-// The post-call and summary tabs load the first time one is shown: a live call never needs their code.
+// The post-call and summary tabs load the first time one is shown: a live call never needs their code, nor the
+// session review's.
 const PostCallTab = lazy(() => import('../../post-call').then((m) => ({ default: m.PostCallTab })));
-const SummaryView = lazy(() => import('../../summary').then((m) => ({ default: m.SummaryView })));
+const SummaryTab = lazy(() => import('./summary-tab').then((m) => ({ default: m.SummaryTab })));
 
 type MeetingAction =
   | { type: 'context'; context: SessionContext; nowMs: number }
@@ -62,12 +62,6 @@ function meetingReducer(state: MeetingState, action: MeetingAction): MeetingStat
     default:
       return state;
   }
-}
-
-/** The summary the summary tab shows: pending while the first read runs, none when there is no review. */
-function summaryOf(review: { data?: SessionReview; isPending: boolean }): Summary {
-  if (review.data) return review.data.summary;
-  return review.isPending ? PENDING_SUMMARY : NO_SUMMARY;
 }
 
 function RunningPage({ calendarEventId, organizationId }: { calendarEventId: string; organizationId: string | null }) {
@@ -143,8 +137,6 @@ function RunningPage({ calendarEventId, organizationId }: { calendarEventId: str
   );
   const goBack = useCallback(() => navigate('/sessions'), [navigate]);
 
-  // --- the session review for the summary tab (the post-call tab reads the same cached query) ---
-  const review = useSessionReview(calendarEventId, organizationId, { enabled: tab === 'summary' });
   const sharing = useMemo<SharingContext>(
     () => ({
       calendarEventId,
@@ -189,7 +181,7 @@ function RunningPage({ calendarEventId, organizationId }: { calendarEventId: str
   if (tab === 'summary') {
     body = (
       <Suspense fallback={null}>
-        <SummaryView summary={summaryOf(review)} sharing={sharing} />
+        <SummaryTab calendarEventId={calendarEventId} organizationId={organizationId} sharing={sharing} />
       </Suspense>
     );
   } else if (tab === 'postCall') {

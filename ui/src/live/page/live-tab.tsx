@@ -1,13 +1,23 @@
 import { Box } from '@mantine/core';
+import { lazy, Suspense, useEffect, useMemo } from 'react';
 import { useTranslations } from 'use-intl';
 import type { CoachingTurn } from '../../coaching';
 import type { Buyer, StreamStatus, TranscriptChunk } from '../logic/types';
-import { ContextPanel } from './context-panel';
 import { Dock } from './dock';
 import classes from './live-page.module.css';
 import type { MeetingState } from './logic/session-state';
 import { TranscriptList } from './transcript-list';
 import type { LiveTabState } from './use-live-tab';
+
+// The context panel is closed when the page opens: its code loads once the tab is drawn, and is drawn at once when the
+// top bar's chip opens it (only a chip pressed before then waits for the code).
+let LoadedContextPanel: (typeof import('./context-details'))['ContextPanel'] | null = null;
+const loadContextPanel = () =>
+  import('./context-details').then((m) => {
+    LoadedContextPanel = m.ContextPanel;
+    return { default: m.ContextPanel };
+  });
+const LazyContextPanel = lazy(loadContextPanel);
 
 /** The transcript rail's heading: its name and the number of tips placed in it. */
 function RailHeader({ tipCount }: { tipCount: number }) {
@@ -45,10 +55,20 @@ export interface LiveTabProps {
 
 /** The running call: the context panel when open, the transcript with its tips, and the dock below. */
 export function LiveTab({ tab, meeting, buyers, chunks, transcriptStatus, pendingAnchors, live, thread, sending, onRetry }: LiveTabProps) {
+  useEffect(() => {
+    loadContextPanel().catch(() => {
+      // Opening the panel tries again.
+    });
+  }, []);
+  // Chosen when the panel opens and kept while it stays open: a switch meanwhile would draw it afresh.
+  // eslint-disable-next-line react-hooks/exhaustive-deps
+  const ContextPanel = useMemo(() => LoadedContextPanel ?? LazyContextPanel, [tab.contextOpen]);
   return (
     <Box className={classes.liveTab}>
       {tab.contextOpen ? (
-        <ContextPanel callType={meeting.callType} methodology={meeting.methodology} buyers={buyers} onHide={tab.hideContext} />
+        <Suspense fallback={null}>
+          <ContextPanel callType={meeting.callType} methodology={meeting.methodology} buyers={buyers} onHide={tab.hideContext} />
+        </Suspense>
       ) : null}
       <RailHeader tipCount={tab.tips.length} />
       <TranscriptList
