@@ -13,7 +13,7 @@ import {
 } from '@mantine/core';
 import { IconCheck, IconCopy, IconSearch } from '@tabler/icons-react';
 import { useVirtualizer } from '@tanstack/react-virtual';
-import { memo, useEffect, useMemo, useRef, useState, type KeyboardEvent, type ReactNode } from 'react';
+import { memo, useCallback, useEffect, useMemo, useRef, useState, type KeyboardEvent, type ReactNode } from 'react';
 import { useTranslations } from 'use-intl';
 import { writeClipboardText } from '../host';
 import { momentColor, usePlayerState, type Player } from '../recording';
@@ -112,6 +112,9 @@ function StreamTrouble({ state, onRetry }: { state: 'reconnecting' | 'failed'; o
   );
 }
 
+/** A line's height before it has been drawn: the time and speaker over one or two lines of text. */
+const estimateLine = () => 72;
+
 function TranscriptPane({
   blocks,
   state,
@@ -138,11 +141,14 @@ function TranscriptPane({
     const i = activeBlockIndex(blocks, s.currentMs);
     return i === -1 ? null : blocks[i].id;
   });
+  // The key function changes only with the lines shown: the virtualizer lays out every line again (thousands in a
+  // long call) whenever it gets a new one, which on each render would be on every seek and scroll step.
+  const itemKey = useCallback((index: number) => shown[index]?.id ?? index, [shown]);
   const virtualizer = useVirtualizer({
     count: shown.length,
     getScrollElement: () => scroller.current,
-    estimateSize: () => 72,
-    getItemKey: (index) => shown[index]?.id ?? index,
+    estimateSize: estimateLine,
+    getItemKey: itemKey,
     overscan: 6,
   });
 
