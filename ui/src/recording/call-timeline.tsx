@@ -331,6 +331,7 @@ export function CallTimeline({ moments, speakerLanes, chapters, totalMs, player,
   const [speakersOpen, setSpeakersOpen] = useState(false);
   const { ref, width } = useElementSize();
 
+  // A long call has hundreds of markers: their labels are worded once, not on each redraw of the timeline.
   const lanes = useMemo(
     () =>
       LANES.map((kind) => ({
@@ -338,11 +339,17 @@ export function CallTimeline({ moments, speakerLanes, chapters, totalMs, player,
         markers: buildMarkers(
           moments.filter((m) => m.kind === kind),
           totalMs,
-        ),
+        ).map((marker) => ({
+          marker,
+          label:
+            marker.moments.length > 1
+              ? `${clock(marker.atMs)} · ${t('clusteredMoments', { count: marker.moments.length })}`
+              : `${clock(marker.atMs)} · ${marker.moments[0].headline}`,
+        })),
       })),
-    [moments, totalMs],
+    [moments, totalMs, t],
   );
-  const allMarkers = useMemo(() => lanes.flatMap((l) => l.markers), [lanes]);
+  const allMarkers = useMemo(() => lanes.flatMap((l) => l.markers.map((m) => m.marker)), [lanes]);
 
   if (totalMs <= 0) return null;
   return (
@@ -355,17 +362,13 @@ export function CallTimeline({ moments, speakerLanes, chapters, totalMs, player,
             {lanes.map(({ kind, markers }) => (
               <Box key={kind} className={classes.lane} data-lane={kind}>
                 <span className={classes.laneLabel}>{t(`lanes.${kind}`)}</span>
-                {markers.map((marker) => (
+                {markers.map(({ marker, label }) => (
                   <Marker
                     key={marker.id}
                     marker={marker}
                     totalMs={totalMs}
                     selected={selectedId !== null && marker.moments.some((m) => m.id === selectedId)}
-                    label={
-                      marker.moments.length > 1
-                        ? `${clock(marker.atMs)} · ${t('clusteredMoments', { count: marker.moments.length })}`
-                        : `${clock(marker.atMs)} · ${marker.moments[0].headline}`
-                    }
+                    label={label}
                     onSelect={onSelect}
                   />
                 ))}
