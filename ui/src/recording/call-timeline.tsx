@@ -324,8 +324,20 @@ function ChapterStrip({
   );
 }
 
-/** The call's timeline under the post-call view: play bar, moment lanes, speakers, chapters and the playhead. */
-export function CallTimeline({ moments, speakerLanes, chapters, totalMs, player, selectedId, onSelect }: CallTimelineProps) {
+/**
+ * The call's timeline under the post-call view: play bar, moment lanes, speakers, chapters and the playhead.
+ * Memoised: a long call's hundreds of markers need not be gone through again when the view around it redraws (the
+ * recording becoming seekable, a tab change); the parts that follow the player subscribe to it themselves.
+ */
+export const CallTimeline = memo(function CallTimeline({
+  moments,
+  speakerLanes,
+  chapters,
+  totalMs,
+  player,
+  selectedId,
+  onSelect,
+}: CallTimelineProps) {
   const t = useTranslations('liveSession.postCall.timeline');
   const [open, setOpen] = useLocalStorage<boolean>({ key: TIMELINE_OPEN_KEY, defaultValue: true });
   const [speakersOpen, setSpeakersOpen] = useState(false);
@@ -398,5 +410,4 @@ export function CallTimeline({ moments, speakerLanes, chapters, totalMs, player,
       ) : null}
     </Box>
   );
-}
-
+});
