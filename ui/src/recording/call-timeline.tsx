@@ -56,13 +56,17 @@ const Marker = memo(function Marker({
 }) {
   const first = marker.moments[0];
   const color = momentColor(first);
+  // The button draws its own shape (a pseudo-element): a long call has hundreds of markers, each one element less.
   const shape =
-    marker.kind === 'coaching' ? classes.bar3 : marker.kind === 'buyer' ? classes.ring : classes.dot;
+    marker.kind === 'coaching' ? classes.markerBar : marker.kind === 'buyer' ? classes.markerRing : classes.markerDot;
   return (
     <button
       type="button"
-      className={classes.marker}
-      style={{ left: `${positionPct(marker.atMs, totalMs)}%` }}
+      className={`${classes.marker} ${shape}`}
+      style={{
+        left: `${positionPct(marker.atMs, totalMs)}%`,
+        ...(marker.kind === 'coaching' ? { '--marker-color': color } : null),
+      }}
       data-selected={selected || undefined}
       data-marker={marker.id}
       aria-label={label}
@@ -76,10 +80,6 @@ const Marker = memo(function Marker({
           {marker.moments.length}
         </span>
       ) : null}
-      <span
-        className={`${classes.shape} ${shape}`}
-        style={marker.kind === 'coaching' ? { background: color } : undefined}
-      />
     </button>
   );
 });
