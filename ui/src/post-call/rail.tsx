@@ -62,8 +62,10 @@ const BlockRow = memo(function BlockRow({
 }) {
   const t = useTranslations('liveSession.postCall.rail');
   const seek = () => onSeek(block.startMs);
+  // Plain elements styled by class, not layout components: the rows mount as the list scrolls with the playhead,
+  // so each one is on the path from a seek to its paint.
   return (
-    <Box
+    <div
       className={`${classes.block} ${canSeek ? classes.seekable : ''}`}
       data-active={active || undefined}
       data-block-id={block.id}
@@ -73,19 +75,15 @@ const BlockRow = memo(function BlockRow({
       onClick={canSeek ? seek : undefined}
       onKeyDown={canSeek ? onActivate(seek) : undefined}
     >
-      <Group gap={8} wrap="nowrap">
-        <Text fz="xs" c="dimmed" ff="monospace">
-          {clock(block.startMs)}
-        </Text>
-        <Text fz="xs" className={classes.speaker}>
+      <div className={classes.blockHead}>
+        <p className={classes.blockTime}>{clock(block.startMs)}</p>
+        <p className={`${classes.blockSpeaker} ${classes.speaker}`}>
           {speakerLabel(block)}
           {you ? ` ${t('transcriptYou')}` : ''}
-        </Text>
-      </Group>
-      <Text fz="sm" lh={1.5} style={{ overflowWrap: 'anywhere' }}>
-        {block.text}
-      </Text>
-    </Box>
+        </p>
+      </div>
+      <p className={classes.blockText}>{block.text}</p>
+    </div>
   );
 });
 
