@@ -200,7 +200,7 @@ test('the review plays on while the recording is hidden, and copies the transcri
   await test.step('"Copy transcript" puts one line per block on the desktop clipboard', async () => {
     const first = page.locator('[data-block-id]').first();
     const [time, speaker, words] = await first
-      .locator('.mantine-Text-root')
+      .locator('p')
       .evaluateAll((texts) => texts.map((el) => (el.textContent ?? '').replace(/ \(You\)$/, '')));
     await page.getByRole('button', { name: 'Copy transcript' }).click();
     await expect(page.getByRole('button', { name: 'Copied' })).toBeVisible();

@@ -1,6 +1,6 @@
 import { ActionIcon, Badge, Box, Button, Group, Paper, Stack, Text, Title, UnstyledButton } from '@mantine/core';
 import { IconX } from '@tabler/icons-react';
-import type { ReactNode } from 'react';
+import { memo, type ReactNode } from 'react';
 import { useTranslations } from 'use-intl';
 import { LEVERS, type Chapter, type Review } from '../review';
 import type { Gap, Moment } from './logic/moments';
@@ -80,7 +80,7 @@ function GapCard({
   );
 }
 
-function Influence({ review }: { review: Review | null }) {
+const Influence = memo(function Influence({ review }: { review: Review | null }) {
   const t = useTranslations('liveSession.postCall');
   const reasonLine = useReasonLine();
   if (review?.status !== 'completed') {
@@ -141,9 +141,9 @@ function Influence({ review }: { review: Review | null }) {
       ) : null}
     </Section>
   );
-}
+});
 
-function Highlights({ review }: { review: Review | null }) {
+const Highlights = memo(function Highlights({ review }: { review: Review | null }) {
   const t = useTranslations('liveSession.postCall.highlights');
   const column = (title: string, items: { text: string }[], empty: string, tinted: boolean) => (
     <Paper withBorder radius="md" p="md" bg={tinted ? 'var(--mantine-color-teal-light)' : undefined}>
@@ -176,7 +176,7 @@ function Highlights({ review }: { review: Review | null }) {
       {column(t('toImproveTitle'), review?.toImprove ?? [], t('toImproveEmpty'), false)}
     </Box>
   );
-}
+});
 
 function VerdictChip({ verdict, target }: { verdict: Verdict; target: string }) {
   const t = useTranslations('liveSession.postCall.stats');
@@ -202,7 +202,7 @@ function RecordRow({ label, children }: { label: string; children: ReactNode }) 
   );
 }
 
-function CallRecord({
+const CallRecord = memo(function CallRecord({
   review,
   moments,
   tipCount,
@@ -280,7 +280,7 @@ function CallRecord({
       </Box>
     </Section>
   );
-}
+});
 
 function Chapters({ chapters, canSeek, onSeek }: { chapters: readonly Chapter[]; canSeek: boolean; onSeek: (ms: number) => void }) {
   const t = useTranslations('liveSession.postCall.chapters');
@@ -336,6 +336,10 @@ export interface OverviewTabProps {
   onSeek: (ms: number) => void;
 }
 
+/**
+ * The overview's sections take what does not change while the recording plays or loads, and are memoised: the
+ * view redraws when its recording becomes seekable, which only the chapters need to know.
+ */
 export function OverviewTab({
   review,
   moments,

@@ -47,7 +47,6 @@ export function PostCallTab({
   repSpeakerId,
 }: PostCallTabProps) {
   const player = usePlayer();
-  useSeekToLinkedMoment(player);
   const review = useSessionReview(calendarEventId, organizationId);
   const recording = useQuery(recordingOptions(calendarEventId, organizationId));
   const playable = recording.data?.verdict === 'playable';
@@ -59,6 +58,7 @@ export function PostCallTab({
 
   return (
     <MomentLinkMeeting.Provider value={calendarEventId}>
+    <SeekToLinkedMoment player={player} />
     <PostCallView
       review={review.data}
       reviewLoading={review.isPending && review.fetchStatus !== 'idle'}
@@ -86,9 +86,10 @@ export function PostCallTab({
 
 /**
  * A link to a moment ("?t=<ms>", see momentLink) puts the recording at that moment once it has loaded; each time
- * such a link is opened again (a new history entry), again.
+ * such a link is opened again (a new history entry), again. A component of its own that draws nothing, so that the
+ * recording's loading redraws it alone rather than the whole analysis.
  */
-function useSeekToLinkedMoment(player: Player): void {
+function SeekToLinkedMoment({ player }: { player: Player }): null {
   const [params] = useSearchParams();
   const { key } = useLocation();
   const atMs = momentFromQuery(params.get('t'));
@@ -96,4 +97,5 @@ function useSeekToLinkedMoment(player: Player): void {
   useEffect(() => {
     if (atMs !== null && loaded) player.seek(atMs);
   }, [atMs, loaded, key, player]);
+  return null;
 }

@@ -13,7 +13,7 @@ import {
 } from '@mantine/core';
 import { IconCheck, IconCopy, IconSearch } from '@tabler/icons-react';
 import { useVirtualizer } from '@tanstack/react-virtual';
-import { memo, useEffect, useMemo, useRef, useState, type KeyboardEvent, type ReactNode } from 'react';
+import { memo, useCallback, useEffect, useMemo, useRef, useState, type KeyboardEvent, type ReactNode } from 'react';
 import { useTranslations } from 'use-intl';
 import { writeClipboardText } from '../host';
 import { momentColor, usePlayerState, type Player } from '../recording';
@@ -62,8 +62,10 @@ const BlockRow = memo(function BlockRow({
 }) {
   const t = useTranslations('liveSession.postCall.rail');
   const seek = () => onSeek(block.startMs);
+  // Plain elements styled by class, not layout components: the rows mount as the list scrolls with the playhead,
+  // so each one is on the path from a seek to its paint.
   return (
-    <Box
+    <div
       className={`${classes.block} ${canSeek ? classes.seekable : ''}`}
       data-active={active || undefined}
       data-block-id={block.id}
@@ -73,19 +75,15 @@ const BlockRow = memo(function BlockRow({
       onClick={canSeek ? seek : undefined}
       onKeyDown={canSeek ? onActivate(seek) : undefined}
     >
-      <Group gap={8} wrap="nowrap">
-        <Text fz="xs" c="dimmed" ff="monospace">
-          {clock(block.startMs)}
-        </Text>
-        <Text fz="xs" className={classes.speaker}>
+      <div className={classes.blockHead}>
+        <p className={classes.blockTime}>{clock(block.startMs)}</p>
+        <p className={`${classes.blockSpeaker} ${classes.speaker}`}>
           {speakerLabel(block)}
           {you ? ` ${t('transcriptYou')}` : ''}
-        </Text>
-      </Group>
-      <Text fz="sm" lh={1.5} style={{ overflowWrap: 'anywhere' }}>
-        {block.text}
-      </Text>
-    </Box>
+        </p>
+      </div>
+      <p className={classes.blockText}>{block.text}</p>
+    </div>
   );
 });
 
@@ -111,6 +109,9 @@ function StreamTrouble({ state, onRetry }: { state: 'reconnecting' | 'failed'; o
     </Group>
   );
 }
+
+/** A line's height before it has been drawn: the time and speaker over one or two lines of text. */
+const estimateLine = () => 72;
 
 function TranscriptPane({
   blocks,
@@ -138,11 +139,14 @@ function TranscriptPane({
     const i = activeBlockIndex(blocks, s.currentMs);
     return i === -1 ? null : blocks[i].id;
   });
+  // The key function changes only with the lines shown: the virtualizer lays out every line again (thousands in a
+  // long call) whenever it gets a new one, which on each render would be on every seek and scroll step.
+  const itemKey = useCallback((index: number) => shown[index]?.id ?? index, [shown]);
   const virtualizer = useVirtualizer({
     count: shown.length,
     getScrollElement: () => scroller.current,
-    estimateSize: () => 72,
-    getItemKey: (index) => shown[index]?.id ?? index,
+    estimateSize: estimateLine,
+    getItemKey: itemKey,
     overscan: 6,
   });
 

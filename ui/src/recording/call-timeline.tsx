@@ -56,13 +56,17 @@ const Marker = memo(function Marker({
 }) {
   const first = marker.moments[0];
   const color = momentColor(first);
+  // The button draws its own shape (a pseudo-element): a long call has hundreds of markers, each one element less.
   const shape =
-    marker.kind === 'coaching' ? classes.bar3 : marker.kind === 'buyer' ? classes.ring : classes.dot;
+    marker.kind === 'coaching' ? classes.markerBar : marker.kind === 'buyer' ? classes.markerRing : classes.markerDot;
   return (
     <button
       type="button"
-      className={classes.marker}
-      style={{ left: `${positionPct(marker.atMs, totalMs)}%` }}
+      className={`${classes.marker} ${shape}`}
+      style={{
+        left: `${positionPct(marker.atMs, totalMs)}%`,
+        ...(marker.kind === 'coaching' ? { '--marker-color': color } : null),
+      }}
       data-selected={selected || undefined}
       data-marker={marker.id}
       aria-label={label}
@@ -76,10 +80,6 @@ const Marker = memo(function Marker({
           {marker.moments.length}
         </span>
       ) : null}
-      <span
-        className={`${classes.shape} ${shape}`}
-        style={marker.kind === 'coaching' ? { background: color } : undefined}
-      />
     </button>
   );
 });
@@ -324,13 +324,26 @@ function ChapterStrip({
   );
 }
 
-/** The call's timeline under the post-call view: play bar, moment lanes, speakers, chapters and the playhead. */
-export function CallTimeline({ moments, speakerLanes, chapters, totalMs, player, selectedId, onSelect }: CallTimelineProps) {
+/**
+ * The call's timeline under the post-call view: play bar, moment lanes, speakers, chapters and the playhead.
+ * Memoised: a long call's hundreds of markers need not be gone through again when the view around it redraws (the
+ * recording becoming seekable, a tab change); the parts that follow the player subscribe to it themselves.
+ */
+export const CallTimeline = memo(function CallTimeline({
+  moments,
+  speakerLanes,
+  chapters,
+  totalMs,
+  player,
+  selectedId,
+  onSelect,
+}: CallTimelineProps) {
   const t = useTranslations('liveSession.postCall.timeline');
   const [open, setOpen] = useLocalStorage<boolean>({ key: TIMELINE_OPEN_KEY, defaultValue: true });
   const [speakersOpen, setSpeakersOpen] = useState(false);
   const { ref, width } = useElementSize();
 
+  // A long call has hundreds of markers: their labels are worded once, not on each redraw of the timeline.
   const lanes = useMemo(
     () =>
       LANES.map((kind) => ({
@@ -338,11 +351,17 @@ export function CallTimeline({ moments, speakerLanes, chapters, totalMs, player,
         markers: buildMarkers(
           moments.filter((m) => m.kind === kind),
           totalMs,
-        ),
+        ).map((marker) => ({
+          marker,
+          label:
+            marker.moments.length > 1
+              ? `${clock(marker.atMs)} · ${t('clusteredMoments', { count: marker.moments.length })}`
+              : `${clock(marker.atMs)} · ${marker.moments[0].headline}`,
+        })),
       })),
-    [moments, totalMs],
+    [moments, totalMs, t],
   );
-  const allMarkers = useMemo(() => lanes.flatMap((l) => l.markers), [lanes]);
+  const allMarkers = useMemo(() => lanes.flatMap((l) => l.markers.map((m) => m.marker)), [lanes]);
 
   if (totalMs <= 0) return null;
   return (
@@ -355,17 +374,13 @@ export function CallTimeline({ moments, speakerLanes, chapters, totalMs, player,
             {lanes.map(({ kind, markers }) => (
               <Box key={kind} className={classes.lane} data-lane={kind}>
                 <span className={classes.laneLabel}>{t(`lanes.${kind}`)}</span>
-                {markers.map((marker) => (
+                {markers.map(({ marker, label }) => (
                   <Marker
                     key={marker.id}
                     marker={marker}
                     totalMs={totalMs}
                     selected={selectedId !== null && marker.moments.some((m) => m.id === selectedId)}
-                    label={
-                      marker.moments.length > 1
-                        ? `${clock(marker.atMs)} · ${t('clusteredMoments', { count: marker.moments.length })}`
-                        : `${clock(marker.atMs)} · ${marker.moments[0].headline}`
-                    }
+                    label={label}
                     onSelect={onSelect}
                   />
                 ))}
@@ -395,5 +410,4 @@ export function CallTimeline({ moments, speakerLanes, chapters, totalMs, player,
       ) : null}
     </Box>
   );
-}
-
+});

@@ -1,5 +1,5 @@
 import { Box, Button, Paper, Text } from '@mantine/core';
-import { useCallback, useEffect, useRef, useState, type ReactNode } from 'react';
+import { memo, useCallback, useEffect, useRef, useState, type ReactNode } from 'react';
 import { useTranslations } from 'use-intl';
 import type { Recording } from '../api';
 import type { Player } from './player';
@@ -93,8 +93,11 @@ function Media({
   );
 }
 
-/** The call's recording: a player while there is something to play, else the reason there is not. */
-export function RecordingCard({
+/**
+ * The call's recording: a player while there is something to play, else the reason there is not. Memoised: the view
+ * around it redraws as the recording attaches, which changes nothing here.
+ */
+export const RecordingCard = memo(function RecordingCard({
   recording,
   streamUrl,
   player,
@@ -145,4 +148,4 @@ export function RecordingCard({
       {children}
     </Paper>
   );
-}
+});
