@@ -16,6 +16,7 @@ const AT_END_SLACK = 120;
 /** The transcript's first visible line is reported at most this often while the user scrolls. */
 const ANCHOR_REPORT_MS = 200;
 const ESTIMATED_ROW_PX = 72;
+const estimateRow = () => ESTIMATED_ROW_PX;
 
 export interface TipActions {
   onFocusTip: (id: string) => void;
@@ -184,11 +185,14 @@ export const TranscriptList = memo(function TranscriptList({
   const [atEnd, setAtEnd] = useState(true);
   const [unread, setUnread] = useState(0);
 
+  // The key function changes only with the lines: the virtualizer lays out every line again (thousands in a long
+  // call) whenever it gets a new one, which on each render would be on every tip and scroll step too.
+  const itemKey = useCallback((index: number) => chunks[index]?.chunkSeq ?? index, [chunks]);
   const virtualizer = useVirtualizer({
     count: chunks.length,
     getScrollElement: () => scroller.current,
-    estimateSize: () => ESTIMATED_ROW_PX,
-    getItemKey: (index) => chunks[index]?.chunkSeq ?? index,
+    estimateSize: estimateRow,
+    getItemKey: itemKey,
     overscan: 8,
     paddingEnd: dockHeight + 46,
   });
