@@ -7,6 +7,7 @@ import { Display } from '../../e2e/support/display';
 import { Halvern } from '../../e2e/support/halvern';
 import { repoDir } from '../../e2e/support/paths';
 import { signIn } from '../../e2e/support/sign-in';
+import { cpuProfiled } from '../support/profile';
 import { fmt, median, quantile } from '../support/paint';
 
 /**
@@ -193,56 +194,10 @@ async function openAnalysis(page: Page, id: string): Promise<void> {
   await page.waitForFunction((n) => (window.__bench?.open.length ?? 0) > n, before, { timeout: 60_000 });
 }
 
-interface ProfileNode {
-  id: number;
-  children?: number[];
-  callFrame: { functionName: string; url: string; lineNumber: number; columnNumber: number };
-}
-
-/** With BENCH_PROFILE=1: a CPU profile of the play and the seeks, saved, and its costliest functions printed. */
+/** With BENCH_PROFILE=1: a CPU profile of the step, saved as review-<label>, and its costliest functions printed. */
 async function profiled(page: Page, label: string, body: () => Promise<void>): Promise<void> {
   if (!PROFILE) return body();
-  const cdp = await page.context().newCDPSession(page);
-  await cdp.send('Profiler.enable');
-  await cdp.send('Profiler.setSamplingInterval', { interval: 200 });
-  await cdp.send('Profiler.start');
-  await body();
-  const { profile } = (await cdp.send('Profiler.stop')) as unknown as {
-    profile: { nodes: ProfileNode[]; samples: number[]; timeDeltas: number[] };
-  };
-  await cdp.detach();
-  const out = path.join(repoDir, 'bench', 'results');
-  fs.mkdirSync(out, { recursive: true });
-  fs.writeFileSync(path.join(out, `review-${label}.cpuprofile`), JSON.stringify(profile));
-  const byId = new Map(profile.nodes.map((n) => [n.id, n]));
-  const parent = new Map<number, number>();
-  for (const n of profile.nodes) for (const c of n.children ?? []) parent.set(c, n.id);
-  const keyOf = (n: ProfileNode) => {
-    const f = n.callFrame;
-    return `${f.functionName || '(anonymous)'} ${f.url.split('/').pop()}:${f.lineNumber}:${f.columnNumber}`;
-  };
-  const self = new Map<string, number>();
-  const total = new Map<string, number>();
-  profile.samples.forEach((id, i) => {
-    const ms = (profile.timeDeltas[i] ?? 0) / 1000;
-    const leaf = keyOf(byId.get(id)!);
-    self.set(leaf, (self.get(leaf) ?? 0) + ms);
-    const seen = new Set<string>();
-    for (let at: number | undefined = id; at !== undefined; at = parent.get(at)) {
-      const key = keyOf(byId.get(at)!);
-      if (seen.has(key)) continue;
-      seen.add(key);
-      total.set(key, (total.get(key) ?? 0) + ms);
-    }
-  });
-  const show = (m: Map<string, number>) =>
-    [...m.entries()]
-      .filter(([k]) => !k.startsWith('(idle)') && !k.startsWith('(root)'))
-      .sort((a, b) => b[1] - a[1])
-      .slice(0, 30)
-      .map(([k, v]) => `  ${fmt(v)}  ${k}`)
-      .join('\n');
-  console.log(`profile ${label}: self time (ms)\n${show(self)}\nprofile ${label}: total time (ms)\n${show(total)}`);
+  return cpuProfiled(page, `review-${label}`, body);
 }
 
 async function ticks(page: Page): Promise<void> {
