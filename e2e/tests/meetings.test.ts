@@ -148,6 +148,28 @@ test('the meetings list: counts, filters, sorting, deletion, the live row and ac
     await expect(page.getByText('Showing 1 to 15 of 15 results')).toBeVisible();
   });
 
+  await test.step('typed key by key, the search narrows the list and gives it back; the page size opens from the keyboard', async () => {
+    const search = page.getByRole('textbox', { name: 'Search meetings by title' });
+    await search.click();
+    await page.keyboard.type('demo', { delay: 40 });
+    await expect(search).toHaveValue('demo');
+    await expect(page.getByText('Showing 1 to 2 of 2 results')).toBeVisible();
+    for (const title of await titles(page)) expect(title.toLowerCase()).toContain('demo');
+    for (let i = 0; i < 4; i++) await page.keyboard.press('Backspace');
+    await expect(page.getByText('Showing 1 to 15 of 15 results')).toBeVisible();
+
+    // The page size's select loads after the list is drawn; whichever is there, the keyboard opens and picks.
+    const size = page.getByRole('textbox', { name: 'Meetings per page' });
+    await size.focus();
+    await page.keyboard.press('ArrowDown');
+    await page.getByRole('option', { name: '10 / page' }).click();
+    await expect(page.getByText('Showing 1 to 10 of 15 results')).toBeVisible();
+    await expect(size).toBeFocused();
+    await size.click();
+    await page.getByRole('option', { name: '20 / page' }).click();
+    await expect(page.getByText('Showing 1 to 15 of 15 results')).toBeVisible();
+  });
+
   await test.step('the date menu, loaded after the list was drawn, opens from the keyboard and closes back to its button', async () => {
     const trigger = page.getByRole('button', { name: /^Date:/ });
     await trigger.focus();
