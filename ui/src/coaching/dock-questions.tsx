@@ -1,18 +1,13 @@
 import { Box, Button, Group } from '@mantine/core';
 import { IconChevronDown, IconChevronUp } from '@tabler/icons-react';
-import { lazy, Suspense, useEffect, useMemo } from 'react';
+import { Suspense } from 'react';
 import { useTranslations } from 'use-intl';
+import { preloadedPart } from '../components';
 import type { QuestionThreadProps } from './question-thread';
 
 export const SUGGESTION_KEYS = ['objection', 'askNext', 'close', 'reframe'] as const;
 
-let LoadedThread: (typeof import('./question-thread'))['QuestionThread'] | null = null;
-const loadThread = () =>
-  import('./question-thread').then((m) => {
-    LoadedThread = m.QuestionThread;
-    return { default: m.QuestionThread };
-  });
-const LazyThread = lazy(loadThread);
+const threadPart = preloadedPart(() => import('./question-thread').then((m) => m.QuestionThread));
 
 /**
  * The questions and answers of this call. The thread is closed when the page opens, so its code (with the toolkit's
@@ -20,14 +15,7 @@ const LazyThread = lazy(loadThread);
  * (only one opened before then waits for the code).
  */
 export function QuestionThread(props: QuestionThreadProps) {
-  useEffect(() => {
-    loadThread().catch(() => {
-      // Opening the thread tries again.
-    });
-  }, []);
-  // Chosen when the thread opens and kept while it stays open: a switch meanwhile would draw it afresh.
-  // eslint-disable-next-line react-hooks/exhaustive-deps
-  const Thread = useMemo(() => LoadedThread ?? LazyThread, [props.open]);
+  const Thread = threadPart.use(props.open);
   if (!props.open) return null;
   return (
     <Suspense fallback={null}>

@@ -1,4 +1,4 @@
-import { useEffect, useLayoutEffect, useRef, useSyncExternalStore } from 'react';
+import { type ComponentType, lazy, type LazyExoticComponent, useEffect, useLayoutEffect, useMemo, useRef, useSyncExternalStore } from 'react';
 
 export interface DeferredCode<K> {
   /** Loads the code (tests call it up front; screens call it after their first paint). */
@@ -83,4 +83,35 @@ export function deferredCode<K>(loadCode: () => Promise<K>, tag: string): Deferr
   }
 
   return { load, openWhenLoaded, use };
+}
+
+export interface PreloadedPart<P extends object> {
+  /**
+   * For the screen that may open the part: starts loading its code once the screen is drawn, and answers the part
+   * to draw, chosen when `open` changes and kept while it stays: the loaded component, drawn at once, or (opened
+   * before the code arrived) a lazy one that waits for it. A failed load leaves the lazy one, which tries again.
+   */
+  use(open: boolean): ComponentType<P> | LazyExoticComponent<ComponentType<P>>;
+}
+
+/** A part that is closed when its screen opens, so its code loads after the screen rather than with it. */
+export function preloadedPart<P extends object>(loadPart: () => Promise<ComponentType<P>>): PreloadedPart<P> {
+  let loaded: ComponentType<P> | null = null;
+  const load = () =>
+    loadPart().then((part) => {
+      loaded = part;
+      return { default: part };
+    });
+  const Lazy = lazy(load);
+  return {
+    use(open) {
+      useEffect(() => {
+        load().catch(() => {
+          // Opening the part tries again.
+        });
+      }, []);
+      // eslint-disable-next-line react-hooks/exhaustive-deps
+      return useMemo(() => loaded ?? Lazy, [open]);
+    },
+  };
 }

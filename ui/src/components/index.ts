@@ -20,5 +20,5 @@ export { SteppedLoader } from './stepped-loader';
 export { usePulse } from './use-pulse';
 export { onEverySecond } from './pulse-ticker';
 export { DeferredTooltip } from './deferred-tooltip';
-export { deferredCode, type DeferredCode } from './deferred-code';
+export { deferredCode, type DeferredCode, preloadedPart } from './deferred-code';
 export { deferredMenus, plainMenus } from './deferred-menus';

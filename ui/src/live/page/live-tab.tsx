@@ -1,7 +1,8 @@
 import { Box } from '@mantine/core';
-import { lazy, Suspense, useEffect, useMemo } from 'react';
+import { Suspense } from 'react';
 import { useTranslations } from 'use-intl';
 import type { CoachingTurn } from '../../coaching';
+import { preloadedPart } from '../../components';
 import type { Buyer, StreamStatus, TranscriptChunk } from '../logic/types';
 import { Dock } from './dock';
 import classes from './live-page.module.css';
@@ -11,13 +12,7 @@ import type { LiveTabState } from './use-live-tab';
 
 // The context panel is closed when the page opens: its code loads once the tab is drawn, and is drawn at once when the
 // top bar's chip opens it (only a chip pressed before then waits for the code).
-let LoadedContextPanel: (typeof import('./context-details'))['ContextPanel'] | null = null;
-const loadContextPanel = () =>
-  import('./context-details').then((m) => {
-    LoadedContextPanel = m.ContextPanel;
-    return { default: m.ContextPanel };
-  });
-const LazyContextPanel = lazy(loadContextPanel);
+const contextPart = preloadedPart(() => import('./context-details').then((m) => m.ContextPanel));
 
 /** The transcript rail's heading: its name and the number of tips placed in it. */
 function RailHeader({ tipCount }: { tipCount: number }) {
@@ -55,14 +50,7 @@ export interface LiveTabProps {
 
 /** The running call: the context panel when open, the transcript with its tips, and the dock below. */
 export function LiveTab({ tab, meeting, buyers, chunks, transcriptStatus, pendingAnchors, live, thread, sending, onRetry }: LiveTabProps) {
-  useEffect(() => {
-    loadContextPanel().catch(() => {
-      // Opening the panel tries again.
-    });
-  }, []);
-  // Chosen when the panel opens and kept while it stays open: a switch meanwhile would draw it afresh.
-  // eslint-disable-next-line react-hooks/exhaustive-deps
-  const ContextPanel = useMemo(() => LoadedContextPanel ?? LazyContextPanel, [tab.contextOpen]);
+  const ContextPanel = contextPart.use(tab.contextOpen);
   return (
     <Box className={classes.liveTab}>
       {tab.contextOpen ? (
