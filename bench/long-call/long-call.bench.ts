@@ -8,6 +8,7 @@ import { Halvern } from '../../e2e/support/halvern';
 import { repoDir } from '../../e2e/support/paths';
 import { pssMegabytes } from '../idle/cpu';
 import { liveCallOnScreen } from '../support/live-call';
+import { cpuProfiled } from '../support/profile';
 import { fmt, installPaintProbe, median, paintTimes, quantile } from '../support/paint';
 
 /**
@@ -26,6 +27,8 @@ const SETTLE_MS = Number(process.env.BENCH_SETTLE_MS ?? 8000);
 const ROUNDS = Number(process.env.BENCH_ROUNDS ?? 1);
 const LOAD = { tipEvery: 17, answerEvery: 50 };
 const QUIET = '--disable-background-networking --disable-component-update';
+// A CPU profile of the page while the lines at 5,000 are measured (see bench/support/profile.ts).
+const PROFILE = process.env.BENCH_PROFILE === '1';
 
 interface Lines {
   lines: Array<{ marker: string; atMs: number }>;
@@ -113,7 +116,13 @@ async function run(lines: number) {
       result.at500 = await measureLines(service, main);
       have += MEASURED;
       have = await fillTo(service, main, have, 5000);
-      result.at5000 = await measureLines(service, main);
+      if (PROFILE) {
+        await cpuProfiled(main, 'long-call-5000', async () => {
+          result.at5000 = await measureLines(service, main);
+        });
+      } else {
+        result.at5000 = await measureLines(service, main);
+      }
     } else {
       await fillTo(service, main, have, lines);
     }

@@ -1,6 +1,6 @@
 import { ActionIcon, Avatar, Box, Button, Group, Paper, Stack, Text } from '@mantine/core';
 import { IconChevronLeft, IconChevronRight, IconFocusCentered } from '@tabler/icons-react';
-import { forwardRef, useLayoutEffect, useRef, useState, type Ref } from 'react';
+import { forwardRef, memo, useLayoutEffect, useRef, useState, type Ref } from 'react';
 import { useTranslations } from 'use-intl';
 import {
   COACH_AVATAR,
@@ -168,8 +168,11 @@ export interface DockProps extends TipAreaProps {
   boxRef: Ref<HTMLTextAreaElement>;
 }
 
-/** The panel floating over the end of the transcript: questions and answers, the current tip, the question box. */
-export const Dock = forwardRef<HTMLDivElement, DockProps>(function Dock(
+/**
+ * The panel floating over the end of the transcript: questions and answers, the current tip, the question box.
+ * Memoised: a new transcript line changes nothing here, and drawing the question box again measures its height.
+ */
+export const Dock = memo(forwardRef<HTMLDivElement, DockProps>(function Dock(
   { thread, threadOpen, onToggleThread, draft, onDraftChange, onSend, sending, onRetry, boxRef, ...tipArea },
   ref,
 ) {
@@ -196,4 +199,4 @@ export const Dock = forwardRef<HTMLDivElement, DockProps>(function Dock(
       </Paper>
     </div>
   );
-});
+}));

@@ -14,7 +14,7 @@ import { useAuth } from '../../auth';
 import { useActiveSessionStore } from '../../components';
 import { useAuthStore } from '../../session';
 import type { SharingContext } from '../../summary';
-import { questionThread, useAskWithPlaceholder, useCoachingHistory } from '../../coaching';
+import { type CoachingTurn, questionThread, useAskWithPlaceholder, useCoachingHistory } from '../../coaching';
 import { joinTurns } from '../logic/coaching-history';
 import { useLiveCoaching } from '../use-live-coaching';
 import { useLiveTranscript } from '../use-live-transcript';
@@ -35,7 +35,7 @@ import {
   type MeetingState,
   type Tab,
 } from './logic/session-state';
-import { callOrigin, heardOrigin, latestLinePosition } from './logic/call-clock';
+import { callOrigin, heardOrigin, latestLinePosition, lineStarts } from './logic/call-clock';
 import { TopBar } from './top-bar';
 import { coachingConnection, transcriptAvailability, type CoachingConnection } from '../logic/connection-health';
 import { useAnnouncement } from './use-announcement';
@@ -83,11 +83,6 @@ function RunningPage({ calendarEventId, organizationId }: { calendarEventId: str
   const onSessionEnded = useCallback(() => dispatch({ type: 'ended', nowMs: Date.now() }), []);
   const coaching = useLiveCoaching(calendarEventId, { onReconnect: history.refetch, onSessionEnded });
   const transcript = useLiveTranscript(calendarEventId);
-  // The post-call transcript places every line on the recording's clock; a line without a start sits at its start.
-  const timedChunks = useMemo(
-    () => transcript.chunks.map((chunk) => ({ ...chunk, startMs: chunk.startMs ?? 0 })),
-    [transcript.chunks],
-  );
 
   // The header's clock runs on the call's own time: the transcript may have heard more of the call than the wall
   // clock says has passed since the start.
@@ -96,10 +91,7 @@ function RunningPage({ calendarEventId, organizationId }: { calendarEventId: str
   useEffect(() => {
     setHeardOriginMs((earlier) => heardOrigin(earlier, latestLineMs, Date.now()));
   }, [latestLineMs]);
-  const lineStartBySeq = useMemo(
-    () => new Map(transcript.chunks.map((chunk) => [chunk.chunkSeq, chunk.startMs] as const)),
-    [transcript.chunks],
-  );
+  const lineStart = useMemo(() => lineStarts(transcript.chunks), [transcript.chunks]);
 
   const context = useQuery({ ...sessionContextOptions(calendarEventId, organizationId), enabled: organizationId !== null });
   useEffect(() => {
@@ -136,6 +128,13 @@ function RunningPage({ calendarEventId, organizationId }: { calendarEventId: str
     [setSearchParams, location.state],
   );
   const goBack = useCallback(() => navigate('/sessions'), [navigate]);
+  // The post-call transcript places every line on the recording's clock; a line without a start sits at its start.
+  // Made only for that tab: during a call it would copy every line again for each new one.
+  const postCall = tab === 'postCall';
+  const timedChunks = useMemo(
+    () => (postCall ? transcript.chunks.map((chunk) => ({ ...chunk, startMs: chunk.startMs ?? 0 })) : []),
+    [postCall, transcript.chunks],
+  );
 
   const sharing = useMemo<SharingContext>(
     () => ({
@@ -151,7 +150,9 @@ function RunningPage({ calendarEventId, organizationId }: { calendarEventId: str
     noAnswerText: t('coaching.panel.noResponse'),
   });
   // --- the live tab's state, kept while another tab is shown ---
-  const live = useLiveTab(coaching, history.turns, ask.ask, { lineStartBySeq, originMs });
+  const live = useLiveTab(coaching, history.turns, ask.ask, { lineStart, originMs });
+  const { retry } = ask;
+  const onRetry = useCallback((turn: CoachingTurn) => void retry(turn), [retry]);
   const answers = useMemo(() => joinTurns(coaching.turns, history.turns, 'answers'), [coaching.turns, history.turns]);
   const thread = useMemo(() => questionThread(ask.localTurns, answers), [ask.localTurns, answers]);
   const announcement = useAnnouncement(live.tips, thread);
@@ -216,7 +217,7 @@ function RunningPage({ calendarEventId, organizationId }: { calendarEventId: str
         live={derived.live && meeting.endedAtMs === null}
         thread={thread}
         sending={ask.sending}
-        onRetry={(turn) => void ask.retry(turn)}
+        onRetry={onRetry}
       />
     );
   }

@@ -1,5 +1,5 @@
 import { Box } from '@mantine/core';
-import { Suspense } from 'react';
+import { memo, Suspense } from 'react';
 import { useTranslations } from 'use-intl';
 import type { CoachingTurn } from '../../coaching';
 import { preloadedPart } from '../../components';
@@ -15,7 +15,7 @@ import type { LiveTabState } from './use-live-tab';
 const contextPart = preloadedPart(() => import('./context-details').then((m) => m.ContextPanel));
 
 /** The transcript rail's heading: its name and the number of tips placed in it. */
-function RailHeader({ tipCount }: { tipCount: number }) {
+const RailHeader = memo(function RailHeader({ tipCount }: { tipCount: number }) {
   const t = useTranslations('liveSession');
   return (
     <Box
@@ -32,7 +32,7 @@ function RailHeader({ tipCount }: { tipCount: number }) {
       </Box>
     </Box>
   );
-}
+});
 
 export interface LiveTabProps {
   tab: LiveTabState;

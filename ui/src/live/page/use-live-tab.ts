@@ -6,7 +6,7 @@ import { coachingTurnId } from '../logic/coaching-state';
 import type { CoachingTurn } from '../../coaching';
 import type { AnchoredTip } from '../logic/types';
 import type { LiveCoaching } from '../use-live-coaching';
-import { lineTime, tipPositionMs } from './logic/call-clock';
+import { lineTime, tipPositionMs, type LineStarts } from './logic/call-clock';
 import { dockTip, FOLLOW_LATEST, focusTip, nextTip, previousTip, tipPosition, tipsByAnchor, type TipCursor } from './logic/tips';
 import type { JumpRequest } from './transcript-list';
 
@@ -18,7 +18,7 @@ export function useLiveTab(
   coaching: LiveCoaching,
   historyTurns: readonly CoachingTurn[],
   ask: (question: string) => Promise<unknown>,
-  clock: { lineStartBySeq: ReadonlyMap<number, number | null>; originMs: number | null },
+  clock: { lineStart: LineStarts; originMs: number | null },
 ) {
   const t = useTranslations('liveSession');
   const [contextOpen, setContextOpen] = useState(false);
@@ -34,7 +34,7 @@ export function useLiveTab(
 
   const tips = useMemo(() => joinTurns(coaching.turns, historyTurns, 'placed-tips'), [coaching.turns, historyTurns]);
   const byAnchor = useMemo(() => tipsByAnchor(tips), [tips]);
-  const position = tipPosition(cursor, tips.length);
+  const position = useMemo(() => tipPosition(cursor, tips.length), [cursor, tips.length]);
   const streaming = coaching.streamingTip;
   const streamingTurnId = streaming
     ? coachingTurnId({ source: 'auto', generationId: streaming.generationId, transcriptAnchorSeq: streaming.transcriptAnchorSeq })
@@ -42,7 +42,7 @@ export function useLiveTab(
   const shownTip = dockTip(cursor, tips, streaming && streamingTurnId ? { tip: streaming, turnId: streamingTurnId } : null);
   // The highlighted card follows the dock: the tip being written becomes that tip's card once finished.
   const shownTipId = shownTip === streaming ? streamingTurnId : shownTip?.id ?? null;
-  const shownTipTime = shownTip ? lineTime(tipPositionMs(shownTip, clock.lineStartBySeq, clock.originMs)) : '';
+  const shownTipTime = shownTip ? lineTime(tipPositionMs(shownTip, clock.lineStart, clock.originMs)) : '';
 
   const onFocusTip = useCallback((id: string) => setCursor((c) => focusTip(c, tips, id)), [tips]);
   const onAskAbout = useCallback(
@@ -53,34 +53,45 @@ export function useLiveTab(
     },
     [t, tips],
   );
-  const send = (text: string) => {
-    const question = text.trim();
-    if (!question) return;
-    setDraft('');
-    setThreadOpen(true);
-    void ask(question);
-  };
+  const send = useCallback(
+    (text: string) => {
+      const question = text.trim();
+      if (!question) return;
+      setDraft('');
+      setThreadOpen(true);
+      void ask(question);
+    },
+    [ask],
+  );
+  // The handlers keep their identity while what they act on stays, so that the memoised dock and list are not
+  // drawn again for each new transcript line.
+  const hideContext = useCallback(() => setContextOpen(false), []);
+  const jumpTo = useCallback((chunkSeq: number) => setJump({ chunkSeq, nonce: Date.now() }), []);
+  const tipCount = tips.length;
+  const previous = useCallback(() => setCursor((c) => previousTip(c, tipCount)), [tipCount]);
+  const next = useCallback(() => setCursor((c) => nextTip(c, tipCount)), [tipCount]);
+  const toggleThread = useCallback(() => setThreadOpen((open) => !open), []);
 
   return {
     contextOpen,
     toggleContext,
-    hideContext: () => setContextOpen(false),
+    hideContext,
     anchor,
     setAnchor,
     jump,
-    jumpTo: (chunkSeq: number) => setJump({ chunkSeq, nonce: Date.now() }),
+    jumpTo,
     tips,
     byAnchor,
     position,
-    previous: () => setCursor((c) => previousTip(c, tips.length)),
-    next: () => setCursor((c) => nextTip(c, tips.length)),
+    previous,
+    next,
     shownTip,
     shownTipId,
     shownTipTime,
     onFocusTip,
     onAskAbout,
     threadOpen,
-    toggleThread: () => setThreadOpen((open) => !open),
+    toggleThread,
     draft,
     setDraft,
     send,

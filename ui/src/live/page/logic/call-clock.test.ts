@@ -1,5 +1,5 @@
 import { describe, expect, it } from 'vitest';
-import { callOrigin, clockPosition, clockTime, heardOrigin, latestLinePosition, lineTime, tipPositionMs } from './call-clock';
+import { callOrigin, clockPosition, clockTime, heardOrigin, latestLinePosition, lineStarts, lineTime, tipPositionMs } from './call-clock';
 
 const START = '2026-03-02T10:00:00Z';
 const T0 = Date.parse(START);
@@ -83,5 +83,15 @@ describe("a tip's time", () => {
   it('has no time without a clock unless its line gives one', () => {
     expect(tipPositionMs({ transcriptAnchorSeq: 12, createdAt: null }, lines, null)).toBe(64_000);
     expect(tipPositionMs({ createdAt: '2026-03-02T10:01:10Z' }, lines, null)).toBeNull();
+  });
+
+  it('finds the start of any line of a long transcript by its number, and none for a line not there', () => {
+    // Numbers with gaps, as a resumed stream leaves them; starts that are missing stay missing.
+    const chunks = Array.from({ length: 1001 }, (_, i) => ({ chunkSeq: i * 3 + 1, startMs: i % 7 === 0 ? null : i * 1000 }));
+    const lookup = lineStarts(chunks);
+    for (const chunk of chunks) expect(lookup.get(chunk.chunkSeq)).toBe(chunk.startMs);
+    for (const absent of [0, 2, 3, 3002, 3004, -1]) expect(lookup.get(absent)).toBeUndefined();
+    expect(lineStarts([]).get(1)).toBeUndefined();
+    expect(tipPositionMs({ transcriptAnchorSeq: 4, createdAt: null }, lookup, null)).toBe(1000);
   });
 });

@@ -76,17 +76,43 @@ export function clockPosition(originMs: number | null, endedAtMs: number | null,
   return Math.max(0, (endedAtMs ?? nowMs) - originMs);
 }
 
+/** Each line's start by its number: a `Map`, or the lookup `lineStarts` makes over the transcript. */
+export interface LineStarts {
+  get(chunkSeq: number): number | null | undefined;
+}
+
+/**
+ * The start of each line of a transcript ordered by line number, found by halving: a long call has thousands of
+ * lines, and a map of them all would be built again for every new line.
+ */
+export function lineStarts(chunks: readonly Pick<TranscriptChunk, 'chunkSeq' | 'startMs'>[]): LineStarts {
+  return {
+    get(chunkSeq) {
+      let low = 0;
+      let high = chunks.length - 1;
+      while (low <= high) {
+        const middle = (low + high) >> 1;
+        const seq = chunks[middle].chunkSeq;
+        if (seq === chunkSeq) return chunks[middle].startMs;
+        if (seq < chunkSeq) low = middle + 1;
+        else high = middle - 1;
+      }
+      return undefined;
+    },
+  };
+}
+
 /**
  * Where a tip sits in the call: at the line that prompted it (the same time that line shows, and where "Jump to
  * moment" goes), or, while that line has not arrived or has no time, when the tip was written, on the same clock.
  */
 export function tipPositionMs(
   tip: { transcriptAnchorSeq?: number; createdAt?: string | null },
-  lineStartBySeq: ReadonlyMap<number, number | null>,
+  lineStart: LineStarts,
   originMs: number | null,
 ): number | null {
   if (typeof tip.transcriptAnchorSeq === 'number') {
-    const start = lineStartBySeq.get(tip.transcriptAnchorSeq);
+    const start = lineStart.get(tip.transcriptAnchorSeq);
     if (typeof start === 'number' && Number.isFinite(start) && start >= 0) return start;
   }
   const created = parseMs(tip.createdAt);
