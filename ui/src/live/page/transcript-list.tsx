@@ -1,7 +1,7 @@
-import { ActionIcon, Avatar, Badge, Box, Button, Group, Paper, Skeleton, Stack, Text } from '@mantine/core';
+import { ActionIcon, Box, Button, Group, Paper, Skeleton, Stack, Text } from '@mantine/core';
 import { IconArrowDown, IconArrowUp, IconMessages } from '@tabler/icons-react';
 import { useVirtualizer } from '@tanstack/react-virtual';
-import { memo, useCallback, useEffect, useLayoutEffect, useRef, useState } from 'react';
+import { type CSSProperties, memo, useCallback, useEffect, useLayoutEffect, useRef, useState } from 'react';
 import { useTranslations } from 'use-intl';
 import { EmptyState, usePulse } from '../../components';
 import { CopyTextButton } from '../../coaching';
@@ -104,31 +104,37 @@ export const TranscriptRow = memo(function TranscriptRow({
 }: RowProps) {
   const t = useTranslations('liveSession');
   const seller = isSellerLine(chunk, repSpeakerId);
+  const colour = speakerColor(chunk.speakerId, seller);
+  // Plain elements styled by class, not layout components: every new line of a call mounts a row, so each one is
+  // on the path from the line's arrival to its paint.
   return (
-    <Box px="md" py={8}>
-      <Group gap="sm" wrap="nowrap" align="flex-start">
-        <Avatar size={32} radius="xl" color={speakerColor(chunk.speakerId, seller)} variant="light" aria-hidden>
+    <div className={classes.line}>
+      <div className={classes.lineBody}>
+        <span
+          aria-hidden
+          className={classes.lineAvatar}
+          style={
+            {
+              '--line-avatar-bg': `var(--mantine-color-${colour}-light)`,
+              '--line-avatar-color': `var(--mantine-color-${colour}-light-color)`,
+            } as CSSProperties
+          }
+        >
           {speakerInitial(chunk)}
-        </Avatar>
-        <Box miw={0} flex={1}>
-          <Group gap={8} wrap="nowrap">
-            <Text fz="micro" ff="monospace" tt="uppercase" fw={600} c="dimmed" truncate="end">
-              {speakerLabel(chunk)}
-            </Text>
+        </span>
+        <div className={classes.lineMain}>
+          <div className={classes.lineHead}>
+            <p className={`${classes.lineMeta} ${classes.lineSpeaker}`}>{speakerLabel(chunk)}</p>
             {seller ? (
-              <Badge size="xs" variant="light" color="blue" radius="sm" className={classes.accent}>
-                {t('transcript.youInline')}
-              </Badge>
+              <span className={`${classes.youBadge} ${classes.accent}`}>
+                <span className={classes.youBadgeLabel}>{t('transcript.youInline')}</span>
+              </span>
             ) : null}
-            <Text fz="micro" ff="monospace" c="dimmed" ml="auto" style={{ flex: 'none' }}>
-              {lineTime(chunk.startMs)}
-            </Text>
-          </Group>
-          <Text fz="sm" lh={1.6} style={{ overflowWrap: 'anywhere' }}>
-            {chunk.text}
-          </Text>
-        </Box>
-      </Group>
+            <p className={`${classes.lineMeta} ${classes.lineTime}`}>{lineTime(chunk.startMs)}</p>
+          </div>
+          <p className={classes.lineText}>{chunk.text}</p>
+        </div>
+      </div>
       {tip ? (
         <InlineTip tip={tip} highlighted={highlighted} onFocusTip={onFocusTip} onAskAbout={onAskAbout} />
       ) : pending ? (
@@ -136,6 +142,43 @@ export const TranscriptRow = memo(function TranscriptRow({
           <PendingEllipsis>{t('coaching.autoPending').replace(/…$/, '')}</PendingEllipsis>
         </Text>
       ) : null}
+    </div>
+  );
+});
+
+/**
+ * The round button over the list's end: to the top while the reader is at the end, else back to the latest line,
+ * with the number of lines that came meanwhile. Memoised: it stays as it is for most new lines.
+ */
+const JumpButton = memo(function JumpButton({
+  atEnd,
+  unread,
+  bottom,
+  onTop,
+  onEnd,
+}: {
+  atEnd: boolean;
+  unread: number;
+  bottom: number;
+  onTop: () => void;
+  onEnd: () => void;
+}) {
+  const t = useTranslations('liveSession.transcript');
+  return (
+    <Box className={classes.floating} style={{ bottom }}>
+      {atEnd ? (
+        <ActionIcon variant="default" radius="xl" size="lg" aria-label={t('jumpToTopAria')} onClick={onTop}>
+          <IconArrowUp size={16} />
+        </ActionIcon>
+      ) : unread > 0 ? (
+        <Button radius="xl" size="xs" color="teal" leftSection={<IconArrowDown size={14} />} onClick={onEnd}>
+          {t('newLines', { count: unread })}
+        </Button>
+      ) : (
+        <ActionIcon variant="default" radius="xl" size="lg" aria-label={t('jumpToLatestAria')} onClick={onEnd}>
+          <IconArrowDown size={16} />
+        </ActionIcon>
+      )}
     </Box>
   );
 });
@@ -292,11 +335,12 @@ export const TranscriptList = memo(function TranscriptList({
     // eslint-disable-next-line react-hooks/exhaustive-deps
   }, [jump]);
 
-  const toEnd = () => {
+  const toEnd = useCallback(() => {
     setUnread(0);
     onAnchorChange(null);
     scrollToEnd(true);
-  };
+  }, [onAnchorChange, scrollToEnd]);
+  const toTop = useCallback(() => scroller.current?.scrollTo({ top: 0, behavior: 'smooth' }), []);
 
   if (chunks.length === 0) {
     return (
@@ -369,27 +413,7 @@ export const TranscriptList = memo(function TranscriptList({
           </div>
         </div>
       </div>
-      <Box className={classes.floating} style={{ bottom: dockHeight + 18 }}>
-        {atEnd ? (
-          <ActionIcon
-            variant="default"
-            radius="xl"
-            size="lg"
-            aria-label={t('jumpToTopAria')}
-            onClick={() => scroller.current?.scrollTo({ top: 0, behavior: 'smooth' })}
-          >
-            <IconArrowUp size={16} />
-          </ActionIcon>
-        ) : unread > 0 ? (
-          <Button radius="xl" size="xs" color="teal" leftSection={<IconArrowDown size={14} />} onClick={toEnd}>
-            {t('newLines', { count: unread })}
-          </Button>
-        ) : (
-          <ActionIcon variant="default" radius="xl" size="lg" aria-label={t('jumpToLatestAria')} onClick={toEnd}>
-            <IconArrowDown size={16} />
-          </ActionIcon>
-        )}
-      </Box>
+      <JumpButton atEnd={atEnd} unread={unread} bottom={dockHeight + 18} onTop={toTop} onEnd={toEnd} />
     </>
   );
 });
