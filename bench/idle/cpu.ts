@@ -66,14 +66,24 @@ export function cpuPercent(before: Times, after: Times, seconds: number): { tota
 
 /** Proportional set size of the process tree, in MB (shared pages split among their sharers). */
 export function pssMegabytes(root: number): number {
-  let kb = 0;
+  return Object.values(pssByKind(root)).reduce((sum, mb) => sum + mb, 0);
+}
+
+/**
+ * PSS in MB of the tree by kind of process: "program" (the host and the engine's browser side), and the engine's
+ * helpers by their `--type` ("renderer", "gpu-process", "utility", "zygote"), so that a growth can be placed.
+ */
+export function pssByKind(root: number): Record<string, number> {
+  const out: Record<string, number> = {};
   for (const pid of descendants(root)) {
     try {
       const m = fs.readFileSync(`/proc/${pid}/smaps_rollup`, 'utf8').match(/^Pss:\s+(\d+) kB/m);
-      if (m) kb += Number(m[1]);
+      if (!m) continue;
+      const type = fs.readFileSync(`/proc/${pid}/cmdline`, 'utf8').match(/--type=([a-z-]+)/)?.[1] ?? 'program';
+      out[type] = (out[type] ?? 0) + Number(m[1]) / 1024;
     } catch {
       // gone meanwhile
     }
   }
-  return kb / 1024;
+  return out;
 }

@@ -7,7 +7,7 @@ import { Display } from '../../e2e/support/display';
 import { Halvern } from '../../e2e/support/halvern';
 import { repoDir } from '../../e2e/support/paths';
 import { signIn } from '../../e2e/support/sign-in';
-import { pssMegabytes } from '../idle/cpu';
+import { pssByKind } from '../idle/cpu';
 
 /**
  * Memory after calls: the program signed in and idle on the meetings list, then after each of several scripted
@@ -23,6 +23,40 @@ const FLAGS = '--disable-gpu --disable-background-networking --disable-component
 
 const sleep = (ms: number) => new Promise((r) => setTimeout(r, ms));
 
+interface Heap {
+  /** The main page's script heap as left, MB. */
+  left: number;
+  /** The same after a full collection: what the page still holds as data. */
+  kept: number;
+}
+
+// The main page's script heap with each figure (BENCH_HEAP=1). Off by default: its full collection would leave
+// less garbage for the next figure than a user's program has.
+const HEAP = process.env.BENCH_HEAP === '1';
+// With BENCH_HEAP=1, BENCH_HEAP_SNAPSHOT=1 also saves the collected heap at each figure to bench/results, for
+// `node bench/support/heap-diff.mjs A B` to say what a call left behind.
+const SNAPSHOT = process.env.BENCH_HEAP_SNAPSHOT === '1';
+
+async function heapOf(page: Page, label: string): Promise<Heap> {
+  if (!HEAP) return { left: Number.NaN, kept: Number.NaN };
+  const cdp = await page.context().newCDPSession(page);
+  const used = async () => ((await cdp.send('Runtime.getHeapUsage')) as { usedSize: number }).usedSize / 1e6;
+  const left = await used();
+  await cdp.send('HeapProfiler.collectGarbage');
+  const kept = await used();
+  if (SNAPSHOT) {
+    const out = path.join(repoDir, 'bench', 'results');
+    fs.mkdirSync(out, { recursive: true });
+    const file = path.join(out, `calls-heap-${label.replace(/[^a-z0-9]+/gi, '-')}.heapsnapshot`);
+    const chunks: string[] = [];
+    cdp.on('HeapProfiler.addHeapSnapshotChunk', (e) => chunks.push(e.chunk));
+    await cdp.send('HeapProfiler.takeHeapSnapshot', { reportProgress: false });
+    fs.writeFileSync(file, chunks.join(''));
+  }
+  await cdp.detach();
+  return { left, kept };
+}
+
 async function toMeetings(page: Page) {
   await page.getByRole('link', { name: 'Meetings' }).first().click();
   await page.waitForURL(/\/sessions$/);
@@ -34,14 +68,19 @@ test('memory after calls, against the signed-in idle figure', async () => {
   const service = await DemoService.start();
   const halvern = new Halvern(display, service);
   halvern.extraEnv.QTWEBENGINE_CHROMIUM_FLAGS = FLAGS;
-  const rows: Array<{ when: string; pssMb: number }> = [];
+  const rows: Array<{ when: string; pssMb: number; byKind: Record<string, number>; heap: Heap }> = [];
   const load0 = os.loadavg()[0];
   try {
     await halvern.start();
     const main = await signIn(halvern);
     await sleep(SETTLE_MS);
     const pid = halvern.process!.child.pid!;
-    rows.push({ when: 'signed in, idle', pssMb: pssMegabytes(pid) });
+    const measure = async (when: string) => {
+      const byKind = pssByKind(pid);
+      const pssMb = Object.values(byKind).reduce((sum, mb) => sum + mb, 0);
+      rows.push({ when, pssMb, byKind, heap: await heapOf(main, when) });
+    };
+    await measure('signed in, idle');
     for (let call = 1; call <= CALLS; call++) {
       // A new meeting each time: a meeting that has taken place cannot be called again.
       const started = await service.control<{ calendarEventId?: string }>('call/start', { speed: SPEED });
@@ -55,7 +94,7 @@ test('memory after calls, against the signed-in idle figure', async () => {
       await sleep(3000);
       await toMeetings(main);
       await sleep(SETTLE_MS);
-      rows.push({ when: `after call ${call}`, pssMb: pssMegabytes(pid) });
+      await measure(`after call ${call}`);
       console.log(`${rows.at(-1)!.when}: ${rows.at(-1)!.pssMb.toFixed(0)} MB  load ${os.loadavg()[0].toFixed(2)}`);
     }
   } finally {
@@ -64,7 +103,19 @@ test('memory after calls, against the signed-in idle figure', async () => {
     await display.stop();
   }
   const base = rows[0].pssMb;
-  console.log(['', 'moment | PSS | ratio to signed-in idle', ...rows.map((r) => `${r.when} | ${r.pssMb.toFixed(0)} MB | ×${(r.pssMb / base).toFixed(2)}`), `load average ${load0.toFixed(2)} → ${os.loadavg()[0].toFixed(2)}`].join('\n'));
+  const kinds = Object.keys(rows[0].byKind).sort();
+  const mb = (n: number | undefined) => (n ?? 0).toFixed(1);
+  console.log(
+    [
+      '',
+      `moment | PSS | ratio to signed-in idle | ${kinds.join(' | ')} | main page heap / after a collection`,
+      ...rows.map(
+        (r) =>
+          `${r.when} | ${r.pssMb.toFixed(0)} MB | ×${(r.pssMb / base).toFixed(2)} | ${kinds.map((k) => mb(r.byKind[k])).join(' | ')} | ${mb(r.heap.left)} / ${mb(r.heap.kept)} MB`,
+      ),
+      `load average ${load0.toFixed(2)} → ${os.loadavg()[0].toFixed(2)}`,
+    ].join('\n'),
+  );
   const out = path.join(repoDir, 'bench', 'results');
   fs.mkdirSync(out, { recursive: true });
   fs.writeFileSync(path.join(out, `calls-${new Date().toISOString().replace(/[:.]/g, '-')}.json`), JSON.stringify({ rows }, null, 2));

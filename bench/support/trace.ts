@@ -44,7 +44,7 @@ export class Trace {
   static async start(page: Page): Promise<Trace> {
     const cdp = await page.context().newCDPSession(page);
     const trace = new Trace(cdp);
-    cdp.on('Tracing.dataCollected', (e: { value: TraceEvent[] }) => trace.events.push(...e.value));
+    cdp.on('Tracing.dataCollected', (e) => trace.events.push(...(e.value as unknown as TraceEvent[])));
     trace.done = new Promise((resolve) => cdp.once('Tracing.tracingComplete', () => resolve()));
     await cdp.send('Tracing.start', {
       categories: 'devtools.timeline,disabled-by-default-devtools.timeline,v8.execute,blink',
