@@ -38,5 +38,7 @@ describe('DeferredTooltip', () => {
 
     fireEvent.mouseEnter(screen.getByRole('button', { name: 'Look' }));
     await waitFor(() => expect(screen.getByText('Switch look')).toBeVisible());
+    // Both tooltips draw into one container, not one each.
+    expect(document.querySelectorAll('[data-portal]')).toHaveLength(1);
   });
 });

@@ -75,8 +75,11 @@ export function DeferredTooltip({ children, ...props }: TooltipProps) {
   }, [Tooltip]);
 
   if (Tooltip) {
+    // All tooltips share one container in the page. The toolkit would otherwise add one per tooltip, open or not,
+    // and the framework listens on each for every kind of event (about 130 listeners): each row of a list with a
+    // tooltip or two paid for that when it mounted.
     return (
-      <Tooltip {...props}>
+      <Tooltip {...props} portalProps={{ reuseTargetNode: true, ...props.portalProps }}>
         {cloneElement(child, { ref })}
       </Tooltip>
     );
