@@ -143,6 +143,12 @@ describe('MeetingsPage', { timeout: 30_000 }, () => {
     fireEvent.change(screen.getByRole('textbox', { name: 'Search meetings by title' }), { target: { value: 'DEMO' } });
     await waitFor(() => expect(screen.getByText('Showing 1 to 2 of 2 results')).toBeInTheDocument());
     expect(screen.queryByText('1 selected')).not.toBeInTheDocument();
+    // The page's checkbox takes the meetings the search left on the page, not those shown before it.
+    fireEvent.click(screen.getByRole('checkbox', { name: 'Select the meetings on this page' }));
+    expect(screen.getByText('1 selected')).toBeInTheDocument();
+    expect(screen.getByRole('checkbox', { name: 'Select Product demo — Globex' })).toBeChecked();
+    fireEvent.click(screen.getByRole('checkbox', { name: 'Select the meetings on this page' }));
+    expect(screen.queryByText('1 selected')).not.toBeInTheDocument();
 
     fireEvent.click(screen.getByRole('button', { name: /Status:/ }));
     fireEvent.click(await screen.findByRole('menuitem', { name: /Scheduled/ }));

@@ -102,6 +102,46 @@ function SortHeader({
   );
 }
 
+/** The column headings. Memoised: a search changes the rows under them, seldom the header checkbox or the sort. */
+const TableHead = memo(function TableHead({
+  sort,
+  onSort,
+  checked,
+  indeterminate,
+  disabled,
+  onToggleAll,
+}: {
+  sort: Sort;
+  onSort: (key: SortKey) => void;
+  checked: boolean;
+  indeterminate: boolean;
+  disabled: boolean;
+  onToggleAll: () => void;
+}) {
+  const t = useTranslations('history');
+  return (
+    <Table.Thead>
+      <Table.Tr>
+        <Table.Th w={40}>
+          <Checkbox
+            size="xs"
+            checked={checked}
+            indeterminate={indeterminate}
+            disabled={disabled}
+            onChange={onToggleAll}
+            aria-label={t('columns.selectPage')}
+          />
+        </Table.Th>
+        <SortHeader label={t('columns.meeting')} column="name" sort={sort} onSort={onSort} />
+        <Table.Th>{t('columns.status')}</Table.Th>
+        <SortHeader label={t('columns.date')} column="time" sort={sort} onSort={onSort} />
+        <Table.Th>{t('columns.source')}</Table.Th>
+        <Table.Th ta="right">{t('columns.actions')}</Table.Th>
+      </Table.Tr>
+    </Table.Thead>
+  );
+});
+
 interface RowProps extends RowActions {
   row: DisplayRow;
   /** Upcoming, with no heading on the page naming its day: the day shows over the time. */
@@ -280,25 +320,14 @@ export const MeetingsTable = memo(function MeetingsTable({
   const untitled = t('untitledMeeting');
   return (
     <Table striped highlightOnHover highlightOnHoverColor="var(--halvern-row-hover)" stickyHeader miw={520} verticalSpacing={8} className={classes.table}>
-      <Table.Thead>
-        <Table.Tr>
-          <Table.Th w={40}>
-            <Checkbox
-              size="xs"
-              checked={header.checked}
-              indeterminate={header.indeterminate}
-              disabled={header.disabled}
-              onChange={onToggleAll}
-              aria-label={t('columns.selectPage')}
-            />
-          </Table.Th>
-          <SortHeader label={t('columns.meeting')} column="name" sort={sort} onSort={onSort} />
-          <Table.Th>{t('columns.status')}</Table.Th>
-          <SortHeader label={t('columns.date')} column="time" sort={sort} onSort={onSort} />
-          <Table.Th>{t('columns.source')}</Table.Th>
-          <Table.Th ta="right">{t('columns.actions')}</Table.Th>
-        </Table.Tr>
-      </Table.Thead>
+      <TableHead
+        sort={sort}
+        onSort={onSort}
+        checked={header.checked}
+        indeterminate={header.indeterminate}
+        disabled={header.disabled}
+        onToggleAll={onToggleAll}
+      />
       <Table.Tbody>
         {items.length === 0 ? (
           <Table.Tr>
