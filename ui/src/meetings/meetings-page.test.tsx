@@ -118,7 +118,10 @@ describe('MeetingsPage', { timeout: 30_000 }, () => {
     expect(screen.getByText('6 total')).toBeInTheDocument();
     expect(screen.getByText('Showing 1 to 6 of 6 results')).toBeInTheDocument();
     // A cancellation because the team turned live sessions off says so; an unknown state shows its own name.
-    expect(within(rowOf('QBR — Wayne')).getByText('Turned off')).toBeInTheDocument();
+    // Its reason is a tooltip for the eye; the pill takes focus and carries the reason as its description.
+    const turnedOff = within(rowOf('QBR — Wayne')).getByText('Turned off').parentElement as HTMLElement;
+    expect(turnedOff).toHaveAttribute('tabindex', '0');
+    expect(turnedOff).toHaveAccessibleDescription('Not recorded — live sessions are disabled for your team.');
     expect(within(rowOf('Untitled Meeting')).getByText('teleported')).toBeInTheDocument();
     expect(within(rowOf('Untitled Meeting')).getByText('webex')).toBeInTheDocument();
 
@@ -139,6 +142,12 @@ describe('MeetingsPage', { timeout: 30_000 }, () => {
 
     fireEvent.change(screen.getByRole('textbox', { name: 'Search meetings by title' }), { target: { value: 'DEMO' } });
     await waitFor(() => expect(screen.getByText('Showing 1 to 2 of 2 results')).toBeInTheDocument());
+    expect(screen.queryByText('1 selected')).not.toBeInTheDocument();
+    // The page's checkbox takes the meetings the search left on the page, not those shown before it.
+    fireEvent.click(screen.getByRole('checkbox', { name: 'Select the meetings on this page' }));
+    expect(screen.getByText('1 selected')).toBeInTheDocument();
+    expect(screen.getByRole('checkbox', { name: 'Select Product demo — Globex' })).toBeChecked();
+    fireEvent.click(screen.getByRole('checkbox', { name: 'Select the meetings on this page' }));
     expect(screen.queryByText('1 selected')).not.toBeInTheDocument();
 
     fireEvent.click(screen.getByRole('button', { name: /Status:/ }));
@@ -286,8 +295,12 @@ describe('MeetingsPage', { timeout: 30_000 }, () => {
       expect(host.callsTo('open_widget_window')).toEqual([{ calendarEventId: 'evt_b-live', width: 500, height: 300 }]),
     );
     expect(button).toHaveAttribute('data-loading', 'true');
+    expect(button).toHaveAttribute('aria-busy', 'true');
+    expect(button).toBeDisabled();
     act(() => host.emit('widget:ready', null));
     await waitFor(() => expect(button).not.toHaveAttribute('data-loading'));
+    expect(button).not.toHaveAttribute('aria-busy');
+    expect(button).toBeEnabled();
   });
 
   it('stops the widget button spinner at once when the widget cannot be opened', async () => {

@@ -1,14 +1,14 @@
 import { Paper, Stack } from '@mantine/core';
 import { notifications } from '@mantine/notifications';
 import { useMutation, useQuery, useQueryClient } from '@tanstack/react-query';
-import { lazy, Suspense, useCallback, useEffect, useMemo, useState } from 'react';
+import { lazy, Suspense, useCallback, useEffect, useLayoutEffect, useMemo, useRef, useState } from 'react';
 import { useNavigate } from 'react-router-dom';
 import { useTranslations } from 'use-intl';
 import { activeSessionOptions, deleteHistoryEntries, historyOptions } from '../api';
 import { authStore, useAuthStore } from '../session';
 import { setActiveSession, useDocumentTitle, useWidgetOpening } from '../components';
 import { EligibilityAlert } from './eligibility-alert';
-import { type DateRange, filterRows, statusChoices } from './logic/filter';
+import { createRowFilter, type DateRange, statusChoices } from './logic/filter';
 import { pageOf } from './logic/page';
 import { prepareRows } from './logic/rows';
 import { deletableIds, headerCheckbox, isSelectable, toggleAll } from './logic/selection';
@@ -85,9 +85,11 @@ function MeetingsScreen() {
 
   const prepared = useMemo(() => prepareRows(history.data?.sessions), [history.data]);
   const choices = useMemo(() => statusChoices(prepared), [prepared]);
+  // A search typed key by key narrows the last result rather than the whole history.
+  const [filterRows] = useState(createRowFilter);
   const filtered = useMemo(
     () => filterRows(prepared, { status, dateRange, search }, now),
-    [prepared, status, dateRange, search, now],
+    [filterRows, prepared, status, dateRange, search, now],
   );
   const sorted = useMemo(() => sortAndGroup(filtered, sort, now), [filtered, sort, now]);
   const shown = useMemo(() => pageOf(sorted, page, pageSize), [sorted, page, pageSize]);
@@ -125,7 +127,16 @@ function MeetingsScreen() {
     [clearSelection],
   );
   const header = useMemo(() => headerCheckbox(pageRows, selected, now), [pageRows, selected, now]);
-  const onToggleAll = useCallback(() => setSelected((s) => toggleAll(pageRows, s, now)), [pageRows, now]);
+  // The header checkbox acts on the page on screen; its handler keeps its identity, so that the table's header
+  // (memoised) is not drawn again by each keystroke of a search.
+  const onScreen = useRef({ pageRows, now });
+  useLayoutEffect(() => {
+    onScreen.current = { pageRows, now };
+  }, [pageRows, now]);
+  const onToggleAll = useCallback(
+    () => setSelected((s) => toggleAll(onScreen.current.pageRows, s, onScreen.current.now)),
+    [],
+  );
   const onPageSize = useCallback((size: number) => {
     setPageSize(size);
     setPage(1);

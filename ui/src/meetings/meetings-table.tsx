@@ -1,4 +1,4 @@
-import { Badge, Button, Checkbox, Group, Table, Text, UnstyledButton } from '@mantine/core';
+import { Badge, Button, Checkbox, Group, Loader, Table, Text, UnstyledButton } from '@mantine/core';
 import { IconChevronDown, IconChevronUp, IconExternalLink, IconSelector } from '@tabler/icons-react';
 import { type CSSProperties, memo, type ReactNode } from 'react';
 import { useTranslations } from 'use-intl';
@@ -11,10 +11,38 @@ import { isLiveStatus, statusLook } from './logic/status';
 import classes from './meetings-table.module.css';
 import { PlatformSource } from './platform-source';
 import { StatusPill } from './status-pill';
-import { DeferredTooltip } from '../components';
+import { DeferredTooltip, SteppedLoader } from '../components';
 
-/** The toolkit table's own cell classes (padding and alignment), for the plain cells of a row. */
+/*
+ * Every new page of a search mounts its rows afresh, so a row is drawn as plain elements: the toolkit's own class
+ * names where its stylesheet draws the part (table line and cell, badge, button), and ours for what the toolkit would
+ * set per element (sizes, colours) and for the checkbox. A toolkit component per part costs several times as much to
+ * mount.
+ */
+const ROW = `${Table.classes.tr} mantine-Table-tr`;
 const CELL = `${Table.classes.td} mantine-Table-td`;
+const BADGE = `${Badge.classes.root} mantine-Badge-root`;
+const BADGE_LABEL = `${Badge.classes.label} mantine-Badge-label`;
+const BUTTON = `mantine-focus-auto ${Button.classes.root} mantine-Button-root ${UnstyledButton.classes.root} mantine-UnstyledButton-root ${classes.button}`;
+const BUTTON_INNER = `${Button.classes.inner} mantine-Button-inner`;
+const BUTTON_LABEL = `${Button.classes.label} mantine-Button-label`;
+const BUTTON_SECTION = `${Button.classes.section} mantine-Button-section`;
+const BUTTON_LOADER = `${Button.classes.loader} mantine-Button-loader ${classes.buttonLoader}`;
+const LOADER = `${Loader.classes.root} mantine-Loader-root`;
+const WIDGET_ICON = <IconExternalLink size={14} stroke={1.8} aria-hidden />;
+const TICK = (
+  <svg viewBox="0 0 10 7" fill="none" aria-hidden className={classes.checkboxIcon}>
+    <path
+      d="M4 4.586L1.707 2.293A1 1 0 1 0 .293 3.707l3 3a.997.997 0 0 0 1.414 0l5-5A1 1 0 1 0 8.293.293L4 4.586z"
+      fill="currentColor"
+      fillRule="evenodd"
+      clipRule="evenodd"
+    />
+  </svg>
+);
+
+/** The attributes the toolkit's striped, hover-highlighted table gives each of its lines. */
+const ROW_ATTRIBUTES = { 'data-with-row-border': true, 'data-striped': 'odd', 'data-hover': true } as const;
 
 export interface RowActions {
   /** Open the live page (or its analysis tab) for the row. */
@@ -36,13 +64,11 @@ function GroupHeading({ label }: { label: GroupLabel }) {
             ? t('pastSection')
             : formatGroupDay(label.startMs);
   return (
-    <Table.Tr className={classes.heading}>
-      <Table.Td colSpan={6}>
-        <Text fz="xs" fw={600} c="dimmed" tt="uppercase" lts={0.4}>
-          {text}
-        </Text>
-      </Table.Td>
-    </Table.Tr>
+    <tr className={`${ROW} ${classes.heading}`} {...ROW_ATTRIBUTES}>
+      <td className={CELL} colSpan={6}>
+        <p className={classes.headingText}>{text}</p>
+      </td>
+    </tr>
   );
 }
 
@@ -75,6 +101,46 @@ function SortHeader({
     </Table.Th>
   );
 }
+
+/** The column headings. Memoised: a search changes the rows under them, seldom the header checkbox or the sort. */
+const TableHead = memo(function TableHead({
+  sort,
+  onSort,
+  checked,
+  indeterminate,
+  disabled,
+  onToggleAll,
+}: {
+  sort: Sort;
+  onSort: (key: SortKey) => void;
+  checked: boolean;
+  indeterminate: boolean;
+  disabled: boolean;
+  onToggleAll: () => void;
+}) {
+  const t = useTranslations('history');
+  return (
+    <Table.Thead>
+      <Table.Tr>
+        <Table.Th w={40}>
+          <Checkbox
+            size="xs"
+            checked={checked}
+            indeterminate={indeterminate}
+            disabled={disabled}
+            onChange={onToggleAll}
+            aria-label={t('columns.selectPage')}
+          />
+        </Table.Th>
+        <SortHeader label={t('columns.meeting')} column="name" sort={sort} onSort={onSort} />
+        <Table.Th>{t('columns.status')}</Table.Th>
+        <SortHeader label={t('columns.date')} column="time" sort={sort} onSort={onSort} />
+        <Table.Th>{t('columns.source')}</Table.Th>
+        <Table.Th ta="right">{t('columns.actions')}</Table.Th>
+      </Table.Tr>
+    </Table.Thead>
+  );
+});
 
 interface RowProps extends RowActions {
   row: DisplayRow;
@@ -133,18 +199,20 @@ const MeetingRowView = memo(function MeetingRowView({
       );
   }
 
-  // Every new page of a search mounts its rows afresh, so the cells and their layout are plain elements styled
-  // like the toolkit's (its cell class and our own classes) rather than a toolkit component each.
   return (
-    <Table.Tr className={classes.row} data-look={look.row} data-selected={selected || undefined}>
+    <tr className={`${ROW} ${classes.row}`} {...ROW_ATTRIBUTES} data-look={look.row} data-selected={selected || undefined}>
       <td className={`${CELL} ${classes.fit} ${classes.check}`}>
-        <Checkbox
-          size="xs"
-          checked={selected}
-          disabled={!selectable}
-          onChange={() => onToggle(meeting.botId)}
-          aria-label={t('columns.selectRow', { title })}
-        />
+        <div className={classes.checkbox}>
+          <input
+            type="checkbox"
+            className={`mantine-focus-auto ${classes.checkboxInput}`}
+            checked={selected}
+            disabled={!selectable}
+            onChange={() => onToggle(meeting.botId)}
+            aria-label={t('columns.selectRow', { title })}
+          />
+          {selected ? TICK : null}
+        </div>
       </td>
       <td className={`${CELL} ${classes.title}`}>
         <div className={classes.inline}>
@@ -164,19 +232,9 @@ const MeetingRowView = memo(function MeetingRowView({
         <div className={classes.inlineTight}>
           <StatusPill status={meeting.botStatus} cancelledReason={meeting.cancelledReason} />
           {meeting.hasRecording === true && id !== null ? (
-            <Badge
-              component="button"
-              type="button"
-              className={classes.recording}
-              variant="light"
-              color="gray"
-              radius="xl"
-              tt="none"
-              fw={500}
-              onClick={() => onOpen(row, true)}
-            >
-              {t('recordingAvailable')}
-            </Badge>
+            <button type="button" className={`${classes.recording} ${BADGE}`} onClick={() => onOpen(row, true)}>
+              <span className={BADGE_LABEL}>{t('recordingAvailable')}</span>
+            </button>
           ) : null}
         </div>
       </td>
@@ -187,31 +245,45 @@ const MeetingRowView = memo(function MeetingRowView({
       <td className={`${CELL} ${classes.fit}`}>
         {meeting.canView === true && id !== null ? (
           <div className={`${classes.inlineTight} ${classes.end}`}>
-            <Button
-              size="compact-sm"
-              variant={live ? 'filled' : 'light'}
-              // White on the toolkit's filled teal reads at 3.11:1; shade 9 reaches 5:1 in both schemes.
-              color={live ? 'teal.9' : 'primary'}
+            <button
+              type="button"
+              className={`${BUTTON} mantine-active ${live ? classes.openLive : classes.viewSession}`}
               onClick={() => onOpen(row, false)}
             >
-              {live ? t('actions.openLive') : t('actions.viewSession')}
-            </Button>
+              <span className={BUTTON_INNER}>
+                <span className={BUTTON_LABEL}>{live ? t('actions.openLive') : t('actions.viewSession')}</span>
+              </span>
+            </button>
             <DeferredTooltip label={t('actions.widgetTooltip')} withArrow>
-              <Button
-                size="compact-sm"
-                variant="default"
-                loading={opening}
-                leftSection={<IconExternalLink size={14} stroke={1.8} aria-hidden />}
+              <button
+                type="button"
+                className={`${BUTTON}${opening ? '' : ' mantine-active'} ${classes.widgetButton}`}
+                data-with-left-section
+                data-loading={opening || undefined}
+                disabled={opening}
+                aria-busy={opening || undefined}
                 aria-label={t('actions.widgetTooltip')}
                 onClick={() => onOpenWidget(id)}
               >
-                {t('actions.widget')}
-              </Button>
+                {opening ? (
+                  <span className={BUTTON_LOADER} aria-hidden>
+                    <SteppedLoader className={LOADER} />
+                  </span>
+                ) : null}
+                <span className={BUTTON_INNER}>
+                  <span className={BUTTON_SECTION} data-position="left">
+                    {WIDGET_ICON}
+                  </span>
+                  <span className={BUTTON_LABEL} data-loading={opening || undefined}>
+                    {t('actions.widget')}
+                  </span>
+                </span>
+              </button>
             </DeferredTooltip>
           </div>
         ) : null}
       </td>
-    </Table.Tr>
+    </tr>
   );
 }, sameRowProps);
 
@@ -248,25 +320,14 @@ export const MeetingsTable = memo(function MeetingsTable({
   const untitled = t('untitledMeeting');
   return (
     <Table striped highlightOnHover highlightOnHoverColor="var(--halvern-row-hover)" stickyHeader miw={520} verticalSpacing={8} className={classes.table}>
-      <Table.Thead>
-        <Table.Tr>
-          <Table.Th w={40}>
-            <Checkbox
-              size="xs"
-              checked={header.checked}
-              indeterminate={header.indeterminate}
-              disabled={header.disabled}
-              onChange={onToggleAll}
-              aria-label={t('columns.selectPage')}
-            />
-          </Table.Th>
-          <SortHeader label={t('columns.meeting')} column="name" sort={sort} onSort={onSort} />
-          <Table.Th>{t('columns.status')}</Table.Th>
-          <SortHeader label={t('columns.date')} column="time" sort={sort} onSort={onSort} />
-          <Table.Th>{t('columns.source')}</Table.Th>
-          <Table.Th ta="right">{t('columns.actions')}</Table.Th>
-        </Table.Tr>
-      </Table.Thead>
+      <TableHead
+        sort={sort}
+        onSort={onSort}
+        checked={header.checked}
+        indeterminate={header.indeterminate}
+        disabled={header.disabled}
+        onToggleAll={onToggleAll}
+      />
       <Table.Tbody>
         {items.length === 0 ? (
           <Table.Tr>

@@ -1,6 +1,6 @@
-import { Group, Text } from '@mantine/core';
 import { IconVideo } from '@tabler/icons-react';
 import { useTranslations } from 'use-intl';
+import classes from './meetings-table.module.css';
 
 // Small drawings of our own for the three platforms (a coloured tile with a simple white mark), so a row is
 // recognisable at a glance without copying anyone's brand artwork.
@@ -41,24 +41,23 @@ function isKnownPlatform(value: string): value is KnownPlatform {
   return value === 'zoom' || value === 'google_meet' || value === 'teams';
 }
 
-/** The meeting's conferencing platform as a glyph and a name; "—" without one. */
+/**
+ * The meeting's conferencing platform as a glyph and a name; "—" without one. Plain elements styled as the toolkit's
+ * small text: one of these mounts in every row of every new page of a search.
+ */
 export function PlatformSource({ platform }: { platform: unknown }) {
   const t = useTranslations('history.source');
   if (typeof platform !== 'string' || platform.trim() === '') {
-    return (
-      <Text fz="sm" c="dimmed">
-        —
-      </Text>
-    );
+    return <p className={`${classes.text} ${classes.dimmed}`}>—</p>;
   }
   const known = isKnownPlatform(platform);
   return (
-    <Group gap={6} wrap="nowrap">
+    <div className={classes.inlineTight}>
       {known ? GLYPHS[platform] : <IconVideo size={16} stroke={1.6} color="var(--mantine-color-dimmed)" aria-hidden />}
-      <Text fz="sm" truncate="end">
+      <p className={`${classes.text} ${classes.truncate}`}>
         {/* Another platform's name is shown as the service sends it (as text, never markup). */}
         {known ? t(platform) : platform}
-      </Text>
-    </Group>
+      </p>
+    </div>
   );
 }

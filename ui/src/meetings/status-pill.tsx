@@ -1,57 +1,50 @@
-import { Badge, Box, VisuallyHidden } from '@mantine/core';
+import { Badge, VisuallyHidden } from '@mantine/core';
 import { useId } from 'react';
 import { useTranslations } from 'use-intl';
 import { DeferredTooltip, LiveDot } from '../components';
 import { statusLabel, statusLook } from './logic/status';
+import classes from './meetings-table.module.css';
+
+// The toolkit badge's own class names: a pill is drawn as the toolkit's light badge, as plain elements (every new
+// page of a search mounts twenty of them), with its sizes and colours from our stylesheet.
+const ROOT = `${Badge.classes.root} mantine-Badge-root ${classes.pill}`;
+const SECTION = `${Badge.classes.section} mantine-Badge-section`;
+const LABEL = `${Badge.classes.label} mantine-Badge-label`;
+const HIDDEN = `${VisuallyHidden.classes.root} mantine-VisuallyHidden-root`;
 
 /** The bot's state: a coloured pill with a dot that pulses while the meeting is live. */
 export function StatusPill({ status, cancelledReason }: { status: unknown; cancelledReason: unknown }) {
   const t = useTranslations('history.status');
-  const hintId = useId();
   const look = statusLook(status);
   const label = statusLabel(status, cancelledReason);
   const text = label.kind === 'known' ? t(label.status) : label.kind === 'turnedOff' ? t('turnedOff') : label.name;
-  const turnedOff = label.kind === 'turnedOff';
+  if (label.kind === 'turnedOff') return <TurnedOffPill colour={look.colour} text={text} hint={t('turnedOffTooltip')} />;
+  return (
+    <span className={ROOT} data-colour={look.colour} data-with-left-section>
+      <span className={SECTION} data-position="left">
+        {look.pulsing ? <LiveDot color={look.colour} size={7} /> : <span aria-hidden className={classes.dot} />}
+      </span>
+      <span className={LABEL}>{text}</span>
+    </span>
+  );
+}
 
-  const dot = look.pulsing ? (
-    <LiveDot color={look.colour} size={7} />
-  ) : (
-    <Box
-      component="span"
-      aria-hidden
-      style={{
-        display: 'inline-block',
-        width: 7,
-        height: 7,
-        borderRadius: '50%',
-        background: `var(--mantine-color-${look.colour}-6)`,
-      }}
-    />
-  );
-  const pill = (
-    <Badge
-      component="span"
-      variant="light"
-      color={look.colour}
-      radius="xl"
-      size="md"
-      tt="none"
-      fw={500}
-      leftSection={dot}
-      style={{ flex: 'none' }}
-      // The reason is only in a tooltip for the eye; keyboard and screen-reader users reach it too.
-      {...(turnedOff ? { tabIndex: 0, 'aria-describedby': hintId } : {})}
-    >
-      {text}
-    </Badge>
-  );
-  if (!turnedOff) return pill;
+/** "Turned off" says why only in a tooltip for the eye; keyboard and screen-reader users reach the reason too. */
+function TurnedOffPill({ colour, text, hint }: { colour: string; text: string; hint: string }) {
+  const hintId = useId();
   return (
     <>
-      <DeferredTooltip label={t('turnedOffTooltip')} withArrow multiline maw={260}>
-        {pill}
+      <DeferredTooltip label={hint} withArrow multiline maw={260}>
+        <span className={ROOT} data-colour={colour} data-with-left-section tabIndex={0} aria-describedby={hintId}>
+          <span className={SECTION} data-position="left">
+            <span aria-hidden className={classes.dot} />
+          </span>
+          <span className={LABEL}>{text}</span>
+        </span>
       </DeferredTooltip>
-      <VisuallyHidden id={hintId}>{t('turnedOffTooltip')}</VisuallyHidden>
+      <span id={hintId} className={HIDDEN}>
+        {hint}
+      </span>
     </>
   );
 }

@@ -1,5 +1,5 @@
 import { describe, expect, it } from 'vitest';
-import { filterRows, statusChoices, type Filters } from './filter';
+import { createRowFilter, filterRows, statusChoices, type Filters } from './filter';
 import { local, localMs, meeting } from '../testing/fixtures';
 import { prepareRows } from './rows';
 
@@ -52,5 +52,42 @@ describe('filterRows', () => {
   it('keeps a row exactly one day away inside "Past 24 hours"', () => {
     const edge = prepareRows([meeting({ botId: 'edge', startAt: local(2026, 3, 14, 12, 0) })]);
     expect(filterRows(edge, { status: 'all', dateRange: '24h', search: '' }, NOW)).toHaveLength(1);
+  });
+});
+
+describe('createRowFilter', () => {
+  it('matches filterRows through a search typed, corrected and combined with other filters', () => {
+    const filter = createRowFilter();
+    const steps: Array<Partial<Filters>> = [
+      { search: 'r' },
+      { search: 're' },
+      { search: 'rev' },
+      { search: ' REVI' },
+      { search: 'rev' },
+      { search: 'rev', status: 'scheduled' },
+      { search: 'rev' },
+      { search: 'rev', dateRange: '7d' },
+      { search: 'revi' },
+      { search: 'new' },
+      { search: 'e', status: 'ended' },
+      { search: 'ed', status: 'ended' },
+      { search: '' },
+    ];
+    for (const step of steps) {
+      const filters = { status: 'all', dateRange: 'all' as const, search: '', ...step };
+      expect(filter(rows, filters, NOW), JSON.stringify(step)).toEqual(filterRows(rows, filters, NOW));
+    }
+    // Another history, or another minute, starts from every row again.
+    const fewer = rows.slice(0, 2);
+    expect(filter(fewer, { status: 'all', dateRange: 'all', search: '' }, NOW)).toEqual(fewer);
+    expect(filter(fewer, { status: 'all', dateRange: '7d', search: '' }, NOW)).toEqual([rows[0]]);
+    expect(filter(fewer, { status: 'all', dateRange: '7d', search: '' }, NOW + 6 * DAY)).toEqual([]);
+  });
+
+  it('hands back the last result when a longer search drops nothing', () => {
+    const filter = createRowFilter();
+    const first = filter(rows, { status: 'all', dateRange: 'all', search: 'revi' }, NOW);
+    expect(filter(rows, { status: 'all', dateRange: 'all', search: 'review' }, NOW)).toBe(first);
+    expect(filter(rows, { status: 'all', dateRange: 'all', search: 'pricing review' }, NOW)).toHaveLength(1);
   });
 });

@@ -52,3 +52,33 @@ export function filterRows(rows: readonly PreparedRow[], filters: Filters, nowMs
     return needle === '' || prepared.titleKey.includes(needle);
   });
 }
+
+/**
+ * `filterRows` for a search typed key by key: while only the search grows (the new text contains the last one), the
+ * rows that matched before are the only candidates, so it filters the last result instead of the whole history.
+ * When nothing drops out it hands back the last result itself, so what is built from it need not be built again.
+ */
+export function createRowFilter(): (rows: readonly PreparedRow[], filters: Filters, nowMs: number) => PreparedRow[] {
+  let last: { rows: readonly PreparedRow[]; status: string; dateRange: DateRange; nowMs: number; needle: string; result: PreparedRow[] } | null =
+    null;
+  return (rows, filters, nowMs) => {
+    const needle = filters.search.trim().toLowerCase();
+    const narrowing =
+      last !== null &&
+      last.rows === rows &&
+      last.status === filters.status &&
+      last.dateRange === filters.dateRange &&
+      last.nowMs === nowMs &&
+      needle.includes(last.needle);
+    let result: PreparedRow[];
+    if (narrowing && last !== null) {
+      const previous = last.result;
+      result = needle === last.needle ? previous : previous.filter((prepared) => prepared.titleKey.includes(needle));
+      if (result.length === previous.length) result = previous;
+    } else {
+      result = filterRows(rows, filters, nowMs);
+    }
+    last = { rows, status: filters.status, dateRange: filters.dateRange, nowMs, needle, result };
+    return result;
+  };
+}

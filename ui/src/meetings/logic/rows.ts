@@ -37,10 +37,27 @@ function parseInstant(value: unknown): number | null {
   return Number.isFinite(ms) ? ms : null;
 }
 
+/**
+ * `startOfLocalDay` for many instants in a row: the service lists meetings in time order, so most fall in the day of
+ * the one before, and a comparison with that day's bounds saves building two dates in the local time zone.
+ */
+function localDays(): (ms: number) => number {
+  let start = 0;
+  let end = -Infinity;
+  return (ms) => {
+    if (ms >= start && ms < end) return start;
+    const d = new Date(ms);
+    start = new Date(d.getFullYear(), d.getMonth(), d.getDate()).getTime();
+    end = new Date(d.getFullYear(), d.getMonth(), d.getDate() + 1).getTime();
+    return start;
+  };
+}
+
 /** Reads a response's rows once; anything malformed in a row degrades to "missing", never to an exception. */
 export function prepareRows(rows: readonly MeetingRow[] | null | undefined): PreparedRow[] {
   if (!Array.isArray(rows)) return [];
   const out: PreparedRow[] = [];
+  const dayOf = localDays();
   for (const row of rows) {
     if (!row || typeof row !== 'object') continue;
     const rawTitle = typeof row.title === 'string' ? row.title.trim() : '';
@@ -48,7 +65,7 @@ export function prepareRows(rows: readonly MeetingRow[] | null | undefined): Pre
     out.push({
       row,
       startMs,
-      startDayMs: startMs === null ? null : startOfLocalDay(startMs),
+      startDayMs: startMs === null ? null : dayOf(startMs),
       endMs: parseInstant(row.endAt),
       title: rawTitle === '' ? null : rawTitle,
       titleKey: rawTitle.toLowerCase(),

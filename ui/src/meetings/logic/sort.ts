@@ -47,20 +47,37 @@ function byTitle(a: PreparedRow, b: PreparedRow): number {
 // page keep their identity.
 const built = new WeakMap<PreparedRow, DisplayRow>();
 
+// The labels without a day, shared by every row that carries one (a history of thousands builds them once).
+const TODAY: GroupLabel = Object.freeze({ kind: 'today' });
+const TOMORROW: GroupLabel = Object.freeze({ kind: 'tomorrow' });
+const YESTERDAY: GroupLabel = Object.freeze({ kind: 'yesterday' });
+const PAST: GroupLabel = Object.freeze({ kind: 'past' });
+
 /** A day label's key is the row's own start day: a day label always names the day of its row's start. */
 function withGroup(row: PreparedRow, section: DisplayRow['section'], group: GroupLabel | null): DisplayRow {
   const groupKey = !group ? null : group.kind === 'day' ? `day:${row.startDayMs}` : group.kind;
   const last = built.get(row);
   if (last && last.section === section && last.groupKey === groupKey) return last;
-  const display = { ...row, section, group, groupKey };
+  // Spelled out rather than spread: for thousands of rows at the list's first paint the literal is much cheaper.
+  const display: DisplayRow = {
+    row: row.row,
+    startMs: row.startMs,
+    startDayMs: row.startDayMs,
+    endMs: row.endMs,
+    title: row.title,
+    titleKey: row.titleKey,
+    section,
+    group,
+    groupKey,
+  };
   built.set(row, display);
   return display;
 }
 
 function upcomingLabel(row: PreparedRow, todayMs: number): GroupLabel {
   const diff = daysFrom(row, todayMs);
-  if (diff === 0) return { kind: 'today' };
-  if (diff === 1) return { kind: 'tomorrow' };
+  if (diff === 0) return TODAY;
+  if (diff === 1) return TOMORROW;
   return { kind: 'day', startMs: row.startMs as number };
 }
 
@@ -96,10 +113,10 @@ export function sortAndGroup(rows: readonly PreparedRow[], sort: Sort, nowMs: nu
   }
   const recent = new Set([...pastDays].sort((a, b) => b - a).slice(0, 2));
   const pastLabel = (row: PreparedRow): GroupLabel => {
-    if (row.startMs === null) return { kind: 'past' };
+    if (row.startMs === null) return PAST;
     const diff = daysFrom(row, todayMs);
-    if (!recent.has(diff)) return { kind: 'past' };
-    return diff === -1 ? { kind: 'yesterday' } : { kind: 'day', startMs: row.startMs };
+    if (!recent.has(diff)) return PAST;
+    return diff === -1 ? YESTERDAY : { kind: 'day', startMs: row.startMs };
   };
 
   return [
