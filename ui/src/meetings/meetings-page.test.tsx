@@ -139,6 +139,8 @@ describe('MeetingsPage', { timeout: 30_000 }, () => {
     await screen.findByText('Product demo — Globex');
     fireEvent.click(screen.getByRole('checkbox', { name: 'Select Product demo — Globex' }));
     expect(screen.getByText('1 selected')).toBeInTheDocument();
+    // Some of the page, not all of it: the page's checkbox reads as mixed.
+    expect(screen.getByRole('checkbox', { name: 'Select the meetings on this page' })).toBePartiallyChecked();
 
     fireEvent.change(screen.getByRole('textbox', { name: 'Search meetings by title' }), { target: { value: 'DEMO' } });
     await waitFor(() => expect(screen.getByText('Showing 1 to 2 of 2 results')).toBeInTheDocument());

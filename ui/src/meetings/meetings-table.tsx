@@ -1,6 +1,6 @@
-import { Badge, Button, Checkbox, Group, Loader, Table, Text, UnstyledButton } from '@mantine/core';
+import { Badge, Button, Group, Loader, Table, Text, UnstyledButton } from '@mantine/core';
 import { IconChevronDown, IconChevronUp, IconExternalLink, IconSelector } from '@tabler/icons-react';
-import { type CSSProperties, memo, type ReactNode } from 'react';
+import { type CSSProperties, memo, type ReactNode, useCallback } from 'react';
 import { useTranslations } from 'use-intl';
 import { avatarColour, avatarLetter } from './logic/avatar';
 import { formatDate, formatGroupDay, formatTime } from './logic/format';
@@ -40,6 +40,53 @@ const TICK = (
     />
   </svg>
 );
+
+// The toolkit's bar for a checkbox that is neither checked nor clear.
+const DASH = (
+  <svg viewBox="0 0 32 6" fill="none" aria-hidden className={classes.checkboxIcon}>
+    <rect width="32" height="6" fill="currentColor" rx="3" />
+  </svg>
+);
+
+/**
+ * A native checkbox drawn as the toolkit's extra-small one. Rows mount one each, and the header's keeps the
+ * toolkit's checkbox code out of the list's start.
+ */
+function PlainCheckbox({
+  checked,
+  indeterminate = false,
+  disabled,
+  onChange,
+  label,
+}: {
+  checked: boolean;
+  indeterminate?: boolean;
+  disabled: boolean;
+  onChange: () => void;
+  label: string;
+}) {
+  // "Some of the page": only a script can put a native checkbox in that state (read out as "mixed").
+  const mixed = useCallback(
+    (input: HTMLInputElement | null) => {
+      if (input) input.indeterminate = indeterminate;
+    },
+    [indeterminate],
+  );
+  return (
+    <div className={classes.checkbox}>
+      <input
+        ref={mixed}
+        type="checkbox"
+        className={`mantine-focus-auto ${classes.checkboxInput}`}
+        checked={checked}
+        disabled={disabled}
+        onChange={onChange}
+        aria-label={label}
+      />
+      {indeterminate ? DASH : checked ? TICK : null}
+    </div>
+  );
+}
 
 /** The attributes the toolkit's striped, hover-highlighted table gives each of its lines. */
 const ROW_ATTRIBUTES = { 'data-with-row-border': true, 'data-striped': 'odd', 'data-hover': true } as const;
@@ -123,13 +170,12 @@ const TableHead = memo(function TableHead({
     <Table.Thead>
       <Table.Tr>
         <Table.Th w={40}>
-          <Checkbox
-            size="xs"
+          <PlainCheckbox
             checked={checked}
             indeterminate={indeterminate}
             disabled={disabled}
             onChange={onToggleAll}
-            aria-label={t('columns.selectPage')}
+            label={t('columns.selectPage')}
           />
         </Table.Th>
         <SortHeader label={t('columns.meeting')} column="name" sort={sort} onSort={onSort} />
@@ -202,17 +248,12 @@ const MeetingRowView = memo(function MeetingRowView({
   return (
     <tr className={`${ROW} ${classes.row}`} {...ROW_ATTRIBUTES} data-look={look.row} data-selected={selected || undefined}>
       <td className={`${CELL} ${classes.fit} ${classes.check}`}>
-        <div className={classes.checkbox}>
-          <input
-            type="checkbox"
-            className={`mantine-focus-auto ${classes.checkboxInput}`}
-            checked={selected}
-            disabled={!selectable}
-            onChange={() => onToggle(meeting.botId)}
-            aria-label={t('columns.selectRow', { title })}
-          />
-          {selected ? TICK : null}
-        </div>
+        <PlainCheckbox
+          checked={selected}
+          disabled={!selectable}
+          onChange={() => onToggle(meeting.botId)}
+          label={t('columns.selectRow', { title })}
+        />
       </td>
       <td className={`${CELL} ${classes.title}`}>
         <div className={classes.inline}>
