@@ -156,7 +156,11 @@ function TranscriptPane({
   // frames as the lines around it are drawn and measured (each of those frames lays the page out once more, which
   // a step of a few lines need not pay for). `settling` is that scroll while it runs: a direct one waits for it.
   const settling = useRef<object | null>(null);
+  const scrollFrame = useRef(0);
+  useEffect(() => () => cancelAnimationFrame(scrollFrame.current), []);
   useEffect(() => {
+    // A scroll still waiting for its frame was for the line before: this one decides afresh from where the list is.
+    cancelAnimationFrame(scrollFrame.current);
     if (activeId === null) return;
     const index = shown.findIndex((b) => b.id === activeId);
     if (index === -1) return;
@@ -165,8 +169,17 @@ function TranscriptPane({
     const top = virtualizer.scrollOffset;
     const height = virtualizer.scrollRect?.height;
     if (element && item && virtualizer.itemSizeCache.has(item.key) && top !== null && height && settling.current === null) {
-      if (item.start < top) element.scrollTop = item.start;
-      else if (item.end > top + height) element.scrollTop = item.end - height;
+      let to: number | null = null;
+      if (item.start < top) to = item.start;
+      else if (item.end > top + height) to = item.end - height;
+      if (to === null) return;
+      // In the next frame, just before it is laid out: written now, the scroll would lay out the page the seek has
+      // just changed a first time. The lines it brings into view are drawn already (the virtualizer draws a few
+      // beyond the edges), so the frame shows them; the virtualizer draws its new edges in the frame after.
+      const target = to;
+      scrollFrame.current = requestAnimationFrame(() => {
+        element.scrollTop = target;
+      });
       return;
     }
     const command = {};
