@@ -36,6 +36,7 @@ const LONG_MINUTES = Number(process.env.BENCH_LONG_MINUTES ?? 180);
 const SHORT_MINUTES = 5;
 const PROFILE = process.env.BENCH_PROFILE === '1';
 const TRACE = process.env.BENCH_TRACE === '1';
+const RAW_TRACE = process.env.BENCH_RAW_TRACE === '1';
 /**
  * The programs compared, `label=file` separated by commas (e.g. an older build kept aside against the build's own);
  * each round starts each of them once, the order alternating. Without it, the build's own program alone.
@@ -214,10 +215,33 @@ async function openAnalysis(page: Page, id: string): Promise<void> {
  * (an open, a key).
  */
 async function profiled(page: Page, label: string, body: () => Promise<void>, per = 1): Promise<void> {
+  if (RAW_TRACE && per > 1) return rawTrace(page, label, body);
   const trace = TRACE ? await Trace.start(page) : null;
   if (PROFILE) await cpuProfiled(page, `review-${label}`, body);
   else await body();
   if (trace) console.log(`  ${label}, main thread per ${per === 1 ? 'step' : 'key'}: ${traceLine(await trace.stop(), per)}`);
+}
+
+/**
+ * With BENCH_RAW_TRACE=1: the seeks' whole timeline trace saved as review-<label>.trace.json (loadable in DevTools'
+ * performance panel), for what the sums by kind leave out (the engine's own steps after layout).
+ */
+async function rawTrace(page: Page, label: string, body: () => Promise<void>): Promise<void> {
+  const cdp = await page.context().newCDPSession(page);
+  const events: unknown[] = [];
+  cdp.on('Tracing.dataCollected', (e: { value: unknown[] }) => events.push(...e.value));
+  const done = new Promise<void>((resolve) => cdp.once('Tracing.tracingComplete', () => resolve()));
+  await cdp.send('Tracing.start', {
+    categories: 'devtools.timeline,disabled-by-default-devtools.timeline,v8.execute,blink',
+    transferMode: 'ReportEvents',
+  } as never);
+  await body();
+  await cdp.send('Tracing.end');
+  await done;
+  await cdp.detach().catch(() => {});
+  const out = path.join(repoDir, 'bench', 'results');
+  fs.mkdirSync(out, { recursive: true });
+  fs.writeFileSync(path.join(out, `review-${label}.trace.json`), JSON.stringify({ traceEvents: events }));
 }
 
 async function ticks(page: Page): Promise<void> {
