@@ -9,6 +9,7 @@ import { repoDir } from '../../e2e/support/paths';
 import { signIn } from '../../e2e/support/sign-in';
 import { cpuProfiled } from '../support/profile';
 import { fmt, median, quantile } from '../support/paint';
+import { Trace, traceLine } from '../support/trace';
 
 /**
  * A three-hour call's review in the real program, against a five-minute call in the same program start. The demo
@@ -34,6 +35,20 @@ const SEEKS = Number(process.env.BENCH_SEEKS ?? 30);
 const LONG_MINUTES = Number(process.env.BENCH_LONG_MINUTES ?? 180);
 const SHORT_MINUTES = 5;
 const PROFILE = process.env.BENCH_PROFILE === '1';
+const TRACE = process.env.BENCH_TRACE === '1';
+const RAW_TRACE = process.env.BENCH_RAW_TRACE === '1';
+/**
+ * The programs compared, `label=file` separated by commas (e.g. an older build kept aside against the build's own);
+ * each round starts each of them once, the order alternating. Without it, the build's own program alone.
+ */
+const PROGRAMS: { label: string; file: string | null }[] = (process.env.BENCH_PROGRAMS ?? '')
+  .split(',')
+  .filter(Boolean)
+  .map((entry) => {
+    const at = entry.indexOf('=');
+    return at === -1 ? { label: path.basename(entry), file: path.resolve(entry) } : { label: entry.slice(0, at), file: path.resolve(entry.slice(at + 1)) };
+  });
+if (PROGRAMS.length === 0) PROGRAMS.push({ label: 'build', file: null });
 const QUIET = '--disable-background-networking --disable-component-update';
 const CALLS = { long: 'evt:review.long', short: 'evt:review.short' } as const;
 type Which = keyof typeof CALLS;
@@ -194,10 +209,39 @@ async function openAnalysis(page: Page, id: string): Promise<void> {
   await page.waitForFunction((n) => (window.__bench?.open.length ?? 0) > n, before, { timeout: 60_000 });
 }
 
-/** With BENCH_PROFILE=1: a CPU profile of the step, saved as review-<label>, and its costliest functions printed. */
-async function profiled(page: Page, label: string, body: () => Promise<void>): Promise<void> {
-  if (!PROFILE) return body();
-  return cpuProfiled(page, `review-${label}`, body);
+/**
+ * With BENCH_PROFILE=1: a CPU profile of the step, saved as review-<label>, and its costliest functions printed.
+ * With BENCH_TRACE=1: the page's main thread during the step by kind (script, style, layout, paint), per `per`
+ * (an open, a key).
+ */
+async function profiled(page: Page, label: string, body: () => Promise<void>, per = 1): Promise<void> {
+  if (RAW_TRACE && per > 1) return rawTrace(page, label, body);
+  const trace = TRACE ? await Trace.start(page) : null;
+  if (PROFILE) await cpuProfiled(page, `review-${label}`, body);
+  else await body();
+  if (trace) console.log(`  ${label}, main thread per ${per === 1 ? 'step' : 'key'}: ${traceLine(await trace.stop(), per)}`);
+}
+
+/**
+ * With BENCH_RAW_TRACE=1: the seeks' whole timeline trace saved as review-<label>.trace.json (loadable in DevTools'
+ * performance panel), for what the sums by kind leave out (the engine's own steps after layout).
+ */
+async function rawTrace(page: Page, label: string, body: () => Promise<void>): Promise<void> {
+  const cdp = await page.context().newCDPSession(page);
+  const events: unknown[] = [];
+  cdp.on('Tracing.dataCollected', (e: { value: unknown[] }) => events.push(...e.value));
+  const done = new Promise<void>((resolve) => cdp.once('Tracing.tracingComplete', () => resolve()));
+  await cdp.send('Tracing.start', {
+    categories: 'devtools.timeline,disabled-by-default-devtools.timeline,v8.execute,blink',
+    transferMode: 'ReportEvents',
+  } as never);
+  await body();
+  await cdp.send('Tracing.end');
+  await done;
+  await cdp.detach().catch(() => {});
+  const out = path.join(repoDir, 'bench', 'results');
+  fs.mkdirSync(out, { recursive: true });
+  fs.writeFileSync(path.join(out, `review-${label}.trace.json`), JSON.stringify({ traceEvents: events }));
 }
 
 async function ticks(page: Page): Promise<void> {
@@ -228,11 +272,14 @@ async function seeks(page: Page): Promise<void> {
   await page.waitForTimeout(300);
 }
 
-async function run(samples: Record<Which, Samples>, round: number) {
+async function run(samples: Record<Which, Samples>, round: number, program: (typeof PROGRAMS)[number]) {
   const display = await Display.start();
   const service = await DemoService.start(['--quiet']);
   const halvern = new Halvern(display, service);
   halvern.extraEnv.QTWEBENGINE_CHROMIUM_FLAGS = `--disable-gpu ${QUIET}`;
+  if (program.file) halvern.useProgram(program.file);
+  const tag = PROGRAMS.length > 1 ? `${program.label} ` : '';
+  const file = PROGRAMS.length > 1 ? `${program.label}-` : '';
   try {
     const lines: Record<Which, number> = {
       long: (await service.control<{ lines: number }>('review/seed', { minutes: LONG_MINUTES, calendarEventId: CALLS.long })).lines,
@@ -246,14 +293,14 @@ async function run(samples: Record<Which, Samples>, round: number) {
     for (const which of round % 2 ? (['short', 'long'] as const) : (['long', 'short'] as const)) {
       const ms = await replay(page, CALLS[which], lines[which]);
       samples[which].replay.push(ms);
-      console.log(`round ${round + 1} ${which}: transcript replayed in ${fmt(ms)} ms (${lines[which]} lines)`);
+      console.log(`${tag}round ${round + 1} ${which}: transcript replayed in ${fmt(ms)} ms (${lines[which]} lines)`);
       for (let i = 0; i < OPENS; i++) {
         await installProbe(page);
-        await profiled(page, `${which}-open-${round + 1}-${i + 1}`, () => openAnalysis(page, CALLS[which]));
+        await profiled(page, `${file}${which}-open-${round + 1}-${i + 1}`, () => openAnalysis(page, CALLS[which]));
         const last = i === OPENS - 1;
         if (last) {
-          await profiled(page, `${which}-ticks-${round + 1}`, () => ticks(page));
-          await profiled(page, `${which}-seeks-${round + 1}`, () => seeks(page));
+          await profiled(page, `${file}${which}-ticks-${round + 1}`, () => ticks(page));
+          await profiled(page, `${file}${which}-seeks-${round + 1}`, () => seeks(page), SEEKS);
         }
         const got = await page.evaluate(() => window.__bench!);
         samples[which].open.push(...got.open);
@@ -262,7 +309,7 @@ async function run(samples: Record<Which, Samples>, round: number) {
         samples[which].seek.push(...got.seek);
         samples[which].seekEvent.push(...got.seekEvent);
         console.log(
-          `round ${round + 1} open ${i + 1} ${which}: open ${fmt(got.open[0])} ms` +
+          `${tag}round ${round + 1} open ${i + 1} ${which}: open ${fmt(got.open[0])} ms` +
             (last
               ? `, tick work p50 ${fmt(quantile(got.tickWork, 0.5), 2)} p95 ${fmt(quantile(got.tickWork, 0.95), 2)} ms (n ${got.tickWork.length})` +
                 `, seek p50 ${fmt(quantile(got.seek, 0.5))} p95 ${fmt(quantile(got.seek, 0.95))} ms (n ${got.seek.length})`
@@ -281,42 +328,54 @@ async function run(samples: Record<Which, Samples>, round: number) {
 test("a three-hour call's review: opening the analysis, a playhead tick and a seek by keyboard", async () => {
   const load0 = os.loadavg()[0];
   const empty = (): Samples => ({ open: [], tickWork: [], tickPaint: [], seek: [], seekEvent: [], replay: [] });
-  const samples: Record<Which, Samples> = { long: empty(), short: empty() };
-  for (let round = 0; round < ROUNDS; round++) await run(samples, round);
+  const samples = new Map(PROGRAMS.map((p) => [p.label, { long: empty(), short: empty() } as Record<Which, Samples>]));
+  for (let round = 0; round < ROUNDS; round++) {
+    // Each program in turn, the order alternating, so a slower stretch of the shared machine falls on both.
+    const order = round % 2 ? [...PROGRAMS].reverse() : PROGRAMS;
+    for (const program of order) await run(samples.get(program.label)!, round, program);
+  }
 
   const spread = (xs: number[]) => `${fmt(Math.min(...xs))}–${fmt(Math.max(...xs))}`;
-  const row = (which: Which) => {
-    const s = samples[which];
-    return {
-      open: { p50: quantile(s.open, 0.5), p95: quantile(s.open, 0.95), n: s.open.length, spread: spread(s.open) },
-      tickWork: { p50: quantile(s.tickWork, 0.5), p95: quantile(s.tickWork, 0.95), n: s.tickWork.length },
-      tickPaint: { p50: quantile(s.tickPaint, 0.5), p95: quantile(s.tickPaint, 0.95), n: s.tickPaint.length },
-      seek: { p50: quantile(s.seek, 0.5), p95: quantile(s.seek, 0.95), n: s.seek.length },
-      seekEvent: { p50: quantile(s.seekEvent, 0.5), p95: quantile(s.seekEvent, 0.95) },
-      replay: { median: median(s.replay), spread: spread(s.replay) },
-    };
-  };
-  const long = row('long');
-  const short = row('short');
+  const row = (s: Samples) => ({
+    open: { p50: quantile(s.open, 0.5), p95: quantile(s.open, 0.95), n: s.open.length, spread: spread(s.open) },
+    tickWork: { p50: quantile(s.tickWork, 0.5), p95: quantile(s.tickWork, 0.95), n: s.tickWork.length },
+    tickPaint: { p50: quantile(s.tickPaint, 0.5), p95: quantile(s.tickPaint, 0.95), n: s.tickPaint.length },
+    seek: { p50: quantile(s.seek, 0.5), p95: quantile(s.seek, 0.95), n: s.seek.length, spread: spread(s.seek) },
+    seekEvent: { p50: quantile(s.seekEvent, 0.5), p95: quantile(s.seekEvent, 0.95) },
+    replay: { median: median(s.replay), spread: spread(s.replay) },
+  });
   const line = (label: string, r: ReturnType<typeof row>) =>
     `${label} | ${fmt(r.open.p50)} / ${fmt(r.open.p95)} ms (n ${r.open.n}, ${r.open.spread}) | ` +
     `${fmt(r.tickWork.p50, 2)} / ${fmt(r.tickWork.p95, 2)} ms (n ${r.tickWork.n}) | ` +
-    `${fmt(r.tickPaint.p50)} / ${fmt(r.tickPaint.p95)} ms | ${fmt(r.seek.p50)} / ${fmt(r.seek.p95)} ms (n ${r.seek.n}) | ` +
+    `${fmt(r.tickPaint.p50)} / ${fmt(r.tickPaint.p95)} ms | ${fmt(r.seek.p50)} / ${fmt(r.seek.p95)} ms (n ${r.seek.n}, ${r.seek.spread}) | ` +
     `${fmt(r.seekEvent.p50)} / ${fmt(r.seekEvent.p95)} ms | ${fmt(r.replay.median, 0)} ms (${r.replay.spread})`;
   const ratio = (a: number, b: number) => `×${fmt(a / b, 2)}`;
   const lines = [
     '',
-    `call (${ROUNDS} program starts) | open to paint p50 / p95 | tick work p50 / p95 | tick to paint p50 / p95 | seek key to paint p50 / p95 | key to "seeking" p50 / p95 | transcript replay median (spread)`,
-    line(`${LONG_MINUTES} min`, long),
-    line(`${SHORT_MINUTES} min`, short),
-    `long ÷ short: open p50 ${ratio(long.open.p50, short.open.p50)}, tick work p95 ${ratio(long.tickWork.p95, short.tickWork.p95)}, ` +
-      `seek p95 ${ratio(long.seek.p95, short.seek.p95)}, replay ${ratio(long.replay.median, short.replay.median)}`,
-    `aims: open < 300 ms, tick p95 < 4 ms, seek p95 < 16 ms; load ${fmt(load0, 2)} → ${fmt(os.loadavg()[0], 2)}`,
+    `call (${ROUNDS} program starts each) | open to paint p50 / p95 | tick work p50 / p95 | tick to paint p50 / p95 | seek key to paint p50 / p95 | key to "seeking" p50 / p95 | transcript replay median (spread)`,
   ];
+  const results: Record<string, { long: ReturnType<typeof row>; short: ReturnType<typeof row> }> = {};
+  for (const program of PROGRAMS) {
+    const s = samples.get(program.label)!;
+    const long = row(s.long);
+    const short = row(s.short);
+    results[program.label] = { long, short };
+    const tag = PROGRAMS.length > 1 ? `${program.label}: ` : '';
+    lines.push(
+      line(`${tag}${LONG_MINUTES} min`, long),
+      line(`${tag}${SHORT_MINUTES} min`, short),
+      `${tag}long ÷ short: open p50 ${ratio(long.open.p50, short.open.p50)}, tick work p95 ${ratio(long.tickWork.p95, short.tickWork.p95)}, ` +
+        `seek p95 ${ratio(long.seek.p95, short.seek.p95)}, replay ${ratio(long.replay.median, short.replay.median)}`,
+    );
+  }
+  lines.push(`aims: open < 300 ms, tick p95 < 4 ms, seek p95 < 16 ms; load ${fmt(load0, 2)} → ${fmt(os.loadavg()[0], 2)}`);
   console.log(lines.join('\n'));
   const out = path.join(repoDir, 'bench', 'results');
   fs.mkdirSync(out, { recursive: true });
   const file = path.join(out, `review-${new Date().toISOString().replace(/[:.]/g, '-')}.json`);
-  fs.writeFileSync(file, JSON.stringify({ rounds: ROUNDS, opens: OPENS, long, short, samples, median: median(samples.long.open) }, null, 2));
+  fs.writeFileSync(
+    file,
+    JSON.stringify({ rounds: ROUNDS, opens: OPENS, programs: PROGRAMS, results, samples: Object.fromEntries(samples) }, null, 2),
+  );
   console.log(`results: ${file}`);
 });

@@ -97,6 +97,32 @@ test('a finished call reviewed end to end: tabs, seeking, timeline, download and
     await page.keyboard.press('Home');
   });
 
+  await test.step('the active line stays in view as the keys step through the call, a few lines or the whole call', async () => {
+    // The whole active line inside the rail's list (none active, before the first line, counts as in view).
+    const activeInView = () =>
+      page.evaluate(() => {
+        const list = document.querySelector('[data-post-call-view="full"] aside [role="region"]')?.getBoundingClientRect();
+        const line = document.querySelector('[data-block-id][data-active]')?.getBoundingClientRect();
+        if (!list) return false;
+        return !line || (line.top >= list.top - 1 && line.bottom <= list.bottom + 1);
+      });
+    const activeId = () =>
+      page.evaluate(() => document.querySelector('[data-block-id][data-active]')?.getAttribute('data-block-id') ?? null);
+    await page.evaluate(() => (document.activeElement as HTMLElement | null)?.blur());
+    const first = await activeId();
+    for (let i = 0; i < 16; i++) {
+      await page.keyboard.press(i % 4 === 3 ? 'Shift+ArrowRight' : 'ArrowRight');
+      await expect.poll(activeInView).toBe(true);
+    }
+    // The steps went past the lines first in view: the list had to follow.
+    expect(await activeId()).not.toBe(first);
+    await slider(page).focus();
+    await page.keyboard.press('End');
+    await expect.poll(activeInView).toBe(true);
+    await page.keyboard.press('Home');
+    await expect.poll(activeInView).toBe(true);
+  });
+
   await test.step('every tab passes axe in both schemes', async () => {
     await dismissUpdateBanner(page);
     for (const tab of [/^Overview$/, /^Coaching/, /^Insights/, /^Objections/, /^Ask Orin$/]) {

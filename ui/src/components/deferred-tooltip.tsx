@@ -20,7 +20,11 @@ let loading: Promise<void> | null = null;
 let focusedAtSwitch: Element | null = null;
 const listeners = new Set<() => void>();
 
-function loadTooltip(): Promise<void> {
+/**
+ * Loads the tooltip's code (once for the page). For a tooltip drawn only once its target has the pointer or the
+ * focus, which therefore cannot wait for the target's own first hover or focus to start the load.
+ */
+export function loadTooltip(): Promise<void> {
   loading ??= import('./tooltip-code').then(
     (code) => {
       focusedAtSwitch = document.activeElement;

@@ -19,6 +19,6 @@ export { LiveAnnouncer } from './live-announcer';
 export { SteppedLoader } from './stepped-loader';
 export { usePulse } from './use-pulse';
 export { onEverySecond } from './pulse-ticker';
-export { DeferredTooltip } from './deferred-tooltip';
+export { DeferredTooltip, loadTooltip } from './deferred-tooltip';
 export { deferredCode, type DeferredCode, preloadedPart } from './deferred-code';
 export { deferredMenus, plainMenus } from './deferred-menus';

@@ -1,5 +1,5 @@
 import { MantineProvider } from '@mantine/core';
-import { fireEvent, render, screen } from '@testing-library/react';
+import { act, fireEvent, render, screen } from '@testing-library/react';
 import { afterEach, describe, expect, it, vi } from 'vitest';
 import { installFakeHost, uninstallFakeHost } from '../host/testing';
 import { I18nProvider } from '../i18n';
@@ -21,6 +21,10 @@ function renderLink(meeting: string | null, onRowClick = vi.fn()) {
     </MantineProvider>,
   );
   return onRowClick;
+}
+
+async function waitForNoTooltip() {
+  await vi.waitFor(() => expect(screen.queryByRole('tooltip')).toBeNull());
 }
 
 describe('"Copy link to this moment"', () => {
@@ -47,6 +51,33 @@ describe('"Copy link to this moment"', () => {
     if (hostWrites) expect(host.callsTo('clipboard|write_text')).toEqual([{ text: 'halvern://live/evt%3A1?tab=analysis&t=61500' }]);
     // Copying the link does not also seek.
     expect(onRowClick).not.toHaveBeenCalled();
+  });
+
+  it('names itself in a tooltip once the keyboard focus or the resting pointer reaches it, and keeps the focus', async () => {
+    installFakeHost();
+    renderLink('evt:1');
+    const button = screen.getByRole('button', { name: 'Copy link to this moment' });
+    // Drawn with the line, the button has no tooltip yet.
+    expect(screen.queryByRole('tooltip')).toBeNull();
+    act(() => button.focus());
+    expect(await screen.findByRole('tooltip')).toHaveTextContent('Copy link to this moment');
+    // Drawing the tooltip did not draw the button afresh: the focus is where the user put it.
+    expect(document.activeElement).toBe(button);
+    act(() => button.blur());
+    await waitForNoTooltip();
+
+    vi.useFakeTimers();
+    try {
+      fireEvent.pointerEnter(button);
+      act(() => vi.advanceTimersByTime(100));
+      expect(screen.queryByRole('tooltip')).toBeNull();
+      act(() => vi.advanceTimersByTime(300));
+    } finally {
+      vi.useRealTimers();
+    }
+    expect(await screen.findByRole('tooltip')).toHaveTextContent('Copy link to this moment');
+    fireEvent.pointerLeave(button);
+    await waitForNoTooltip();
   });
 
   it('is not offered outside a meeting', () => {

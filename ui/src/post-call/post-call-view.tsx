@@ -22,6 +22,18 @@ type Tab = 'overview' | MomentKind | 'ask';
 
 const NO_CHAPTERS: never[] = [];
 
+// The view is drawn afresh each time its tab is opened, with the transcript the page keeps: a long call's thousands
+// of lines are joined into blocks once per transcript, not once per opening.
+const blocksByChunks = new WeakMap<readonly Chunk[], ReturnType<typeof buildBlocks>>();
+function blocksOf(chunks: readonly Chunk[]) {
+  let blocks = blocksByChunks.get(chunks);
+  if (!blocks) {
+    blocks = buildBlocks(chunks);
+    blocksByChunks.set(chunks, blocks);
+  }
+  return blocks;
+}
+
 /** From the lg breakpoint the rail is a column beside the main area that the user can collapse. */
 const RAIL_COLUMN_QUERY = '(min-width: 75em)';
 
@@ -93,7 +105,7 @@ export function PostCallView({
     }),
     [moments],
   );
-  const blocks = useMemo(() => buildBlocks(chunks), [chunks]);
+  const blocks = blocksOf(chunks);
   const gap = useMemo(() => biggestGap(scored, moments), [scored, moments]);
   const lanes = useMemo(() => speakerLanes(scored), [scored]);
   const totalMs = totalDurationMs(recording?.durationSeconds, chapters, timed);

@@ -150,11 +150,47 @@ function TranscriptPane({
     overscan: 6,
   });
 
-  // The active line stays in view, as the recording plays and after a seek from anywhere in the view.
+  // The active line stays in view, as the recording plays and after a seek from anywhere in the view. A line
+  // already drawn (at most a few lines away: a step of the keys, the next line as it plays) is scrolled to directly,
+  // its place and height known; a line further away through the virtualizer, which settles on it over the next
+  // frames as the lines around it are drawn and measured (each of those frames lays the page out once more, which
+  // a step of a few lines need not pay for). `settling` is that scroll while it runs: a direct one waits for it.
+  const settling = useRef<object | null>(null);
+  const scrollFrame = useRef(0);
+  useEffect(() => () => cancelAnimationFrame(scrollFrame.current), []);
   useEffect(() => {
+    // A scroll still waiting for its frame was for the line before: this one decides afresh from where the list is.
+    cancelAnimationFrame(scrollFrame.current);
     if (activeId === null) return;
     const index = shown.findIndex((b) => b.id === activeId);
-    if (index !== -1) virtualizer.scrollToIndex(index, { align: 'auto' });
+    if (index === -1) return;
+    const element = scroller.current;
+    const item = virtualizer.getVirtualItems().find((i) => i.index === index);
+    const top = virtualizer.scrollOffset;
+    const height = virtualizer.scrollRect?.height;
+    if (element && item && virtualizer.itemSizeCache.has(item.key) && top !== null && height && settling.current === null) {
+      let to: number | null = null;
+      if (item.start < top) to = item.start;
+      else if (item.end > top + height) to = item.end - height;
+      if (to === null) return;
+      // In the next frame, just before it is laid out: written now, the scroll would lay out the page the seek has
+      // just changed a first time. The lines it brings into view are drawn already (the virtualizer draws a few
+      // beyond the edges), so the frame shows them; the virtualizer draws its new edges in the frame after.
+      const target = to;
+      scrollFrame.current = requestAnimationFrame(() => {
+        element.scrollTop = target;
+      });
+      return;
+    }
+    const command = {};
+    settling.current = command;
+    virtualizer.scrollToIndex(index, {
+      align: 'auto',
+      // A scroll that a newer one replaced settles too: only the newest one clears the way.
+      onSettled: () => {
+        if (settling.current === command) settling.current = null;
+      },
+    });
     // Only a new active line moves the list.
     // eslint-disable-next-line react-hooks/exhaustive-deps
   }, [activeId]);

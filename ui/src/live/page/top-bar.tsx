@@ -168,7 +168,9 @@ export const TopBar = memo(function TopBar({
   const connectionText = useConnectionText();
   // "Ended" already says it all; any other state than live is worth the room, even in a narrow window.
   const connectionShown = connection.kind !== 'live' && connection.kind !== 'ended';
-  const room = useTitleRoom([title, tab, showLiveTab, status, connection.kind, contextChip !== null]);
+  // Not the tab: choosing one changes no width in the bar (the chip that comes and goes with the live tab has its own
+  // entry), and measuring as the tab's content is first drawn would lay the whole new content out an extra time.
+  const room = useTitleRoom([title, showLiveTab, status, connection.kind, contextChip !== null]);
   const data = [
     ...(showLiveTab
       ? [{ value: 'live', label: <TabLabel icon={<IconBolt size={14} />}>{t('tabs.live')}</TabLabel> }]
