@@ -1,5 +1,5 @@
 import { Badge, VisuallyHidden } from '@mantine/core';
-import { useId } from 'react';
+import { forwardRef, type HTMLAttributes, useId } from 'react';
 import { useTranslations } from 'use-intl';
 import { DeferredTooltip, LiveDot } from '../components';
 import { statusLabel, statusLook } from './logic/status';
@@ -19,15 +19,26 @@ export function StatusPill({ status, cancelledReason }: { status: unknown; cance
   const label = statusLabel(status, cancelledReason);
   const text = label.kind === 'known' ? t(label.status) : label.kind === 'turnedOff' ? t('turnedOff') : label.name;
   if (label.kind === 'turnedOff') return <TurnedOffPill colour={look.colour} text={text} hint={t('turnedOffTooltip')} />;
+  return <Pill colour={look.colour} pulsing={look.pulsing} text={text} />;
+}
+
+interface PillProps extends HTMLAttributes<HTMLSpanElement> {
+  colour: string;
+  pulsing: boolean;
+  text: string;
+}
+
+/** The pill itself; the turned-off one also takes the tooltip's ref and handlers, and its focus stop. */
+const Pill = forwardRef<HTMLSpanElement, PillProps>(function Pill({ colour, pulsing, text, ...rest }, ref) {
   return (
-    <span className={ROOT} data-colour={look.colour} data-with-left-section>
+    <span ref={ref} className={ROOT} data-colour={colour} data-with-left-section {...rest}>
       <span className={SECTION} data-position="left">
-        {look.pulsing ? <LiveDot color={look.colour} size={7} /> : <span aria-hidden className={classes.dot} />}
+        {pulsing ? <LiveDot color={colour} size={7} /> : <span aria-hidden className={classes.dot} />}
       </span>
       <span className={LABEL}>{text}</span>
     </span>
   );
-}
+});
 
 /** "Turned off" says why only in a tooltip for the eye; keyboard and screen-reader users reach the reason too. */
 function TurnedOffPill({ colour, text, hint }: { colour: string; text: string; hint: string }) {
@@ -35,12 +46,7 @@ function TurnedOffPill({ colour, text, hint }: { colour: string; text: string; h
   return (
     <>
       <DeferredTooltip label={hint} withArrow multiline maw={260}>
-        <span className={ROOT} data-colour={colour} data-with-left-section tabIndex={0} aria-describedby={hintId}>
-          <span className={SECTION} data-position="left">
-            <span aria-hidden className={classes.dot} />
-          </span>
-          <span className={LABEL}>{text}</span>
-        </span>
+        <Pill colour={colour} pulsing={false} text={text} tabIndex={0} aria-describedby={hintId} />
       </DeferredTooltip>
       <span id={hintId} className={HIDDEN}>
         {hint}

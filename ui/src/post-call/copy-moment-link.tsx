@@ -1,3 +1,4 @@
+import { VisuallyHidden } from '@mantine/core';
 import { IconCheck, IconLink, IconX } from '@tabler/icons-react';
 import { createContext, memo, useContext, useEffect, useRef, useState } from 'react';
 import { useTranslations } from 'use-intl';
@@ -8,6 +9,9 @@ import classes from './post-call.module.css';
 
 /** The meeting whose moments are linked to; without one (a view outside a meeting's page) no link is offered. */
 export const MomentLinkMeeting = createContext<string | null>(null);
+
+// The toolkit's class for text read out but not shown, on a plain element (one per transcript line).
+const HIDDEN = `${VisuallyHidden.classes.root} mantine-VisuallyHidden-root`;
 
 /** How long "Link copied" or "Couldn't copy" stays. */
 const FEEDBACK_MS = 2000;
@@ -105,7 +109,7 @@ export const CopyMomentLink = memo(function CopyMomentLink({ atMs, className }: 
         {copy === 'copied' ? <IconCheck size={14} /> : copy === 'failed' ? <IconX size={14} /> : <IconLink size={14} />}
         {tooltipDrawn ? <LinkTooltip label={label} opened={hovered || focused} /> : null}
       </button>
-      <span role="status" className={classes.visuallyHidden}>
+      <span role="status" className={HIDDEN}>
         {copy === 'idle' ? '' : label}
       </span>
     </>
