@@ -203,8 +203,18 @@ test('the meetings list: counts, filters, sorting, deletion, the live row and ac
     await rowOf(page, 'Product demo — Globex').getByRole('checkbox').check();
     await rowOf(page, 'Internal pipeline review').getByRole('checkbox').check();
     await expect(page.getByText('2 selected')).toBeVisible();
-    await page.getByRole('button', { name: 'Delete', exact: true }).click();
+    // Part of the page chosen: the page's own checkbox reads as mixed.
+    await expect(page.getByRole('checkbox', { name: 'Select the meetings on this page' })).toHaveJSProperty('indeterminate', true);
     const dialog = page.getByRole('dialog', { name: 'Delete meetings?' });
+    // Closed before deciding: nothing goes, and the choice is still there to act on.
+    await page.getByRole('button', { name: 'Delete', exact: true }).click();
+    await expect(dialog).toBeVisible();
+    await page.keyboard.press('Escape');
+    await expect(dialog).toBeHidden();
+    await expect(page.getByText('15 total')).toBeVisible();
+    await expect(page.getByText('2 selected')).toBeVisible();
+    await expect(rowOf(page, 'Product demo — Globex').getByRole('checkbox')).toBeChecked();
+    await page.getByRole('button', { name: 'Delete', exact: true }).click();
     await expect(dialog.getByText('2 meetings will be removed from your history.')).toBeVisible();
     // One surface from the title down: no band of another shade behind the title.
     const shades = await dialog.evaluate((el) => {
