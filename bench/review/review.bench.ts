@@ -227,21 +227,9 @@ async function profiled(page: Page, label: string, body: () => Promise<void>, pe
  * performance panel), for what the sums by kind leave out (the engine's own steps after layout).
  */
 async function rawTrace(page: Page, label: string, body: () => Promise<void>): Promise<void> {
-  const cdp = await page.context().newCDPSession(page);
-  const events: unknown[] = [];
-  cdp.on('Tracing.dataCollected', (e: { value: unknown[] }) => events.push(...e.value));
-  const done = new Promise<void>((resolve) => cdp.once('Tracing.tracingComplete', () => resolve()));
-  await cdp.send('Tracing.start', {
-    categories: 'devtools.timeline,disabled-by-default-devtools.timeline,v8.execute,blink',
-    transferMode: 'ReportEvents',
-  } as never);
+  const trace = await Trace.start(page);
   await body();
-  await cdp.send('Tracing.end');
-  await done;
-  await cdp.detach().catch(() => {});
-  const out = path.join(repoDir, 'bench', 'results');
-  fs.mkdirSync(out, { recursive: true });
-  fs.writeFileSync(path.join(out, `review-${label}.trace.json`), JSON.stringify({ traceEvents: events }));
+  await trace.save(path.join(repoDir, 'bench', 'results', `review-${label}.trace.json`));
 }
 
 async function ticks(page: Page): Promise<void> {

@@ -1,3 +1,5 @@
+import fs from 'node:fs';
+import path from 'node:path';
 import type { CDPSession, Page } from '@playwright/test';
 
 /**
@@ -53,11 +55,22 @@ export class Trace {
     return trace;
   }
 
-  /** Stops and sums the complete events of the renderer's main thread by kind, in milliseconds. */
-  async stop(): Promise<{ ms: Record<string, number>; counts: Record<string, number>; styledElements: number; laidOut: number }> {
+  private async end(): Promise<void> {
     await this.cdp.send('Tracing.end');
     await this.done;
     await this.cdp.detach().catch(() => {});
+  }
+
+  /** Stops and saves the whole timeline as a trace file DevTools' performance panel loads. */
+  async save(file: string): Promise<void> {
+    await this.end();
+    fs.mkdirSync(path.dirname(file), { recursive: true });
+    fs.writeFileSync(file, JSON.stringify({ traceEvents: this.events }));
+  }
+
+  /** Stops and sums the complete events of the renderer's main thread by kind, in milliseconds. */
+  async stop(): Promise<{ ms: Record<string, number>; counts: Record<string, number>; styledElements: number; laidOut: number }> {
+    await this.end();
     // The renderer's main thread is the one that ran the page's script.
     const byThread = new Map<string, number>();
     for (const e of this.events) {
