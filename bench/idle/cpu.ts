@@ -70,20 +70,45 @@ export function pssMegabytes(root: number): number {
 }
 
 /**
+ * One process of the tree: its kind (see pssByKind), its name, its PSS and its private memory (USS) in MB. PSS
+ * shares a library's pages among every process on the machine that maps them, so it falls while another program
+ * of the same engine runs beside ours (another test, a second build); the private memory does not, and a growth
+ * per call shows there whatever else runs.
+ */
+export interface ProcessPss {
+  pid: number;
+  kind: string;
+  name: string;
+  mb: number;
+  privateMb: number;
+}
+
+const kB = (text: string, field: string) => Number(text.match(new RegExp(`^${field}:\\s+(\\d+) kB`, 'm'))?.[1] ?? 0) / 1024;
+
+/** PSS of each process of the tree, to tell a process that came or went from one that grew. */
+export function pssByProcess(root: number): ProcessPss[] {
+  const out: ProcessPss[] = [];
+  for (const pid of descendants(root)) {
+    try {
+      const rollup = fs.readFileSync(`/proc/${pid}/smaps_rollup`, 'utf8');
+      if (!/^Pss:/m.test(rollup)) continue;
+      const cmdline = fs.readFileSync(`/proc/${pid}/cmdline`, 'utf8');
+      const kind = cmdline.match(/--type=([a-z-]+)/)?.[1] ?? 'program';
+      const name = fs.readFileSync(`/proc/${pid}/comm`, 'utf8').trim();
+      out.push({ pid, kind, name, mb: kB(rollup, 'Pss'), privateMb: kB(rollup, 'Private_Clean') + kB(rollup, 'Private_Dirty') });
+    } catch {
+      // gone meanwhile
+    }
+  }
+  return out;
+}
+
+/**
  * PSS in MB of the tree by kind of process: "program" (the host and the engine's browser side), and the engine's
  * helpers by their `--type` ("renderer", "gpu-process", "utility", "zygote"), so that a growth can be placed.
  */
 export function pssByKind(root: number): Record<string, number> {
   const out: Record<string, number> = {};
-  for (const pid of descendants(root)) {
-    try {
-      const m = fs.readFileSync(`/proc/${pid}/smaps_rollup`, 'utf8').match(/^Pss:\s+(\d+) kB/m);
-      if (!m) continue;
-      const type = fs.readFileSync(`/proc/${pid}/cmdline`, 'utf8').match(/--type=([a-z-]+)/)?.[1] ?? 'program';
-      out[type] = (out[type] ?? 0) + Number(m[1]) / 1024;
-    } catch {
-      // gone meanwhile
-    }
-  }
+  for (const p of pssByProcess(root)) out[p.kind] = (out[p.kind] ?? 0) + p.mb;
   return out;
 }

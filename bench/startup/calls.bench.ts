@@ -7,7 +7,7 @@ import { Display } from '../../e2e/support/display';
 import { Halvern } from '../../e2e/support/halvern';
 import { repoDir } from '../../e2e/support/paths';
 import { signIn } from '../../e2e/support/sign-in';
-import { pssByKind } from '../idle/cpu';
+import { pssByProcess } from '../idle/cpu';
 
 /**
  * Memory after calls: the program signed in and idle on the meetings list, then after each of several scripted
@@ -36,6 +36,9 @@ const HEAP = process.env.BENCH_HEAP === '1';
 // With BENCH_HEAP=1, BENCH_HEAP_SNAPSHOT=1 also saves the collected heap at each figure to bench/results, for
 // `node bench/support/heap-diff.mjs A B` to say what a call left behind.
 const SNAPSHOT = process.env.BENCH_HEAP_SNAPSHOT === '1';
+// BENCH_PRESSURE=1 adds a last figure after the engine is told that memory is short (as the system would tell it),
+// which makes it drop its caches and collect every page's heap: what goes then was cache, what stays is held.
+const PRESSURE = process.env.BENCH_PRESSURE === '1';
 
 async function heapOf(page: Page, label: string): Promise<Heap> {
   if (!HEAP) return { left: Number.NaN, kept: Number.NaN };
@@ -68,7 +71,7 @@ test('memory after calls, against the signed-in idle figure', async () => {
   const service = await DemoService.start();
   const halvern = new Halvern(display, service);
   halvern.extraEnv.QTWEBENGINE_CHROMIUM_FLAGS = FLAGS;
-  const rows: Array<{ when: string; pssMb: number; byKind: Record<string, number>; heap: Heap }> = [];
+  const rows: Array<{ when: string; pssMb: number; privateMb: number; byKind: Record<string, number>; heap: Heap }> = [];
   const load0 = os.loadavg()[0];
   try {
     await halvern.start();
@@ -76,9 +79,14 @@ test('memory after calls, against the signed-in idle figure', async () => {
     await sleep(SETTLE_MS);
     const pid = halvern.process!.child.pid!;
     const measure = async (when: string) => {
-      const byKind = pssByKind(pid);
-      const pssMb = Object.values(byKind).reduce((sum, mb) => sum + mb, 0);
-      rows.push({ when, pssMb, byKind, heap: await heapOf(main, when) });
+      const processes = pssByProcess(pid);
+      const byKind: Record<string, number> = {};
+      for (const p of processes) byKind[p.kind] = (byKind[p.kind] ?? 0) + p.mb;
+      const pssMb = processes.reduce((sum, p) => sum + p.mb, 0);
+      const privateMb = processes.reduce((sum, p) => sum + p.privateMb, 0);
+      // Each process with its PSS: a process that came or went shows here rather than as a growth.
+      console.log(`${when}: ${processes.map((p) => `${p.pid} ${p.kind}/${p.name} ${p.mb.toFixed(1)} (private ${p.privateMb.toFixed(1)})`).join(', ')}`);
+      rows.push({ when, pssMb, privateMb, byKind, heap: await heapOf(main, when) });
     };
     await measure('signed in, idle');
     for (let call = 1; call <= CALLS; call++) {
@@ -97,21 +105,29 @@ test('memory after calls, against the signed-in idle figure', async () => {
       await measure(`after call ${call}`);
       console.log(`${rows.at(-1)!.when}: ${rows.at(-1)!.pssMb.toFixed(0)} MB  load ${os.loadavg()[0].toFixed(2)}`);
     }
+    if (PRESSURE) {
+      const cdp = await main.context().newCDPSession(main);
+      await cdp.send('Memory.simulatePressureNotification', { level: 'critical' });
+      await cdp.detach();
+      await sleep(SETTLE_MS);
+      await measure('after memory pressure');
+    }
   } finally {
     await halvern.dispose();
     await service.stop();
     await display.stop();
   }
   const base = rows[0].pssMb;
+  const privateBase = rows[0].privateMb;
   const kinds = Object.keys(rows[0].byKind).sort();
   const mb = (n: number | undefined) => (n ?? 0).toFixed(1);
   console.log(
     [
       '',
-      `moment | PSS | ratio to signed-in idle | ${kinds.join(' | ')} | main page heap / after a collection`,
+      `moment | PSS | ratio to signed-in idle | private (USS) | ratio | PSS by kind: ${kinds.join(' | ')} | main page heap / after a collection`,
       ...rows.map(
         (r) =>
-          `${r.when} | ${r.pssMb.toFixed(0)} MB | ×${(r.pssMb / base).toFixed(2)} | ${kinds.map((k) => mb(r.byKind[k])).join(' | ')} | ${mb(r.heap.left)} / ${mb(r.heap.kept)} MB`,
+          `${r.when} | ${r.pssMb.toFixed(0)} MB | ×${(r.pssMb / base).toFixed(2)} | ${r.privateMb.toFixed(0)} MB | ×${(r.privateMb / privateBase).toFixed(2)} | ${kinds.map((k) => mb(r.byKind[k])).join(' | ')} | ${mb(r.heap.left)} / ${mb(r.heap.kept)} MB`,
       ),
       `load average ${load0.toFixed(2)} → ${os.loadavg()[0].toFixed(2)}`,
     ].join('\n'),

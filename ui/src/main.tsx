@@ -3,7 +3,7 @@ import { StrictMode } from 'react';
 import { createRoot } from 'react-dom/client';
 import { initAnalytics } from './analytics';
 import { createQueryClient } from './api';
-import { App } from './app';
+import { App, askForStartRoute, preloadLiveScreen } from './app';
 import { exposeHostOnWindow } from './host';
 import { loadCatalog, storedLanguage } from './i18n';
 
@@ -18,6 +18,11 @@ async function start(): Promise<void> {
     installDevHost();
   }
   exposeHostOnWindow();
+  // The main page starts at "/": whether the program was started from a link to a meeting is asked now, beside the
+  // sign-in check, and the live page's code loads meanwhile when it was.
+  if (window.location.pathname === '/') {
+    void askForStartRoute().then((route) => route && preloadLiveScreen());
+  }
   initAnalytics();
   const queryClient = createQueryClient();
   await catalog;

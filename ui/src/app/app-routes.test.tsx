@@ -1,16 +1,20 @@
 import { screen, waitFor } from '@testing-library/react';
 import { afterEach, beforeAll, beforeEach, describe, expect, it, vi } from 'vitest';
 import { authStore } from '../session';
-import { installFakeHost, uninstallFakeHost } from '../host/testing';
+import { installFakeHost, uninstallFakeHost, type FakeHost } from '../host/testing';
 import { stubFetch, text } from '../testing';
+import { resetStartRoute } from './start-route';
 import { loadAllScreens, renderApp } from './testing/render-app';
 
 // Screens load lazily; have their code ready so the waits below measure the app, not the module loader.
 beforeAll(loadAllScreens);
 
+let host: FakeHost;
+
 beforeEach(() => {
   vi.spyOn(console, 'warn').mockImplementation(() => {});
-  installFakeHost();
+  host = installFakeHost();
+  resetStartRoute();
   authStore.reset();
   stubFetch(() => text('offline', 503));
 });
@@ -70,5 +74,38 @@ describe('route guard', () => {
     expect(await screen.findByRole('main', { name: 'Orin live coaching' })).toBeInTheDocument();
     expect(location()).toBe('/widget/abc');
     expect(screen.queryByRole('navigation')).not.toBeInTheDocument();
+  });
+});
+
+describe('a start from a link to a meeting', () => {
+  it('opens the meeting from "/" without loading the meetings list on the way', async () => {
+    host.handle('deep-link|get_current', () => ['halvern://sessions', 'halvern://live/abc?tab=analysis']);
+    const calls = stubFetch(() => text('offline', 503));
+    renderApp('/', { isLoggedIn: true });
+    await waitFor(() => expect(location()).toBe('/live/abc?tab=analysis'));
+    expect(calls.filter((call) => call.url.includes('/live-session/history'))).toEqual([]);
+  });
+
+  it.each([
+    ['no link', []],
+    ['only links that open no meeting', ['halvern://sessions', 'halvern://live/..%2Fauth']],
+  ])('goes to the meetings list with %s', async (_why, links) => {
+    host.handle('deep-link|get_current', () => links);
+    renderApp('/', { isLoggedIn: true });
+    await waitFor(() => expect(location()).toBe('/sessions'));
+  });
+
+  it('keeps the meeting for after the sign-in, and follows it once', async () => {
+    host.handle('deep-link|get_current', () => ['halvern://live/abc']);
+    const signedOut = renderApp('/', { isLoggedIn: false });
+    await waitFor(() => expect(location()).toBe('/auth'));
+    signedOut.unmount();
+    // The sign-in screen sends a newly signed-in user to "/".
+    const signedIn = renderApp('/', { isLoggedIn: true });
+    await waitFor(() => expect(location()).toBe('/live/abc'));
+    signedIn.unmount();
+    renderApp('/', { isLoggedIn: true });
+    await waitFor(() => expect(location()).toBe('/sessions'));
+    expect(host.callsTo('deep-link|get_current')).toHaveLength(1);
   });
 });

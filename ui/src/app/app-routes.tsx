@@ -3,6 +3,7 @@ import { Navigate, Route, Routes, useParams } from 'react-router-dom';
 import { isMeetingId } from '../api';
 import { ProtectedShell } from './protected-shell';
 import { loadFrameMenus } from './frame-menus';
+import { useStartRoute } from './start-route';
 
 /**
  * A screen whose code loads the first time it is shown. Each window parses only what it shows: the widget window
@@ -28,11 +29,28 @@ const SignInPage = lazyScreen(() => import('../auth/sign-in-screen').then((m) =>
 const WidgetPage = lazyScreen(() => import('../widget/widget-screen').then((m) => m.WidgetPage));
 const AppLayout = lazyScreen(() => import('./app-layout').then((m) => m.AppLayout));
 const MeetingsPage = lazyScreen(() => import('../meetings/meetings-screen').then((m) => m.MeetingsPage));
-const LiveSessionPage = lazyScreen(() => import('../live/live-screen').then((m) => m.LiveSessionPage));
+const loadLiveScreen = () => import('../live/live-screen').then((m) => m.LiveSessionPage);
+const LiveSessionPage = lazyScreen(loadLiveScreen);
+
+/** Starts loading the live page's code ahead of its route (a start from a link to a meeting). */
+export function preloadLiveScreen(): void {
+  loadLiveScreen().catch(() => undefined);
+}
 
 /** Loads the code of every screen now (tests, whose module loading is slow enough to outlast their waits). */
 export async function loadAllScreens(): Promise<void> {
   await Promise.all([...screenLoaders.map((load) => load()), loadFrameMenus()]);
+}
+
+/**
+ * "/": the meeting of the link the program was started with, the first time, else the meetings list. Nothing is
+ * drawn for the moment it takes to know (the program is asked as the page starts, so it has mostly answered by
+ * the time the sign-in check has), and the live page's code starts loading as soon as a link is known.
+ */
+function StartRedirect() {
+  const route = useStartRoute();
+  if (route === undefined) return null;
+  return <Navigate to={route ?? '/sessions'} replace />;
 }
 
 /**
@@ -65,7 +83,7 @@ export function AppRoutes() {
       />
       <Route element={<ProtectedShell />}>
         <Route element={<AppLayout />}>
-          <Route index element={<Navigate to="/sessions" replace />} />
+          <Route index element={<StartRedirect />} />
           <Route path="/sessions" element={<MeetingsPage />} />
           <Route
             path="/live/:calendarEventId"

@@ -1,7 +1,7 @@
-import { useEffect } from 'react';
 import { useNavigate } from 'react-router-dom';
-import { currentWindow, getCurrentDeepLinks, useHostEvent } from '../host';
+import { currentWindow, useHostEvent } from '../host';
 import { firstLiveRoute } from './logic/deep-link';
+import { useStartRouteReached } from './start-route';
 
 /**
  * "navigate-to-live": bring this window forward, then show the meeting. A window that cannot be un-minimised or
@@ -25,35 +25,15 @@ export function useNavigateToLive(): void {
   });
 }
 
-// The links of the very first start are followed once per page, not again each time the frame mounts.
-let firstStartLinksFollowed = false;
-
 /**
- * Deep links: the first live-session link of a batch opens that meeting. Batches come from later starts of the
- * program; the links the program itself was started with (a link clicked while it was not running) count too.
+ * Deep links handed over by later starts of the program: the first live-session link of a batch opens that meeting.
+ * The links the program itself was started with are followed from "/" (see start-route.ts).
  */
 export function useDeepLinks(): void {
   const navigate = useNavigate();
-  const follow = (urls: unknown) => {
+  useHostEvent('deep-link://new-url', (urls) => {
     const route = firstLiveRoute(Array.isArray(urls) ? urls : []);
     if (route) navigate(route);
-  };
-  useHostEvent('deep-link://new-url', follow);
-  useEffect(() => {
-    if (firstStartLinksFollowed) return;
-    let active = true;
-    getCurrentDeepLinks()
-      .then((urls) => {
-        if (!active || firstStartLinksFollowed) return;
-        firstStartLinksFollowed = true;
-        follow(urls);
-      })
-      .catch(() => {
-        // Only the main window may read them; elsewhere there is nothing to follow.
-      });
-    return () => {
-      active = false;
-    };
-    // eslint-disable-next-line react-hooks/exhaustive-deps
-  }, []);
+  });
+  useStartRouteReached();
 }
