@@ -138,6 +138,16 @@ export default defineConfig({
     cssTarget: 'chrome102',
     outDir: 'dist',
     assetsInlineLimit: 0,
+    rollupOptions: {
+      output: {
+        // A screen's words load with it in a file of their own; the name says which screen and language, where the
+        // module's own name would say only "en".
+        chunkFileNames(chunk) {
+          const words = /[\\/]i18n[\\/]catalogs[\\/]([a-z-]+)[\\/]([a-z]+)\.ts$/.exec(chunk.facadeModuleId ?? '');
+          return words ? `assets/words-${words[1]}-${words[2]}-[hash].js` : 'assets/[name]-[hash].js';
+        },
+      },
+    },
   },
   test: {
     environment: 'jsdom',

@@ -26,12 +26,13 @@ const partsArg = args.find((a) => a.startsWith('--parts='));
 const partsShown = partsArg ? Number(partsArg.slice('--parts='.length)) || Infinity : 6;
 const dists = args.filter((a, i) => !a.startsWith('--') && !(buildAt >= 0 && i === buildAt + 1));
 
-// The first screens of each window, by the file their code comes from (chunk names follow the module's file name).
+// The first screens of each window, by the file their code comes from (chunk names follow the module's file name),
+// and the English words that load with a screen ("words-<screen>-en").
 const WINDOWS = {
   'main, signed out': ['sign-in-screen'],
-  'main, signed in (meetings list)': ['app-layout', 'meetings-screen'],
+  'main, signed in (meetings list)': ['app-layout', 'meetings-screen', 'words-history-en'],
   'main, live page': ['app-layout', 'live-screen'],
-  widget: ['widget-screen'],
+  widget: ['widget-screen', 'words-widget-en'],
 };
 
 const gzBytes = (data) => zlib.gzipSync(data, { level: 9 }).length;

@@ -249,4 +249,8 @@ test('the meetings list: counts, filters, sorting, deletion, the live row and ac
     await live.getByRole('button', { name: 'Open Live' }).click();
     await expect(page).toHaveURL(new RegExp(`/live/${LIVE_MEETING}$`));
   });
+
+  // The list's and the widget's words load with their screens: a screen drawn before its words would have
+  // asked for a message the catalog lacked, which the pages report.
+  expect(halvern.pageConsole.filter((line) => line.includes('[i18n]'))).toEqual([]);
 });

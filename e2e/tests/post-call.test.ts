@@ -205,6 +205,10 @@ test('a finished call reviewed end to end: tabs, seeking, timeline, download and
       await expect(slider(page)).toHaveAttribute('aria-valuenow', '0');
     });
   }
+
+  // The analysis's words load with its tab: a tab drawn before its words would have asked for a message the
+  // catalog lacked, which the pages report.
+  expect(halvern.pageConsole.filter((line) => line.includes('[i18n]'))).toEqual([]);
 });
 
 /** Opens the finished call's analysis and waits until its recording can play. */

@@ -1,6 +1,7 @@
 import { Fragment, lazy, Suspense, type ComponentType, type ReactNode } from 'react';
 import { Navigate, Route, Routes, useParams } from 'react-router-dom';
 import { isMeetingId } from '../api';
+import { loadScreenMessages, type ScreenMessages } from '../i18n';
 import { ProtectedShell } from './protected-shell';
 import { loadFrameMenus } from './frame-menus';
 import { useStartRoute } from './start-route';
@@ -25,10 +26,16 @@ function lazyScreen(load: () => Promise<ComponentType>) {
   };
 }
 
+/** A screen's code together with the words it brings to the catalog (see loadScreenMessages). */
+const withWords = <T,>(code: Promise<T>, ...words: ScreenMessages[]) =>
+  Promise.all([code, loadScreenMessages(...words)]).then(([loaded]) => loaded);
+
 const SignInPage = lazyScreen(() => import('../auth/sign-in-screen').then((m) => m.SignInPage));
-const WidgetPage = lazyScreen(() => import('../widget/widget-screen').then((m) => m.WidgetPage));
+const WidgetPage = lazyScreen(() => withWords(import('../widget/widget-screen'), 'widget').then((m) => m.WidgetPage));
 const AppLayout = lazyScreen(() => import('./app-layout').then((m) => m.AppLayout));
-const MeetingsPage = lazyScreen(() => import('../meetings/meetings-screen').then((m) => m.MeetingsPage));
+const MeetingsPage = lazyScreen(() =>
+  withWords(import('../meetings/meetings-screen'), 'history').then((m) => m.MeetingsPage),
+);
 const loadLiveScreen = () => import('../live/live-screen').then((m) => m.LiveSessionPage);
 const LiveSessionPage = lazyScreen(loadLiveScreen);
 

@@ -1,12 +1,14 @@
 import { parse, TYPE, type MessageFormatElement } from '@formatjs/icu-messageformat-parser';
 import { describe, expect, it } from 'vitest';
 import { el } from './catalogs/el';
-import { en } from './catalogs/en';
+import { englishMessages } from './screen-messages';
 import { es } from './catalogs/es';
 import { it as itCatalog } from './catalogs/it';
 import { pt } from './catalogs/pt';
 import { LANGUAGES } from './languages';
 
+// The whole English catalog: the set-up has laid in every screen's words.
+const en = englishMessages();
 const catalogs = { en, es, it: itCatalog, el, pt };
 
 type Tree = { [key: string]: string | Tree };

@@ -1,8 +1,11 @@
 import { act, render, screen } from '@testing-library/react';
+import { lazy, Suspense } from 'react';
 import { afterEach, describe, expect, it, vi } from 'vitest';
 import { useTranslations } from 'use-intl';
 import { I18nProvider, useLanguage } from './i18n-provider';
 import type { LanguageCode } from './languages';
+import { loadScreenMessages } from './screen-messages';
+import { addAllScreenMessages, forgetScreenMessages } from './testing';
 
 // The Greek catalog arrives only when the test lets it: a slow load that a later choice must not be overtaken by.
 let releaseGreek: () => void = () => {};
@@ -60,5 +63,35 @@ describe('catalogs that load on demand', () => {
     );
     expect(text()).toBe('Welcome back');
     expect(await screen.findByText('Que bom ver você de novo')).toBeInTheDocument();
+  });
+});
+
+describe('a screen that brings its words', () => {
+  afterEach(addAllScreenMessages);
+
+  it('draws its words from its first frame: they are in the catalog before the screen renders', async () => {
+    forgetScreenMessages();
+    const drawn: string[] = [];
+    function Title() {
+      const t = useTranslations('history');
+      drawn.push(t('title'));
+      return <h1>{t('title')}</h1>;
+    }
+    // As the routes load a screen: its code and its words together.
+    const Screen = lazy(() =>
+      Promise.all([Promise.resolve({ default: Title }), loadScreenMessages('history')]).then(([m]) => m),
+    );
+    const warn = vi.spyOn(console, 'warn').mockImplementation(() => {});
+    render(
+      <I18nProvider initialLanguage="en">
+        <Suspense fallback={null}>
+          <Screen />
+        </Suspense>
+      </I18nProvider>,
+    );
+    expect(await screen.findByRole('heading', { name: 'Meetings' })).toBeInTheDocument();
+    expect(new Set(drawn)).toEqual(new Set(['Meetings']));
+    expect(warn).not.toHaveBeenCalled();
+    warn.mockRestore();
   });
 });

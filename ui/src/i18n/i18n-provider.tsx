@@ -1,6 +1,7 @@
 import { createContext, useCallback, useContext, useEffect, useLayoutEffect, useMemo, useRef, useState, type ReactNode } from 'react';
 import { IntlProvider } from 'use-intl';
 import { LANGUAGE_STORAGE_KEY, loadCatalog, loadedCatalog, messagesFor, storedLanguage, type LanguageCode } from './languages';
+import { useEnglishMessages } from './screen-messages';
 
 interface LanguageContextValue {
   language: LanguageCode;
@@ -52,9 +53,12 @@ export function I18nProvider({ children, initialLanguage }: { children: ReactNod
       live = false;
     };
   }, [catalogReady, language]);
-  // messagesFor reads the loaded-catalog cache, which catalogReady follows: a new catalog means new messages.
+  // A screen's English words arrive with its code, before it renders (see screen-messages.ts).
+  const english = useEnglishMessages();
+  // messagesFor reads the loaded-catalog cache, which catalogReady follows, and the English catalog: a new catalog
+  // or a screen's words mean new messages.
   // eslint-disable-next-line react-hooks/exhaustive-deps
-  const messages = useMemo(() => messagesFor(language), [language, catalogReady]);
+  const messages = useMemo(() => messagesFor(language), [language, catalogReady, english]);
   const value = useMemo(() => ({ language, setLanguage }), [language, setLanguage]);
   // The document's language drives hyphenation and capitals (Greek drops its accents in upper case), so it must be
   // in place before the texts of a new language are painted; start-up sets it before the first render.

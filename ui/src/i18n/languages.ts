@@ -1,5 +1,6 @@
 import { en } from './catalogs/en';
 import type { Translation } from './catalogs/translation';
+import { englishMessages, type Tree } from './screen-messages';
 
 export type LanguageCode = 'en' | 'es' | 'it' | 'el' | 'pt';
 
@@ -68,11 +69,14 @@ export function storedLanguage(): LanguageCode {
   }
 }
 
-export type Tree = { [key: string]: string | Tree };
+export type { Tree };
 
-/** The catalog of a language with English filled in for every key it lacks; English alone until it has loaded. */
+/**
+ * The catalog of a language with English filled in for every key it lacks; English alone until it has loaded. The
+ * English holds the words of the screens loaded so far (see screen-messages.ts).
+ */
 export function messagesFor(code: LanguageCode): Tree {
-  return withFallback((loadedCatalogs[code] ?? {}) as Tree);
+  return withFallback((loadedCatalogs[code] ?? {}) as Tree, englishMessages());
 }
 
 /** A group of messages, not a message: a message compiled at build time is an array. */
@@ -81,7 +85,7 @@ function isGroup(value: unknown): value is Tree {
 }
 
 /** `messages` laid over English, key by key. */
-export function withFallback(messages: Tree, fallback: Tree = en as unknown as Tree): Tree {
+export function withFallback(messages: Tree, fallback: Tree = englishMessages()): Tree {
   const out: Tree = { ...fallback };
   for (const [key, value] of Object.entries(messages)) {
     const base = fallback[key];

@@ -4,7 +4,7 @@ import { parse, TYPE, type MessageFormatElement } from '@formatjs/icu-messagefor
 import { IntlMessageFormat } from 'intl-messageformat';
 import { describe, expect, it } from 'vitest';
 import { el } from './catalogs/el';
-import { en } from './catalogs/en';
+import { englishMessages } from './screen-messages';
 import { es } from './catalogs/es';
 import { it as itCatalog } from './catalogs/it';
 import { pt } from './catalogs/pt';
@@ -44,7 +44,7 @@ const formatters = {
 const flat = (value: unknown) => (Array.isArray(value) ? value.join('') : String(value));
 
 describe('messages compiled at build time', () => {
-  describe.each(Object.entries({ en, es, it: itCatalog, el, pt }))('%s', (locale, catalog) => {
+  describe.each(Object.entries({ en: englishMessages(), es, it: itCatalog, el, pt }))('%s', (locale, catalog) => {
     it('read exactly as the parser reads them, for every message and for one, few and many', () => {
       const differences: string[] = [];
       for (const [key, message] of flatten(catalog as unknown as Tree)) {

@@ -1,11 +1,12 @@
-import { summaryEn } from './summary/en';
-import { historyEn } from './history/en';
-import { postCallEn } from './post-call/en';
-import { widgetEn } from './widget/en';
+import type { summaryEn } from './summary/en';
+import type { historyEn } from './history/en';
+import type { postCallEn } from './post-call/en';
+import type { widgetEn } from './widget/en';
 
 /**
  * The English catalog: the reference for every other language (same keys) and the fallback for any key a
- * language lacks. ICU message syntax; keys are grouped by screen.
+ * language lacks. ICU message syntax; keys are grouped by screen. The words of the meetings list, the widget and the
+ * post-call and summary tabs are in their own files and join this catalog when their screen loads.
  */
 export const en = {
   app: {
@@ -154,8 +155,6 @@ export const en = {
     /** Under the e-mail otherwise; {allocated, number} is the month's allowance. */
     minutesUsage: '{remaining, number} of {allocated, number} min left',
   },
-  history: historyEn,
-  widget: widgetEn,
   updater: {
     checkForUpdates: 'Check for updates',
     upToDate: "You're on the latest version",
@@ -336,8 +335,6 @@ export const en = {
       /** Accessible name of one of the user's questions in the thread. */
       question: 'Your question',
     },
-    summary: summaryEn,
-    postCall: postCallEn,
     connection: {
       /** Shown while a live stream is retried after a failure. */
       reconnecting: 'The live connection was interrupted. Reconnecting…',
@@ -347,5 +344,12 @@ export const en = {
   },
 };
 
-/** The shape every catalog follows. */
-export type Messages = typeof en;
+/**
+ * The shape every catalog follows: the words above, and those of the screens that load with their screen in English
+ * (see screen-messages.ts), at the same places in every language.
+ */
+export type Messages = typeof en & {
+  history: typeof historyEn;
+  widget: typeof widgetEn;
+  liveSession: { summary: typeof summaryEn; postCall: typeof postCallEn };
+};

@@ -3,6 +3,7 @@ import { useQuery } from '@tanstack/react-query';
 import { lazy, Suspense, useCallback, useEffect, useMemo, useReducer, useState } from 'react';
 import { useLocation, useNavigate, useParams, useSearchParams } from 'react-router-dom';
 import { useTranslations } from 'use-intl';
+import { loadScreenMessages } from '../../i18n';
 import { track } from '../../analytics';
 import {
   activeSessionOptions,
@@ -41,10 +42,14 @@ import { coachingConnection, transcriptAvailability, type CoachingConnection } f
 import { useAnnouncement } from './use-announcement';
 import { useLiveTab } from './use-live-tab';
 
-// The post-call and summary tabs load the first time one is shown: a live call never needs their code, nor the
-// session review's.
-const PostCallTab = lazy(() => import('../../post-call').then((m) => ({ default: m.PostCallTab })));
-const SummaryTab = lazy(() => import('./summary-tab').then((m) => ({ default: m.SummaryTab })));
+// The post-call and summary tabs load the first time one is shown, with their words: a live call never needs their
+// code, nor the session review's.
+const PostCallTab = lazy(() =>
+  Promise.all([import('../../post-call'), loadScreenMessages('postCall')]).then(([m]) => ({ default: m.PostCallTab })),
+);
+const SummaryTab = lazy(() =>
+  Promise.all([import('./summary-tab'), loadScreenMessages('summary')]).then(([m]) => ({ default: m.SummaryTab })),
+);
 
 type MeetingAction =
   | { type: 'context'; context: SessionContext; nowMs: number }
