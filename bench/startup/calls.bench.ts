@@ -36,8 +36,9 @@ const HEAP = process.env.BENCH_HEAP === '1';
 // With BENCH_HEAP=1, BENCH_HEAP_SNAPSHOT=1 also saves the collected heap at each figure to bench/results, for
 // `node bench/support/heap-diff.mjs A B` to say what a call left behind.
 const SNAPSHOT = process.env.BENCH_HEAP_SNAPSHOT === '1';
-// BENCH_PRESSURE=1 adds a last figure after the engine is told that memory is short (as the system would tell it),
-// which makes it drop its caches and collect every page's heap: what goes then was cache, what stays is held.
+// BENCH_PRESSURE=1 tells the engine that memory is short before each figure, as a system low on memory would tell
+// it; it then drops its caches, collects every page's heap and hands freed memory back, so that each figure is what
+// the program holds rather than what the engine keeps while memory is plentiful.
 const PRESSURE = process.env.BENCH_PRESSURE === '1';
 
 async function heapOf(page: Page, label: string): Promise<Heap> {
@@ -79,6 +80,12 @@ test('memory after calls, against the signed-in idle figure', async () => {
     await sleep(SETTLE_MS);
     const pid = halvern.process!.child.pid!;
     const measure = async (when: string) => {
+      if (PRESSURE) {
+        const cdp = await main.context().newCDPSession(main);
+        await cdp.send('Memory.simulatePressureNotification', { level: 'critical' });
+        await cdp.detach();
+        await sleep(3000);
+      }
       const processes = pssByProcess(pid);
       const byKind: Record<string, number> = {};
       for (const p of processes) byKind[p.kind] = (byKind[p.kind] ?? 0) + p.mb;
@@ -104,13 +111,6 @@ test('memory after calls, against the signed-in idle figure', async () => {
       await sleep(SETTLE_MS);
       await measure(`after call ${call}`);
       console.log(`${rows.at(-1)!.when}: ${rows.at(-1)!.pssMb.toFixed(0)} MB  load ${os.loadavg()[0].toFixed(2)}`);
-    }
-    if (PRESSURE) {
-      const cdp = await main.context().newCDPSession(main);
-      await cdp.send('Memory.simulatePressureNotification', { level: 'critical' });
-      await cdp.detach();
-      await sleep(SETTLE_MS);
-      await measure('after memory pressure');
     }
   } finally {
     await halvern.dispose();
