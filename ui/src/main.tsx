@@ -3,7 +3,7 @@ import { StrictMode } from 'react';
 import { createRoot } from 'react-dom/client';
 import { initAnalytics } from './analytics';
 import { createQueryClient } from './api';
-import { App, askForStartRoute, preloadLiveScreen } from './app';
+import { App, askForStartRoute, preloadFirstScreen, preloadWidgetWords } from './app';
 import { exposeHostOnWindow } from './host';
 import { loadCatalog, storedLanguage } from './i18n';
 
@@ -19,10 +19,9 @@ async function start(): Promise<void> {
   }
   exposeHostOnWindow();
   // The main page starts at "/": whether the program was started from a link to a meeting is asked now, beside the
-  // sign-in check, and the live page's code loads meanwhile when it was.
-  if (window.location.pathname === '/') {
-    void askForStartRoute().then((route) => route && preloadLiveScreen());
-  }
+  // sign-in check, and what the first screen needs loads meanwhile.
+  if (window.location.pathname === '/') void askForStartRoute().then(preloadFirstScreen);
+  else if (window.location.pathname.startsWith('/widget/')) preloadWidgetWords();
   initAnalytics();
   const queryClient = createQueryClient();
   await catalog;

@@ -39,9 +39,19 @@ const MeetingsPage = lazyScreen(() =>
 const loadLiveScreen = () => import('../live/live-screen').then((m) => m.LiveSessionPage);
 const LiveSessionPage = lazyScreen(loadLiveScreen);
 
-/** Starts loading the live page's code ahead of its route (a start from a link to a meeting). */
-export function preloadLiveScreen(): void {
-  loadLiveScreen().catch(() => undefined);
+/**
+ * What the main page loads while the sign-in check runs, for the screen it will show first: the live page's code
+ * for a start from a link to a meeting, else the meetings list's words. Words that arrived only with the list would
+ * redraw every text already on the page (the whole frame) once more; now they come while a spinner is all there is.
+ */
+export function preloadFirstScreen(startRoute: string | null): void {
+  const load = startRoute ? loadLiveScreen() : loadScreenMessages('history');
+  load.catch(() => undefined);
+}
+
+/** The widget window's words, likewise, while its page starts. */
+export function preloadWidgetWords(): void {
+  loadScreenMessages('widget').catch(() => undefined);
 }
 
 /** Loads the code of every screen now (tests, whose module loading is slow enough to outlast their waits). */
