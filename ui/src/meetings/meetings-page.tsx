@@ -12,7 +12,7 @@ import { createRowFilter, type DateRange, statusChoices } from './logic/filter';
 import { pageOf } from './logic/page';
 import { prepareRows } from './logic/rows';
 import { deletableIds, headerCheckbox, isSelectable, toggleAll } from './logic/selection';
-import { type DisplayRow, nextSort, type Sort, sortAndGroup, type SortKey } from './logic/sort';
+import { type DisplayRow, groupLabeller, nextSort, orderRows, type Sort, type SortKey } from './logic/sort';
 import { isLiveStatus } from './logic/status';
 import { MeetingsTable } from './meetings-table';
 import { MeetingsFilters } from './meetings-filters';
@@ -85,14 +85,18 @@ function MeetingsScreen() {
 
   const prepared = useMemo(() => prepareRows(history.data?.sessions), [history.data]);
   const choices = useMemo(() => statusChoices(prepared), [prepared]);
-  // A search typed key by key narrows the last result rather than the whole history.
+  const anyScheduled = useMemo(() => prepared.some((r) => r.row.botStatus === 'scheduled'), [prepared]);
+  // The whole history is put in order once per list, sort and minute; the filters keep that order, and only the
+  // page's rows are labelled with their groups. A search typed key by key narrows the last result rather than the
+  // whole history.
+  const ordered = useMemo(() => orderRows(prepared, sort, now), [prepared, sort, now]);
   const [filterRows] = useState(createRowFilter);
   const filtered = useMemo(
-    () => filterRows(prepared, { status, dateRange, search }, now),
-    [filterRows, prepared, status, dateRange, search, now],
+    () => filterRows(ordered, { status, dateRange, search }, now),
+    [filterRows, ordered, status, dateRange, search, now],
   );
-  const sorted = useMemo(() => sortAndGroup(filtered, sort, now), [filtered, sort, now]);
-  const shown = useMemo(() => pageOf(sorted, page, pageSize), [sorted, page, pageSize]);
+  const label = useMemo(() => groupLabeller(filtered, sort, now), [filtered, sort, now]);
+  const shown = useMemo(() => pageOf(filtered, page, pageSize, label), [filtered, page, pageSize, label]);
   const pageRows = useMemo(() => shown.items.filter((i) => i.kind === 'row').map((i) => i.row), [shown]);
   const toDelete = useMemo(() => deletableIds(prepared, selected, now), [prepared, selected, now]);
 
@@ -221,7 +225,7 @@ function MeetingsScreen() {
     // eslint-disable-next-line react-hooks/exhaustive-deps
     [loaded, total, choices, status, onStatus, onSearch, dateRange, onDateRange],
   );
-  const showScheduleHint = loaded && total > 0 && !prepared.some((r) => r.row.botStatus === 'scheduled');
+  const showScheduleHint = loaded && total > 0 && !anyScheduled;
 
   let body;
   if (history.status === 'error') {
