@@ -1,6 +1,6 @@
 import { Badge, Button, Group, Loader, Table, Text, UnstyledButton } from '@mantine/core';
 import { IconChevronDown, IconChevronUp, IconExternalLink, IconSelector } from '@tabler/icons-react';
-import { type CSSProperties, memo, type ReactNode, useCallback } from 'react';
+import { type CSSProperties, memo, type ReactNode, useCallback, useLayoutEffect, useRef } from 'react';
 import { useTranslations } from 'use-intl';
 import { avatarColour, avatarLetter } from './logic/avatar';
 import { formatDate, formatGroupDay, formatTime } from './logic/format';
@@ -189,6 +189,8 @@ const TableHead = memo(function TableHead({
 });
 
 interface RowProps extends RowActions {
+  /** The key of the table line that draws the row (see `useLineKeys`). */
+  line: string;
   row: DisplayRow;
   /** Upcoming, with no heading on the page naming its day: the day shows over the time. */
   withDay: boolean;
@@ -215,6 +217,7 @@ function sameRowProps(a: RowProps, b: RowProps): boolean {
  * does not redraw it.
  */
 const MeetingRowView = memo(function MeetingRowView({
+  line,
   row,
   withDay,
   selectable,
@@ -246,7 +249,13 @@ const MeetingRowView = memo(function MeetingRowView({
   }
 
   return (
-    <tr className={`${ROW} ${classes.row}`} {...ROW_ATTRIBUTES} data-look={look.row} data-selected={selected || undefined}>
+    <tr
+      className={`${ROW} ${classes.row}`}
+      {...ROW_ATTRIBUTES}
+      data-line={line}
+      data-look={look.row}
+      data-selected={selected || undefined}
+    >
       <td className={`${CELL} ${classes.fit} ${classes.check}`}>
         <PlainCheckbox
           checked={selected}
@@ -328,10 +337,44 @@ const MeetingRowView = memo(function MeetingRowView({
   );
 }, sameRowProps);
 
-/** The row's id as its key; a row the service sent without one (or twice) still gets a key of its own. */
-function rowKey(row: DisplayRow, index: number): string {
-  const id = row.row.botId;
-  return typeof id === 'string' && id !== '' ? `${id}` : `#${index}`;
+/** Each row's id; a row the service sent without one (or twice) still gets a name of its own. */
+function rowNames(rows: readonly DisplayRow[]): string[] {
+  const seen = new Set<string>();
+  return rows.map((row, index) => {
+    const id = row.row.botId;
+    const name = typeof id === 'string' && id !== '' && !seen.has(id) ? id : `#${index}`;
+    seen.add(name);
+    return name;
+  });
+}
+
+/**
+ * The key of each row's line in the table. A row that stays on the page keeps its line; a row that comes onto the
+ * page takes the line of one that left, and the line is drawn over with the new meeting instead of being built
+ * afresh: each key of a search on a big history brings a new page, and building twenty lines (and styling their
+ * elements) cost more than everything else it did. While the keyboard focus is on a line, lines are not handed on:
+ * a line handed on moves the lines after it in the table, and a line taken out and put back loses the focus (a poll
+ * must leave the focus where it is), and the focused line itself must not turn into another meeting under it.
+ */
+function useLineKeys(names: readonly string[]): string[] {
+  const committed = useRef<{ lines: ReadonlyMap<string, string>; next: number }>({ lines: new Map(), next: 0 });
+  const before = committed.current.lines;
+  const free: string[] = [];
+  if (!document.activeElement?.closest('tr[data-line]')) {
+    const wanted = new Set(names);
+    for (const [name, line] of before) if (!wanted.has(name)) free.push(line);
+  }
+  let next = committed.current.next;
+  const lines = new Map<string, string>();
+  const keys = names.map((name) => {
+    const line = before.get(name) ?? free.shift() ?? `line-${next++}`;
+    lines.set(name, line);
+    return line;
+  });
+  useLayoutEffect(() => {
+    committed.current = { lines, next };
+  });
+  return keys;
 }
 
 export interface MeetingsTableProps extends RowActions {
@@ -359,6 +402,9 @@ export const MeetingsTable = memo(function MeetingsTable({
 }: MeetingsTableProps) {
   const t = useTranslations('history');
   const untitled = t('untitledMeeting');
+  const rows = items.flatMap((item) => (item.kind === 'row' || !item.row.group ? [item.row] : []));
+  const lines = useLineKeys(rowNames(rows));
+  let at = 0;
   return (
     <Table striped highlightOnHover highlightOnHoverColor="var(--halvern-row-hover)" stickyHeader miw={520} verticalSpacing={8} className={classes.table}>
       <TableHead
@@ -379,12 +425,13 @@ export const MeetingsTable = memo(function MeetingsTable({
             </Table.Td>
           </Table.Tr>
         ) : (
-          items.map((item, index) =>
-            item.kind === 'heading' && item.row.group ? (
-              <GroupHeading key={`h:${index}`} label={item.row.group} />
-            ) : (
+          items.map((item, index) => {
+            if (item.kind === 'heading' && item.row.group) return <GroupHeading key={`h:${index}`} label={item.row.group} />;
+            const line = lines[at++];
+            return (
               <MeetingRowView
-                key={rowKey(item.row, index)}
+                key={line}
+                line={line}
                 row={item.row}
                 withDay={item.kind === 'row' && item.withDay}
                 selectable={isSelectable(item.row)}
@@ -393,8 +440,8 @@ export const MeetingsTable = memo(function MeetingsTable({
                 untitled={untitled}
                 {...actions}
               />
-            ),
-          )
+            );
+          })
         )}
       </Table.Tbody>
     </Table>
