@@ -4,6 +4,7 @@ import { type CSSProperties, memo, type ReactNode, useCallback, useLayoutEffect,
 import { useTranslations } from 'use-intl';
 import { avatarColour, avatarLetter } from './logic/avatar';
 import { formatDate, formatGroupDay, formatTime } from './logic/format';
+import { assignLines, type Lines, NO_LINES } from './logic/lines';
 import type { PageItem } from './logic/page';
 import type { HeaderCheckbox } from './logic/selection';
 import type { DisplayRow, GroupLabel, Sort, SortKey } from './logic/sort';
@@ -357,24 +358,12 @@ function rowNames(rows: readonly DisplayRow[]): string[] {
  * must leave the focus where it is), and the focused line itself must not turn into another meeting under it.
  */
 function useLineKeys(names: readonly string[]): string[] {
-  const committed = useRef<{ lines: ReadonlyMap<string, string>; next: number }>({ lines: new Map(), next: 0 });
-  const before = committed.current.lines;
-  const free: string[] = [];
-  if (!document.activeElement?.closest('tr[data-line]')) {
-    const wanted = new Set(names);
-    for (const [name, line] of before) if (!wanted.has(name)) free.push(line);
-  }
-  let next = committed.current.next;
-  const lines = new Map<string, string>();
-  const keys = names.map((name) => {
-    const line = before.get(name) ?? free.shift() ?? `line-${next++}`;
-    lines.set(name, line);
-    return line;
-  });
+  const committed = useRef<Lines>(NO_LINES);
+  const assigned = assignLines(committed.current, names, !document.activeElement?.closest('tr[data-line]'));
   useLayoutEffect(() => {
-    committed.current = { lines, next };
+    committed.current = assigned;
   });
-  return keys;
+  return assigned.lines.map(([, line]) => line);
 }
 
 export interface MeetingsTableProps extends RowActions {
