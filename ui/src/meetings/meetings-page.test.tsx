@@ -223,8 +223,21 @@ describe('MeetingsPage', { timeout: 30_000 }, () => {
     });
 
     it('keeps the focus on its meeting across a poll, and lets it go with a meeting that left', async () => {
+      // Times on whole days around today, so that the group headings are the same at any hour.
+      const day = (offset: number, hour: number) => {
+        const d = new Date();
+        return new Date(d.getFullYear(), d.getMonth(), d.getDate() + offset, hour).toISOString();
+      };
+      const past = (botId: string, title: string, offset: number, hour: number) =>
+        meeting({ botId, title, startAt: day(offset, hour), endAt: day(offset, hour + 1) });
+      const tomorrow = meeting({ botId: 'b-tomorrow', title: 'Demo — Pied Piper', botStatus: 'scheduled', startAt: day(1, 10) });
+      const yesterday = past('b-globex', 'Product demo — Globex', -2, 10);
+      const focused = past('b-initech', 'Follow-up — Initech', -4, 10);
+      const older = past('b-wayne', 'QBR — Wayne', -10, 10);
+      const undated = meeting({ botId: 'b-undated', title: 'Notes', startAt: null });
+      history = () => json({ sessions: [tomorrow, yesterday, focused, older, undated] });
       const queryClient = renderPage();
-      await screen.findByText('Product demo — Globex');
+      await screen.findByText('Follow-up — Initech');
       const poll = async (rows: MeetingRow[]) => {
         history = () => json({ sessions: rows });
         await act(() => queryClient.refetchQueries({ queryKey: ['live-session', 'history'] }));
@@ -237,9 +250,10 @@ describe('MeetingsPage', { timeout: 30_000 }, () => {
       const observer = new MutationObserver((records) => records.forEach((r) => takenOut.push(...r.removedNodes)));
       observer.observe(focusedRow.parentElement as HTMLElement, { childList: true });
 
-      // A new meeting on top, and one gone from below: the focused row stays where it is, focused.
-      const newer = meeting({ botId: 'b-newer', title: 'Kick-off — Hooli', startAt: ago(2 * HOUR), endAt: ago(HOUR) });
-      await poll([newer, ...ROWS.filter((r) => r.botId !== 'b-odd')]);
+      // A new meeting above, yesterday, and one gone from below: yesterday and two days ago now have headings, and
+      // the focused meeting's day joins "Past". The focused row stays where it is, focused.
+      const newer = past('b-newer', 'Kick-off — Hooli', -1, 15);
+      await poll([tomorrow, newer, yesterday, focused, older]);
       await screen.findByText('Kick-off — Hooli');
       expect(view()).toHaveFocus();
       expect(rowOf('Follow-up — Initech')).toBe(focusedRow);
@@ -247,8 +261,8 @@ describe('MeetingsPage', { timeout: 30_000 }, () => {
       observer.disconnect();
 
       // The focused meeting leaves as another comes in its place: the newcomer does not inherit the focused line.
-      const other = meeting({ botId: 'b-other', title: 'Pricing — Stark', startAt: ago(70 * HOUR), endAt: ago(69 * HOUR) });
-      await poll([newer, other, ...ROWS.filter((r) => r.botId !== 'b-odd' && r.botId !== 'b-initech')]);
+      const other = past('b-other', 'Pricing — Stark', -4, 11);
+      await poll([tomorrow, newer, yesterday, other, older]);
       await screen.findByText('Pricing — Stark');
       expect(screen.queryByText('Follow-up — Initech')).not.toBeInTheDocument();
       expect(rowOf('Pricing — Stark')).not.toContainElement(document.activeElement as HTMLElement);

@@ -1,6 +1,6 @@
 import { Badge, Button, Group, Loader, Table, Text, UnstyledButton } from '@mantine/core';
 import { IconChevronDown, IconChevronUp, IconExternalLink, IconSelector } from '@tabler/icons-react';
-import { type CSSProperties, memo, type ReactNode, useCallback, useLayoutEffect, useRef } from 'react';
+import { type CSSProperties, Fragment, memo, type ReactNode, useCallback, useLayoutEffect, useRef } from 'react';
 import { useTranslations } from 'use-intl';
 import { avatarColour, avatarLetter } from './logic/avatar';
 import { formatDate, formatGroupDay, formatTime } from './logic/format';
@@ -391,7 +391,7 @@ export const MeetingsTable = memo(function MeetingsTable({
 }: MeetingsTableProps) {
   const t = useTranslations('history');
   const untitled = t('untitledMeeting');
-  const rows = items.flatMap((item) => (item.kind === 'row' || !item.row.group ? [item.row] : []));
+  const rows = items.flatMap((item) => (item.kind === 'row' ? [item.row] : []));
   const lines = useLineKeys(rowNames(rows));
   let at = 0;
   return (
@@ -415,20 +415,26 @@ export const MeetingsTable = memo(function MeetingsTable({
           </Table.Tr>
         ) : (
           items.map((item, index) => {
-            if (item.kind === 'heading' && item.row.group) return <GroupHeading key={`h:${index}`} label={item.row.group} />;
+            if (item.kind === 'heading') return null;
+            // A group's heading goes with the line under it: headings keyed on their own would shift with every
+            // row added above them, and the lines between would be moved (losing the focus) to follow them.
+            const above = items[index - 1];
+            const heading = above?.kind === 'heading' ? above.row.group : null;
             const line = lines[at++];
             return (
-              <MeetingRowView
-                key={line}
-                line={line}
-                row={item.row}
-                withDay={item.kind === 'row' && item.withDay}
-                selectable={isSelectable(item.row)}
-                selected={isSelected(item.row.row.botId)}
-                opening={openingId !== null && openingId === item.row.row.calendarEventId}
-                untitled={untitled}
-                {...actions}
-              />
+              <Fragment key={line}>
+                {heading ? <GroupHeading label={heading} /> : null}
+                <MeetingRowView
+                  line={line}
+                  row={item.row}
+                  withDay={item.withDay}
+                  selectable={isSelectable(item.row)}
+                  selected={isSelected(item.row.row.botId)}
+                  opening={openingId !== null && openingId === item.row.row.calendarEventId}
+                  untitled={untitled}
+                  {...actions}
+                />
+              </Fragment>
             );
           })
         )}
