@@ -1,5 +1,5 @@
 import { queryOptions } from '@tanstack/react-query';
-import { apiJson } from './api-request';
+import { apiJson, apiRequest } from './api-request';
 import { liveSessionPath } from './meeting-id';
 import type {
   ActiveSessionResponse,
@@ -62,10 +62,26 @@ export function activeSessionOptions(orgId: string | null, pollMs = 15 * SECOND)
   });
 }
 
+// The last history answer, as sent and as read.
+let lastHistory: { path: string; text: string; data: HistoryResponse } | null = null;
+
+/**
+ * The history, polled every 15 s, can hold thousands of meetings. An answer that is the same text as the last one
+ * hands back the last one's data: the cache then keeps what it has at once, where reading the text again and
+ * comparing every row with the cached one blocked the page for tens of milliseconds on each poll of a big history.
+ */
+async function fetchHistory(path: string): Promise<HistoryResponse> {
+  const text = await (await apiRequest(path)).text();
+  if (lastHistory !== null && lastHistory.path === path && lastHistory.text === text) return lastHistory.data;
+  const data = JSON.parse(text) as HistoryResponse;
+  lastHistory = { path, text, data };
+  return data;
+}
+
 export function historyOptions(orgId: string | null) {
   return queryOptions({
     queryKey: ['live-session', 'history', orgId],
-    queryFn: () => get<HistoryResponse>(`/live-session/history?organizationId=${orgId}`),
+    queryFn: () => fetchHistory(`/live-session/history?organizationId=${orgId}`),
     enabled: orgId !== null,
     staleTime: 30 * SECOND,
     refetchInterval: 15 * SECOND,
