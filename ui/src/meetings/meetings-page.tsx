@@ -1,7 +1,7 @@
 import { Paper, Stack } from '@mantine/core';
 import { notifications } from '@mantine/notifications';
 import { useMutation, useQuery, useQueryClient } from '@tanstack/react-query';
-import { lazy, Suspense, useCallback, useEffect, useLayoutEffect, useMemo, useRef, useState } from 'react';
+import { lazy, memo, Suspense, useCallback, useEffect, useLayoutEffect, useMemo, useRef, useState } from 'react';
 import { useNavigate } from 'react-router-dom';
 import { useTranslations } from 'use-intl';
 import { activeSessionOptions, deleteHistoryEntries, historyOptions } from '../api';
@@ -46,6 +46,18 @@ function useActiveSessionRecorder(orgId: string | null, ready: boolean, fallback
 }
 
 /**
+ * What the screen does for the page around it: the window's title and the live meeting's record. Apart, so that a
+ * search, which draws the screen again on each key, does not word the title and read the live meeting again.
+ */
+const ScreenRecords = memo(function ScreenRecords({ orgId, ready }: { orgId: string | null; ready: boolean }) {
+  const t = useTranslations('history');
+  const tBadge = useTranslations('liveSessionBadge');
+  useDocumentTitle(t('title'));
+  useActiveSessionRecorder(orgId, ready, tBadge('fallbackTitle'));
+  return null;
+});
+
+/**
  * The meetings of the selected workspace: upcoming, live and past, with filters, sorting by date or name, paging,
  * deletion of past meetings, and the way into live coaching and the widget. A workspace change lands here again
  * (the route stays the same), so the screen starts afresh for the new workspace: filters, page and selection
@@ -63,9 +75,6 @@ function MeetingsScreen() {
   const queryClient = useQueryClient();
   const { orgId, ready } = useReadsReady();
   const now = useMinuteClock();
-  useDocumentTitle(t('title'));
-
-  useActiveSessionRecorder(orgId, ready, tBadge('fallbackTitle'));
   // Only data, status and error are read, so a poll that brings the same rows (kept identical by the cache's
   // structural sharing) does not render this screen at all.
   const history = useQuery({ ...historyOptions(orgId), enabled: ready });
@@ -264,6 +273,7 @@ function MeetingsScreen() {
 
   return (
     <Stack h="100%" gap="md" px="xl" py="lg" miw={0}>
+      <ScreenRecords orgId={orgId} ready={ready} />
       <MeetingsHeader
         count={loaded ? total : null}
         showScheduleHint={showScheduleHint}
