@@ -37,7 +37,9 @@ async function firstPaint(page: Page): Promise<number> {
     // Where the reload's time went: the document, the history's request (asked, answered in full), the rows' frame.
     const phases = await page.evaluate(() => {
       const nav = performance.getEntriesByType('navigation')[0] as PerformanceNavigationTiming;
-      const list = performance.getEntriesByType('resource').find((e) => e.name.includes('/live-session/history'));
+      const list = performance
+        .getEntriesByType('resource')
+        .find((e) => e.name.includes('/live-session/history')) as PerformanceResourceTiming | undefined;
       return { document: nav.domInteractive, listAsked: list?.startTime ?? NaN, listAnswered: list?.responseEnd ?? NaN };
     });
     console.log(`  reload: ${Object.entries(phases).map(([k, v]) => `${k} ${fmt(v)}`).join('  ')}  rows ${fmt(at)} ms`);
