@@ -3,6 +3,7 @@ import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { installFakeHost, uninstallFakeHost } from '../host/testing';
 import { authStore } from '../session';
 import { json, stubFetch, text } from '../testing';
+import type { HistoryResponse } from './types';
 import { historyOptions } from './endpoints';
 
 beforeEach(() => {
@@ -17,21 +18,29 @@ afterEach(() => {
 });
 
 describe('historyOptions', () => {
-  it('hands back the last answer’s data for the same text, and reads a changed or failed answer afresh', async () => {
-    let answer = () => json({ sessions: [{ botId: 'b-1', title: 'Demo' }] });
+  it('keeps the cached history for an answer with the same text, and the rows alike for a changed one', async () => {
+    const rows = [
+      { botId: 'b-1', title: 'Demo' },
+      { botId: 'b-2', title: 'Pricing' },
+    ];
+    let answer = () => json({ sessions: rows });
     stubFetch(() => answer());
-    const read = (orgId: string) => new QueryClient().fetchQuery(historyOptions(orgId));
+    const client = new QueryClient({ defaultOptions: { queries: { retry: false } } });
+    const poll = (orgId = 'org-1') => client.fetchQuery({ ...historyOptions(orgId), staleTime: 0 }) as Promise<HistoryResponse>;
 
-    const first = await read('org-1');
-    expect(await read('org-1')).toBe(first);
-    // Another workspace's answer is its own, even when the text is the same.
-    expect(await read('org-2')).not.toBe(first);
+    const first = await poll();
+    expect(await poll()).toBe(first);
+    // Another workspace's history is its own, even when the text is the same.
+    expect(await poll('org-2')).not.toBe(first);
 
-    answer = () => json({ sessions: [{ botId: 'b-1', title: 'Demo, renamed' }] });
-    expect(await read('org-1')).toEqual({ sessions: [{ botId: 'b-1', title: 'Demo, renamed' }] });
+    answer = () => json({ sessions: [rows[0], { ...rows[1], title: 'Pricing, renamed' }] });
+    const changed = await poll();
+    expect(changed.sessions).toEqual([rows[0], { ...rows[1], title: 'Pricing, renamed' }]);
+    expect(changed.sessions?.[0]).toBe(first.sessions?.[0]);
+    // The history the cache now holds is the one a further same answer keeps.
+    expect(await poll()).toBe(changed);
+
     answer = () => text('busy', 503);
-    await expect(new QueryClient({ defaultOptions: { queries: { retry: false } } }).fetchQuery(historyOptions('org-1'))).rejects.toThrow(
-      'API 503',
-    );
+    await expect(poll()).rejects.toThrow('API 503');
   });
 });
