@@ -32,7 +32,19 @@ async function firstPaint(page: Page): Promise<number> {
     polling: 'raf',
     timeout: 60_000,
   });
-  return (await handle.jsonValue()) as number;
+  const at = (await handle.jsonValue()) as number;
+  if (process.env.BENCH_PHASES === '1') {
+    // Where the reload's time went: the document, the history's request (asked, answered in full), the rows' frame.
+    const phases = await page.evaluate(() => {
+      const nav = performance.getEntriesByType('navigation')[0] as PerformanceNavigationTiming;
+      const list = performance
+        .getEntriesByType('resource')
+        .find((e) => e.name.includes('/live-session/history')) as PerformanceResourceTiming | undefined;
+      return { document: nav.domInteractive, listAsked: list?.startTime ?? NaN, listAnswered: list?.responseEnd ?? NaN };
+    });
+    console.log(`  reload: ${Object.entries(phases).map(([k, v]) => `${k} ${fmt(v)}`).join('  ')}  rows ${fmt(at)} ms`);
+  }
+  return at;
 }
 
 async function keystrokes(page: Page): Promise<number[]> {
@@ -70,10 +82,11 @@ async function keystrokes(page: Page): Promise<number[]> {
   return out;
 }
 
-async function run(meetings: number) {
+async function run(meetings: number, program: string | null) {
   const display = await Display.start();
   const service = await DemoService.start(['--quiet']);
   const halvern = new Halvern(display, service);
+  if (program) halvern.useProgram(program);
   halvern.extraEnv.QTWEBENGINE_CHROMIUM_FLAGS = `--disable-gpu ${QUIET}`;
   try {
     await service.control('history/clear', { organizationId: 'org_northwind' });
@@ -83,6 +96,11 @@ async function run(meetings: number) {
     await main.locator(ROW).first().waitFor({ timeout: 60_000 });
     const paints = [await firstPaint(main), await firstPaint(main), await firstPaint(main)];
     if (process.env.BENCH_PROFILE === '1') await cpuProfiled(main, `history-${meetings}-paint`, async () => void (await firstPaint(main)));
+    if (process.env.BENCH_TRACE === '1') {
+      const reload = await Trace.start(main);
+      await firstPaint(main);
+      await reload.save(path.join(repoDir, 'bench', 'results', `history-${meetings}-paint.trace.json`));
+    }
     const trace = process.env.BENCH_TRACE === '1' ? await Trace.start(main) : null;
     let keys: number[] = [];
     if (process.env.BENCH_PROFILE === '1') await cpuProfiled(main, `history-${meetings}-keys`, async () => void (keys = await keystrokes(main)));
@@ -96,37 +114,71 @@ async function run(meetings: number) {
   }
 }
 
+type Result = { paint: number; paints: number[]; keys: number[] };
+
 test('a big history: keystroke to paint and first paint of the meetings list', async () => {
   const load0 = os.loadavg()[0];
-  const results: Record<string, Array<{ paint: number; paints: number[]; keys: number[] }>> = { big: [], small: [] };
+  // Another program file (BENCH_BASELINE) runs in the same rounds, alternating with the build's, for a before/after
+  // on one machine under one load.
+  const baseline = process.env.BENCH_BASELINE || null;
+  const programs: Array<{ name: string; file: string | null }> = baseline
+    ? [{ name: 'baseline', file: baseline }, { name: 'build', file: null }]
+    : [{ name: 'build', file: null }];
+  const results: Record<string, Record<'big' | 'small', Result[]>> = {};
+  for (const p of programs) results[p.name] = { big: [], small: [] };
   for (let round = 0; round < ROUNDS; round++) {
-    const order: Array<'big' | 'small'> = round % 2 ? ['small', 'big'] : ['big', 'small'];
-    for (const which of order) {
-      const r = await run(which === 'big' ? BIG : 20);
-      results[which].push(r);
-      console.log(
-        `round ${round + 1} ${which === 'big' ? BIG : 20} meetings: first paint ${fmt(r.paint)} ms, ` +
-          `keystroke p50 ${fmt(quantile(r.keys, 0.5))} p95 ${fmt(quantile(r.keys, 0.95))} ms (n ${r.keys.length})  load ${fmt(os.loadavg()[0], 2)}`,
-      );
+    const sizes: Array<'big' | 'small'> = round % 2 ? ['small', 'big'] : ['big', 'small'];
+    const order = round % 2 ? [...programs].reverse() : programs;
+    for (const which of sizes) {
+      for (const program of order) {
+        const r = await run(which === 'big' ? BIG : 20, program.file);
+        results[program.name][which].push(r);
+        console.log(
+          `round ${round + 1} ${program.name} ${which === 'big' ? BIG : 20} meetings: first paint ${fmt(r.paint)} ms, ` +
+            `keystroke p50 ${fmt(quantile(r.keys, 0.5))} p95 ${fmt(quantile(r.keys, 0.95))} ms (n ${r.keys.length})  load ${fmt(os.loadavg()[0], 2)}`,
+        );
+      }
     }
   }
-  const row = (which: 'big' | 'small') => {
-    const keys = results[which].flatMap((r) => r.keys);
-    return { paint: median(results[which].map((r) => r.paint)), p50: quantile(keys, 0.5), p95: quantile(keys, 0.95), n: keys.length };
+  const row = (runs: Result[]) => {
+    const keys = runs.flatMap((r) => r.keys);
+    const paints = runs.map((r) => r.paint);
+    return {
+      paint: median(paints),
+      paintRange: [Math.min(...paints), Math.max(...paints)],
+      p50: quantile(keys, 0.5),
+      p95: quantile(keys, 0.95),
+      p95s: runs.map((r) => quantile(r.keys, 0.95)),
+      n: keys.length,
+    };
   };
-  const big = row('big');
-  const small = row('small');
-  const lines = [
-    '',
-    `meetings | first paint after reload (median of ${ROUNDS} starts × 3) | keystroke to paint p50 | p95 | n`,
-    `${BIG} | ${fmt(big.paint)} ms | ${fmt(big.p50)} ms | ${fmt(big.p95)} ms | ${big.n}`,
-    `20 | ${fmt(small.paint)} ms | ${fmt(small.p50)} ms | ${fmt(small.p95)} ms | ${small.n}`,
-    `first paint ×${fmt(big.paint / small.paint, 2)} (aim ×1.2 at most); keystroke p95 aim < 50 ms; load ${fmt(load0, 2)} → ${fmt(os.loadavg()[0], 2)}`,
-  ];
+  const summary: Record<string, { big: ReturnType<typeof row>; small: ReturnType<typeof row> }> = {};
+  const lines = ['', `program | meetings | first paint after reload (median of ${ROUNDS} starts × 3; range) | keystroke to paint p50 | p95 (per start) | n`];
+  for (const p of programs) {
+    const big = row(results[p.name].big);
+    const small = row(results[p.name].small);
+    summary[p.name] = { big, small };
+    for (const [size, r] of [[BIG, big], [20, small]] as const) {
+      lines.push(
+        `${p.name} | ${size} | ${fmt(r.paint)} ms (${r.paintRange.map((v) => fmt(v)).join('–')}) | ${fmt(r.p50)} ms | ` +
+          `${fmt(r.p95)} ms (${r.p95s.map((v) => fmt(v)).join(', ')}) | ${r.n}`,
+      );
+    }
+    lines.push(`${p.name}: first paint ×${fmt(big.paint / small.paint, 2)} (aim ×1.2 at most); keystroke p95 aim < 50 ms`);
+  }
+  if (baseline) {
+    const [b, n] = [summary.baseline, summary.build];
+    lines.push(
+      `build / baseline: ${BIG} keystroke p50 ×${fmt(n.big.p50 / b.big.p50, 2)} p95 ×${fmt(n.big.p95 / b.big.p95, 2)}, ` +
+        `20 keystroke p95 ×${fmt(n.small.p95 / b.small.p95, 2)}, first paint ${BIG} ×${fmt(n.big.paint / b.big.paint, 2)} ` +
+        `20 ×${fmt(n.small.paint / b.small.paint, 2)}`,
+    );
+  }
+  lines.push(`load ${fmt(load0, 2)} → ${fmt(os.loadavg()[0], 2)}`);
   console.log(lines.join('\n'));
   const out = path.join(repoDir, 'bench', 'results');
   fs.mkdirSync(out, { recursive: true });
   const file = path.join(out, `history-${new Date().toISOString().replace(/[:.]/g, '-')}.json`);
-  fs.writeFileSync(file, JSON.stringify({ rounds: ROUNDS, meetings: BIG, big, small, results }, null, 2));
+  fs.writeFileSync(file, JSON.stringify({ rounds: ROUNDS, meetings: BIG, baseline, summary, results }, null, 2));
   console.log(`results: ${file}`);
 });

@@ -1,5 +1,5 @@
-import { queryOptions } from '@tanstack/react-query';
-import { apiJson } from './api-request';
+import { queryOptions, replaceEqualDeep } from '@tanstack/react-query';
+import { apiJson, apiRequest } from './api-request';
 import { liveSessionPath } from './meeting-id';
 import type {
   ActiveSessionResponse,
@@ -62,10 +62,30 @@ export function activeSessionOptions(orgId: string | null, pollMs = 15 * SECOND)
   });
 }
 
+// The text each cached history was read from, for as long as the cache keeps it.
+const historyTexts = new WeakMap<object, string>();
+
+/**
+ * The history, polled every 15 s, can hold thousands of meetings. An answer that is the same text as the one the
+ * cache holds hands back the cached history itself, where reading the text again and comparing every row with the
+ * cached one blocked the page for tens of milliseconds on each poll. Otherwise the rows that are alike keep their
+ * identity (what the cache's own sharing would do), so that what was drawn from them is not drawn again.
+ */
+async function fetchHistory(path: string, cached: HistoryResponse | undefined): Promise<HistoryResponse> {
+  const text = await (await apiRequest(path)).text();
+  if (cached !== undefined && historyTexts.get(cached) === text) return cached;
+  const data = replaceEqualDeep(cached, JSON.parse(text) as HistoryResponse);
+  if (typeof data === 'object' && data !== null) historyTexts.set(data, text);
+  return data;
+}
+
 export function historyOptions(orgId: string | null) {
   return queryOptions({
     queryKey: ['live-session', 'history', orgId],
-    queryFn: () => get<HistoryResponse>(`/live-session/history?organizationId=${orgId}`),
+    queryFn: ({ client, queryKey }) =>
+      fetchHistory(`/live-session/history?organizationId=${orgId}`, client.getQueryData<HistoryResponse>(queryKey)),
+    // fetchHistory shares what is alike with the cached history itself.
+    structuralSharing: false,
     enabled: orgId !== null,
     staleTime: 30 * SECOND,
     refetchInterval: 15 * SECOND,

@@ -1,7 +1,7 @@
 import { MantineProvider } from '@mantine/core';
 import { Notifications } from '@mantine/notifications';
 import { QueryClientProvider } from '@tanstack/react-query';
-import { act, fireEvent, render, screen, waitFor, within } from '@testing-library/react';
+import { act, cleanup, fireEvent, render, screen, waitFor, within } from '@testing-library/react';
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { MemoryRouter, Route, Routes, useLocation } from 'react-router-dom';
 import type { MeetingRow } from '../api';
@@ -171,6 +171,102 @@ describe('MeetingsPage', { timeout: 30_000 }, () => {
     const row = (await screen.findByText('Product demo — Globex EMEA')).closest('tr') as HTMLElement;
     expect(within(row).queryByRole('button', { name: 'Recording' })).not.toBeInTheDocument();
     expect(screen.getByRole('textbox', { name: 'Search meetings by title' })).toHaveValue('globex');
+  });
+
+  // A meeting that comes onto the page is drawn over the line of one that left; it must read exactly as if drawn
+  // afresh, and a line must never carry the keyboard focus over to another meeting.
+  describe('lines handed from one meeting to another', () => {
+    const search = (value: string) =>
+      fireEvent.change(screen.getByRole('textbox', { name: 'Search meetings by title' }), { target: { value } });
+    /**
+     * Each row as markup with its attributes in order, without the line's own key and the live dot's beat (a clock),
+     * and with generated ids numbered in order of appearance.
+     */
+    const drawn = () =>
+      [...document.querySelectorAll('tbody tr')].map((tr) => {
+        const ids = new Map<string, string>();
+        const id = (value: string) =>
+          value.replace(/:r[0-9a-z]+:|mantine-[0-9a-z]{6,}/g, (found) => {
+            if (!ids.has(found)) ids.set(found, `id${ids.size}`);
+            return ids.get(found) as string;
+          });
+        const markup = (node: Node): string => {
+          if (!(node instanceof Element)) return node.textContent ?? '';
+          const attributes = [...node.attributes]
+            .filter((a) => a.name !== 'data-line' && a.name !== 'data-pulse')
+            .map((a) => `${a.name}="${id(a.value)}"`)
+            .sort();
+          return `<${node.localName} ${attributes.join(' ')}>${[...node.childNodes].map(markup).join('')}</${node.localName}>`;
+        };
+        return markup(tr);
+      });
+
+    it.each([
+      ['a recording, a live row and an untitled one give way', 'o', 'follow'],
+      ['a turned-off pill and an unknown platform give way', 'wayne', 'soylent'],
+      ['the other way round', 'soylent', 'QBR'],
+      ['a page without a match, then one', 'nothing like it', 'demo'],
+    ])('%s: the rows read as if drawn afresh', async (_why, first, then) => {
+      renderPage();
+      await screen.findByText('Product demo — Globex');
+      search(then);
+      await waitFor(() => expect(screen.queryByText('Showing 1 to 6 of 6 results')).not.toBeInTheDocument());
+      const fresh = drawn();
+      cleanup();
+
+      renderPage();
+      await screen.findByText('Product demo — Globex');
+      search(first);
+      await waitFor(() => expect(screen.queryByText('Showing 1 to 6 of 6 results')).not.toBeInTheDocument());
+      search(then);
+      await waitFor(() => expect(drawn()).toEqual(fresh));
+    });
+
+    it('keeps the focus on its meeting across a poll, and lets it go with a meeting that left', async () => {
+      // Times on whole days around today, so that the group headings are the same at any hour.
+      const day = (offset: number, hour: number) => {
+        const d = new Date();
+        return new Date(d.getFullYear(), d.getMonth(), d.getDate() + offset, hour).toISOString();
+      };
+      const past = (botId: string, title: string, offset: number, hour: number) =>
+        meeting({ botId, title, startAt: day(offset, hour), endAt: day(offset, hour + 1) });
+      const tomorrow = meeting({ botId: 'b-tomorrow', title: 'Demo — Pied Piper', botStatus: 'scheduled', startAt: day(1, 10) });
+      const yesterday = past('b-globex', 'Product demo — Globex', -2, 10);
+      const focused = past('b-initech', 'Follow-up — Initech', -4, 10);
+      const older = past('b-wayne', 'QBR — Wayne', -10, 10);
+      const undated = meeting({ botId: 'b-undated', title: 'Notes', startAt: null });
+      history = () => json({ sessions: [tomorrow, yesterday, focused, older, undated] });
+      const queryClient = renderPage();
+      await screen.findByText('Follow-up — Initech');
+      const poll = async (rows: MeetingRow[]) => {
+        history = () => json({ sessions: rows });
+        await act(() => queryClient.refetchQueries({ queryKey: ['live-session', 'history'] }));
+      };
+      const view = () => within(rowOf('Follow-up — Initech')).getByRole('button', { name: 'View' });
+      view().focus();
+      const focusedRow = rowOf('Follow-up — Initech');
+      // A line taken out of the table and put back (moved) loses the focus in the browser.
+      const takenOut: Node[] = [];
+      const observer = new MutationObserver((records) => records.forEach((r) => takenOut.push(...r.removedNodes)));
+      observer.observe(focusedRow.parentElement as HTMLElement, { childList: true });
+
+      // A new meeting above, yesterday, and one gone from below: yesterday and two days ago now have headings, and
+      // the focused meeting's day joins "Past". The focused row stays where it is, focused.
+      const newer = past('b-newer', 'Kick-off — Hooli', -1, 15);
+      await poll([tomorrow, newer, yesterday, focused, older]);
+      await screen.findByText('Kick-off — Hooli');
+      expect(view()).toHaveFocus();
+      expect(rowOf('Follow-up — Initech')).toBe(focusedRow);
+      expect(takenOut).not.toContain(focusedRow);
+      observer.disconnect();
+
+      // The focused meeting leaves as another comes in its place: the newcomer does not inherit the focused line.
+      const other = past('b-other', 'Pricing — Stark', -4, 11);
+      await poll([tomorrow, newer, yesterday, other, older]);
+      await screen.findByText('Pricing — Stark');
+      expect(screen.queryByText('Follow-up — Initech')).not.toBeInTheDocument();
+      expect(rowOf('Pricing — Stark')).not.toContainElement(document.activeElement as HTMLElement);
+    });
   });
 
   it('offers selection only for meetings that are over', async () => {

@@ -1,7 +1,7 @@
 import { Paper, Stack } from '@mantine/core';
 import { notifications } from '@mantine/notifications';
 import { useMutation, useQuery, useQueryClient } from '@tanstack/react-query';
-import { lazy, Suspense, useCallback, useEffect, useLayoutEffect, useMemo, useRef, useState } from 'react';
+import { lazy, memo, Suspense, useCallback, useEffect, useLayoutEffect, useMemo, useRef, useState } from 'react';
 import { useNavigate } from 'react-router-dom';
 import { useTranslations } from 'use-intl';
 import { activeSessionOptions, deleteHistoryEntries, historyOptions } from '../api';
@@ -12,7 +12,7 @@ import { createRowFilter, type DateRange, statusChoices } from './logic/filter';
 import { pageOf } from './logic/page';
 import { prepareRows } from './logic/rows';
 import { deletableIds, headerCheckbox, isSelectable, toggleAll } from './logic/selection';
-import { type DisplayRow, nextSort, type Sort, sortAndGroup, type SortKey } from './logic/sort';
+import { type DisplayRow, groupLabeller, nextSort, orderRows, type Sort, type SortKey } from './logic/sort';
 import { isLiveStatus } from './logic/status';
 import { MeetingsTable } from './meetings-table';
 import { MeetingsFilters } from './meetings-filters';
@@ -46,6 +46,18 @@ function useActiveSessionRecorder(orgId: string | null, ready: boolean, fallback
 }
 
 /**
+ * What the screen does for the page around it: the window's title and the live meeting's record. Apart, so that a
+ * search, which draws the screen again on each key, does not word the title and read the live meeting again.
+ */
+const ScreenRecords = memo(function ScreenRecords({ orgId, ready }: { orgId: string | null; ready: boolean }) {
+  const t = useTranslations('history');
+  const tBadge = useTranslations('liveSessionBadge');
+  useDocumentTitle(t('title'));
+  useActiveSessionRecorder(orgId, ready, tBadge('fallbackTitle'));
+  return null;
+});
+
+/**
  * The meetings of the selected workspace: upcoming, live and past, with filters, sorting by date or name, paging,
  * deletion of past meetings, and the way into live coaching and the widget. A workspace change lands here again
  * (the route stays the same), so the screen starts afresh for the new workspace: filters, page and selection
@@ -63,9 +75,6 @@ function MeetingsScreen() {
   const queryClient = useQueryClient();
   const { orgId, ready } = useReadsReady();
   const now = useMinuteClock();
-  useDocumentTitle(t('title'));
-
-  useActiveSessionRecorder(orgId, ready, tBadge('fallbackTitle'));
   // Only data, status and error are read, so a poll that brings the same rows (kept identical by the cache's
   // structural sharing) does not render this screen at all.
   const history = useQuery({ ...historyOptions(orgId), enabled: ready });
@@ -85,14 +94,18 @@ function MeetingsScreen() {
 
   const prepared = useMemo(() => prepareRows(history.data?.sessions), [history.data]);
   const choices = useMemo(() => statusChoices(prepared), [prepared]);
-  // A search typed key by key narrows the last result rather than the whole history.
+  const anyScheduled = useMemo(() => prepared.some((r) => r.row.botStatus === 'scheduled'), [prepared]);
+  // The whole history is put in order once per list, sort and minute; the filters keep that order, and only the
+  // page's rows are labelled with their groups. A search typed key by key narrows the last result rather than the
+  // whole history.
+  const ordered = useMemo(() => orderRows(prepared, sort, now), [prepared, sort, now]);
   const [filterRows] = useState(createRowFilter);
   const filtered = useMemo(
-    () => filterRows(prepared, { status, dateRange, search }, now),
-    [filterRows, prepared, status, dateRange, search, now],
+    () => filterRows(ordered, { status, dateRange, search }, now),
+    [filterRows, ordered, status, dateRange, search, now],
   );
-  const sorted = useMemo(() => sortAndGroup(filtered, sort, now), [filtered, sort, now]);
-  const shown = useMemo(() => pageOf(sorted, page, pageSize), [sorted, page, pageSize]);
+  const label = useMemo(() => groupLabeller(filtered, sort, now), [filtered, sort, now]);
+  const shown = useMemo(() => pageOf(filtered, page, pageSize, label), [filtered, page, pageSize, label]);
   const pageRows = useMemo(() => shown.items.filter((i) => i.kind === 'row').map((i) => i.row), [shown]);
   const toDelete = useMemo(() => deletableIds(prepared, selected, now), [prepared, selected, now]);
 
@@ -221,7 +234,7 @@ function MeetingsScreen() {
     // eslint-disable-next-line react-hooks/exhaustive-deps
     [loaded, total, choices, status, onStatus, onSearch, dateRange, onDateRange],
   );
-  const showScheduleHint = loaded && total > 0 && !prepared.some((r) => r.row.botStatus === 'scheduled');
+  const showScheduleHint = loaded && total > 0 && !anyScheduled;
 
   let body;
   if (history.status === 'error') {
@@ -260,6 +273,7 @@ function MeetingsScreen() {
 
   return (
     <Stack h="100%" gap="md" px="xl" py="lg" miw={0}>
+      <ScreenRecords orgId={orgId} ready={ready} />
       <MeetingsHeader
         count={loaded ? total : null}
         showScheduleHint={showScheduleHint}

@@ -66,6 +66,22 @@ const PageSizeSelect = memo(function PageSizeSelect({
 });
 
 /**
+ * The page buttons. Memoised: a search changes how many meetings are shown far more often than how many pages
+ * there are, and the buttons are a dozen toolkit components to draw again.
+ */
+const PageButtons = memo(function PageButtons({
+  pageCount,
+  page,
+  onPage,
+}: {
+  pageCount: number;
+  page: number;
+  onPage: (page: number) => void;
+}) {
+  return <Pagination size="sm" total={pageCount} value={page} onChange={onPage} withEdges={false} />;
+});
+
+/**
  * Below the list: which meetings of how many are shown, the page buttons when there is more than one page, and the
  * page size.
  */
@@ -89,9 +105,7 @@ export const MeetingsPaging = memo(function MeetingsPaging({
           : t('pagination.showing', { start: shown.start, end: shown.end, total: shown.total })}
       </Text>
       <Group gap="sm" wrap="nowrap">
-        {shown.pageCount > 1 ? (
-          <Pagination size="sm" total={shown.pageCount} value={shown.page} onChange={onPage} withEdges={false} />
-        ) : null}
+        {shown.pageCount > 1 ? <PageButtons pageCount={shown.pageCount} page={shown.page} onPage={onPage} /> : null}
         <PageSizeSelect pageSize={pageSize} onPageSize={onPageSize} />
       </Group>
     </Group>

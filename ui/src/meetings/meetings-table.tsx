@@ -1,9 +1,10 @@
 import { Badge, Button, Group, Loader, Table, Text, UnstyledButton } from '@mantine/core';
 import { IconChevronDown, IconChevronUp, IconExternalLink, IconSelector } from '@tabler/icons-react';
-import { type CSSProperties, memo, type ReactNode, useCallback } from 'react';
+import { type CSSProperties, Fragment, memo, type ReactNode, useCallback, useLayoutEffect, useRef } from 'react';
 import { useTranslations } from 'use-intl';
 import { avatarColour, avatarLetter } from './logic/avatar';
 import { formatDate, formatGroupDay, formatTime } from './logic/format';
+import { assignLines, type Lines, NO_LINES } from './logic/lines';
 import type { PageItem } from './logic/page';
 import type { HeaderCheckbox } from './logic/selection';
 import type { DisplayRow, GroupLabel, Sort, SortKey } from './logic/sort';
@@ -189,6 +190,8 @@ const TableHead = memo(function TableHead({
 });
 
 interface RowProps extends RowActions {
+  /** The key of the table line that draws the row (see `useLineKeys`). */
+  line: string;
   row: DisplayRow;
   /** Upcoming, with no heading on the page naming its day: the day shows over the time. */
   withDay: boolean;
@@ -215,6 +218,7 @@ function sameRowProps(a: RowProps, b: RowProps): boolean {
  * does not redraw it.
  */
 const MeetingRowView = memo(function MeetingRowView({
+  line,
   row,
   withDay,
   selectable,
@@ -246,7 +250,13 @@ const MeetingRowView = memo(function MeetingRowView({
   }
 
   return (
-    <tr className={`${ROW} ${classes.row}`} {...ROW_ATTRIBUTES} data-look={look.row} data-selected={selected || undefined}>
+    <tr
+      className={`${ROW} ${classes.row}`}
+      {...ROW_ATTRIBUTES}
+      data-line={line}
+      data-look={look.row}
+      data-selected={selected || undefined}
+    >
       <td className={`${CELL} ${classes.fit} ${classes.check}`}>
         <PlainCheckbox
           checked={selected}
@@ -328,10 +338,32 @@ const MeetingRowView = memo(function MeetingRowView({
   );
 }, sameRowProps);
 
-/** The row's id as its key; a row the service sent without one (or twice) still gets a key of its own. */
-function rowKey(row: DisplayRow, index: number): string {
-  const id = row.row.botId;
-  return typeof id === 'string' && id !== '' ? `${id}` : `#${index}`;
+/** Each row's id; a row the service sent without one (or twice) still gets a name of its own. */
+function rowNames(rows: readonly DisplayRow[]): string[] {
+  const seen = new Set<string>();
+  return rows.map((row, index) => {
+    const id = row.row.botId;
+    const name = typeof id === 'string' && id !== '' && !seen.has(id) ? id : `#${index}`;
+    seen.add(name);
+    return name;
+  });
+}
+
+/**
+ * The key of each row's line in the table. A row that stays on the page keeps its line; a row that comes onto the
+ * page takes the line of one that left, and the line is drawn over with the new meeting instead of being built
+ * afresh: each key of a search on a big history brings a new page, and building twenty lines (and styling their
+ * elements) cost more than everything else it did. While the keyboard focus is on a line, lines are not handed on:
+ * a line handed on moves the lines after it in the table, and a line taken out and put back loses the focus (a poll
+ * must leave the focus where it is), and the focused line itself must not turn into another meeting under it.
+ */
+function useLineKeys(names: readonly string[]): string[] {
+  const committed = useRef<Lines>(NO_LINES);
+  const assigned = assignLines(committed.current, names, !document.activeElement?.closest('tr[data-line]'));
+  useLayoutEffect(() => {
+    committed.current = assigned;
+  });
+  return assigned.lines.map(([, line]) => line);
 }
 
 export interface MeetingsTableProps extends RowActions {
@@ -359,6 +391,9 @@ export const MeetingsTable = memo(function MeetingsTable({
 }: MeetingsTableProps) {
   const t = useTranslations('history');
   const untitled = t('untitledMeeting');
+  const rows = items.flatMap((item) => (item.kind === 'row' ? [item.row] : []));
+  const lines = useLineKeys(rowNames(rows));
+  let at = 0;
   return (
     <Table striped highlightOnHover highlightOnHoverColor="var(--halvern-row-hover)" stickyHeader miw={520} verticalSpacing={8} className={classes.table}>
       <TableHead
@@ -379,22 +414,29 @@ export const MeetingsTable = memo(function MeetingsTable({
             </Table.Td>
           </Table.Tr>
         ) : (
-          items.map((item, index) =>
-            item.kind === 'heading' && item.row.group ? (
-              <GroupHeading key={`h:${index}`} label={item.row.group} />
-            ) : (
-              <MeetingRowView
-                key={rowKey(item.row, index)}
-                row={item.row}
-                withDay={item.kind === 'row' && item.withDay}
-                selectable={isSelectable(item.row)}
-                selected={isSelected(item.row.row.botId)}
-                opening={openingId !== null && openingId === item.row.row.calendarEventId}
-                untitled={untitled}
-                {...actions}
-              />
-            ),
-          )
+          items.map((item, index) => {
+            if (item.kind === 'heading') return null;
+            // A group's heading goes with the line under it: headings keyed on their own would shift with every
+            // row added above them, and the lines between would be moved (losing the focus) to follow them.
+            const above = items[index - 1];
+            const heading = above?.kind === 'heading' ? above.row.group : null;
+            const line = lines[at++];
+            return (
+              <Fragment key={line}>
+                {heading ? <GroupHeading label={heading} /> : null}
+                <MeetingRowView
+                  line={line}
+                  row={item.row}
+                  withDay={item.withDay}
+                  selectable={isSelectable(item.row)}
+                  selected={isSelected(item.row.row.botId)}
+                  opening={openingId !== null && openingId === item.row.row.calendarEventId}
+                  untitled={untitled}
+                  {...actions}
+                />
+              </Fragment>
+            );
+          })
         )}
       </Table.Tbody>
     </Table>

@@ -2,7 +2,8 @@ import { describe, expect, it } from 'vitest';
 import { local, localMs, meeting } from '../testing/fixtures';
 import { pageOf } from './page';
 import { prepareRows } from './rows';
-import { sortAndGroup } from './sort';
+import { createRowFilter, filterRows, type Filters } from './filter';
+import { groupLabeller, orderRows, sortAndGroup, type Sort } from './sort';
 
 const NOW = localMs(2026, 3, 15, 12, 0);
 
@@ -57,4 +58,45 @@ describe('pageOf', () => {
     const rows = days([14, 3], [13, 2]);
     expect(layout(pageOf(rows, 1, 3).items)).toEqual(['d14-2', 'd14-1', 'd14-0']);
   });
+});
+
+describe('a page of the ordered history, labelled page by page', () => {
+  // Upcoming today and tomorrow, then yesterday, two days ago (a "Renewal"), three days ago and older ones: which
+  // earlier days get a heading depends on the rows that pass the filters.
+  const history = prepareRows([
+    meeting({ botId: 'old', title: 'Renewal, old', startAt: local(2026, 3, 2, 9, 0) }),
+    meeting({ botId: 'y1', title: 'Pricing', startAt: local(2026, 3, 14, 9, 0) }),
+    meeting({ botId: 'y2', title: 'Demo', startAt: local(2026, 3, 14, 16, 0) }),
+    meeting({ botId: 'd13', title: 'Renewal', startAt: local(2026, 3, 13, 11, 0) }),
+    meeting({ botId: 'd12', title: 'Renewal call', startAt: local(2026, 3, 12, 11, 0) }),
+    meeting({ botId: 'no-start', title: 'Renewal, undated', startAt: null }),
+    meeting({ botId: 'today', title: 'Kick-off', botStatus: 'scheduled', startAt: local(2026, 3, 15, 15, 0) }),
+    meeting({ botId: 'tomorrow', title: 'renewal plan', botStatus: 'scheduled', startAt: local(2026, 3, 16, 9, 0) }),
+    meeting({ botId: 'earlier', title: 'Standup', startAt: local(2026, 3, 15, 8, 0) }),
+  ]);
+  const sorts: Sort[] = [
+    { key: 'time', direction: 'desc' },
+    { key: 'time', direction: 'asc' },
+    { key: 'name', direction: 'desc' },
+  ];
+  const searches = ['', 'renewal', 'renewal c', 'zzz'];
+
+  it.each(sorts.flatMap((sort) => searches.map((search) => [sort.key, sort.direction, search] as const)))(
+    'by %s %s, search "%s": the same pages as sorting and labelling every filtered row',
+    (key, direction, search) => {
+      const sort = { key, direction };
+      const filters: Filters = { status: 'all', dateRange: 'all', search };
+      const expected = sortAndGroup(filterRows(history, filters, NOW), sort, NOW);
+      // The screen filters the ordered history (narrowing key by key) and labels a page at a time.
+      const narrow = createRowFilter();
+      const ordered = orderRows(history, sort, NOW);
+      for (let typed = 0; typed <= search.length; typed++) narrow(ordered, { ...filters, search: search.slice(0, typed) }, NOW);
+      const filtered = narrow(ordered, filters, NOW);
+      for (const size of [3, 20]) {
+        for (const page of [1, 2, 3]) {
+          expect(pageOf(filtered, page, size, groupLabeller(filtered, sort, NOW))).toEqual(pageOf(expected, page, size));
+        }
+      }
+    },
+  );
 });

@@ -1,3 +1,4 @@
+import type { PreparedRow } from './rows';
 import type { DisplayRow } from './sort';
 
 export const PAGE_SIZES = [10, 20, 50] as const;
@@ -24,12 +25,26 @@ export type PageItem = { kind: 'heading'; row: DisplayRow } | { kind: 'row'; row
 /**
  * One page of the sorted rows. A heading goes before each row whose group differs from the row above (the page's
  * first row always opens its group), and only when the page shows more than one group: a lone heading says nothing.
+ * Ordered rows not labelled yet come with their labeller (`groupLabeller`), which then labels only the page's rows.
  */
-export function pageOf(rows: readonly DisplayRow[], requestedPage: number, size: number): Page {
+export function pageOf(rows: readonly DisplayRow[], requestedPage: number, size: number): Page;
+export function pageOf(
+  rows: readonly PreparedRow[],
+  requestedPage: number,
+  size: number,
+  label: (row: PreparedRow) => DisplayRow,
+): Page;
+export function pageOf(
+  rows: readonly PreparedRow[],
+  requestedPage: number,
+  size: number,
+  label?: (row: PreparedRow) => DisplayRow,
+): Page {
   const total = rows.length;
   const pageCount = Math.max(1, Math.ceil(total / size));
   const page = Math.min(Math.max(1, Math.floor(requestedPage) || 1), pageCount);
-  const slice = rows.slice((page - 1) * size, page * size);
+  const onPage = rows.slice((page - 1) * size, page * size);
+  const slice = label ? onPage.map(label) : (onPage as DisplayRow[]);
 
   const groups = new Set(slice.map((r) => r.groupKey).filter((k) => k !== null));
   const items: PageItem[] = [];

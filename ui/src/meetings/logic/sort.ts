@@ -82,47 +82,69 @@ function upcomingLabel(row: PreparedRow, todayMs: number): GroupLabel {
 }
 
 /**
- * Splits the filtered rows into upcoming (a start at or after now) and past (everything else, including rows
- * without a usable start), orders each part, labels the groups, and returns upcoming followed by past.
+ * The rows in display order: upcoming (a start at or after now) followed by past (everything else, including rows
+ * without a usable start), each part ordered by the sort. The order does not depend on the filters, so the screen
+ * orders the whole history once per list, sort and minute, and a search filters the ordered rows (a filter keeps
+ * their order) instead of sorting thousands of rows again on each keystroke.
  */
-export function sortAndGroup(rows: readonly PreparedRow[], sort: Sort, nowMs: number): DisplayRow[] {
+export function orderRows(rows: readonly PreparedRow[], sort: Sort, nowMs: number): PreparedRow[] {
   const upcoming: PreparedRow[] = [];
   const past: PreparedRow[] = [];
-  for (const row of rows) (row.startMs !== null && row.startMs >= nowMs ? upcoming : past).push(row);
-  const todayMs = startOfLocalDay(nowMs);
-
+  for (const row of rows) (isUpcoming(row, nowMs) ? upcoming : past).push(row);
   if (sort.key === 'name') {
     // Upcoming by calendar day first: the next meetings stay on top, alphabetical within a day.
     upcoming.sort((a, b) => (a.startDayMs as number) - (b.startDayMs as number) || byTitle(a, b));
     past.sort(byTitle);
-    return [...upcoming.map((r) => withGroup(r, 'upcoming', null)), ...past.map((r) => withGroup(r, 'past', null))];
+  } else {
+    // A missing start sorts as the epoch.
+    const sign = sort.direction === 'desc' ? -1 : 1;
+    const byStart = (a: PreparedRow, b: PreparedRow) => sign * ((a.startMs ?? 0) - (b.startMs ?? 0));
+    upcoming.sort(byStart);
+    past.sort(byStart);
   }
+  return upcoming.concat(past);
+}
 
-  // A missing start sorts as the epoch.
-  const sign = sort.direction === 'desc' ? -1 : 1;
-  const byStart = (a: PreparedRow, b: PreparedRow) => sign * ((a.startMs ?? 0) - (b.startMs ?? 0));
-  upcoming.sort(byStart);
-  past.sort(byStart);
+function isUpcoming(row: PreparedRow, nowMs: number): boolean {
+  return row.startMs !== null && row.startMs >= nowMs;
+}
 
+/**
+ * How each of the rows (ordered by `orderRows`, then perhaps filtered) is labelled: its section and its group. The
+ * groups depend on every row shown (the two most recent earlier days among them get their own heading), so this
+ * reads them all once; the display rows themselves are built only for the rows asked for, a page at a time.
+ */
+export function groupLabeller(rows: readonly PreparedRow[], sort: Sort, nowMs: number): (row: PreparedRow) => DisplayRow {
+  if (sort.key === 'name') return (row) => withGroup(row, isUpcoming(row, nowMs) ? 'upcoming' : 'past', null);
+  const todayMs = startOfLocalDay(nowMs);
   // The two most recent earlier days get their own heading; everything older, and anything earlier today, is "Past".
-  const pastDays = new Set<number>();
-  for (const row of past) {
-    if (row.startMs === null) continue;
+  let first = -Infinity;
+  let second = -Infinity;
+  for (const row of rows) {
+    if (row.startMs === null || isUpcoming(row, nowMs)) continue;
     const diff = daysFrom(row, todayMs);
-    if (diff < 0) pastDays.add(diff);
+    if (diff >= 0 || diff === first || diff === second) continue;
+    if (diff > first) {
+      second = first;
+      first = diff;
+    } else if (diff > second) {
+      second = diff;
+    }
   }
-  const recent = new Set([...pastDays].sort((a, b) => b - a).slice(0, 2));
   const pastLabel = (row: PreparedRow): GroupLabel => {
     if (row.startMs === null) return PAST;
     const diff = daysFrom(row, todayMs);
-    if (!recent.has(diff)) return PAST;
+    if (diff >= 0 || (diff !== first && diff !== second)) return PAST;
     return diff === -1 ? YESTERDAY : { kind: 'day', startMs: row.startMs };
   };
+  return (row) =>
+    isUpcoming(row, nowMs) ? withGroup(row, 'upcoming', upcomingLabel(row, todayMs)) : withGroup(row, 'past', pastLabel(row));
+}
 
-  return [
-    ...upcoming.map((r) => withGroup(r, 'upcoming', upcomingLabel(r, todayMs))),
-    ...past.map((r) => withGroup(r, 'past', pastLabel(r))),
-  ];
+/** Every row ordered and labelled: `orderRows` and `groupLabeller` at once. */
+export function sortAndGroup(rows: readonly PreparedRow[], sort: Sort, nowMs: number): DisplayRow[] {
+  const ordered = orderRows(rows, sort, nowMs);
+  return ordered.map(groupLabeller(ordered, sort, nowMs));
 }
 
 /**
