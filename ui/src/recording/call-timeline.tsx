@@ -84,13 +84,16 @@ const Marker = memo(function Marker({
   );
 });
 
-/** The line across the lanes at the player's position; the only part that moves on every tick. */
+/**
+ * The line across the lanes at the player's position; the only part that moves on every tick. A plain element: the
+ * toolkit's box would go through its style properties again on each tick and seek.
+ */
 function Playhead({ player, totalMs }: { player: Player; totalMs: number }) {
   const currentMs = usePlayerState(player, (s) => s.currentMs);
   return (
-    <Box className={classes.playhead} style={{ left: `${positionPct(currentMs, totalMs)}%` }} aria-hidden data-playhead>
+    <div className={classes.playhead} style={{ left: `${positionPct(currentMs, totalMs)}%` }} aria-hidden data-playhead>
       <span className={classes.knob} />
-    </Box>
+    </div>
   );
 }
 
