@@ -1,5 +1,5 @@
 import { MantineProvider } from '@mantine/core';
-import { fireEvent, render, screen, within } from '@testing-library/react';
+import { fireEvent, render, screen, waitFor, within } from '@testing-library/react';
 import { afterEach, describe, expect, it, vi } from 'vitest';
 import type { Recording } from '../api';
 import { installFakeHost, uninstallFakeHost } from '../host/testing';
@@ -65,8 +65,12 @@ function renderView(overrides: Partial<PostCallViewProps> = {}) {
 afterEach(() => localStorage.clear());
 
 describe('PostCallView', () => {
-  it('selecting a moment in the rail opens its tab, seeks the player and marks its timeline marker', () => {
+  it('selecting a moment in the rail opens its tab, seeks the player and marks its timeline marker', async () => {
     const { seek } = renderView();
+    // The markers come in the frame after the one that first shows the timeline, each a button named by its moment.
+    expect(document.querySelector('[data-marker]')).toBeNull();
+    await waitFor(() => expect(document.querySelectorAll('[data-marker]')).toHaveLength(3));
+    expect(screen.getByRole('button', { name: '2:00 · Late trucks cost them $40k' })).toHaveAttribute('data-marker', 'buyer-0');
     fireEvent.click(screen.getByRole('radio', { name: /^All moments 03/ }));
     fireEvent.click(document.querySelector('[data-moment-id="buyer-0"]')!);
 

@@ -1,7 +1,7 @@
 import { ActionIcon, Box, Button, Group, Text, UnstyledButton } from '@mantine/core';
 import { useElementSize, useLocalStorage } from '@mantine/hooks';
 import { IconChevronDown, IconChevronUp, IconPlayerPauseFilled, IconPlayerPlayFilled } from '@tabler/icons-react';
-import { memo, useMemo, useRef, useState, type KeyboardEvent, type PointerEvent } from 'react';
+import { memo, useEffect, useMemo, useRef, useState, type KeyboardEvent, type PointerEvent } from 'react';
 import { useTranslations } from 'use-intl';
 import type { Chapter } from '../review';
 import { OUTCOME_COLOR, ROLE_COLOR, momentColor } from './colors';
@@ -257,6 +257,27 @@ function Scrubber({
   );
 }
 
+/**
+ * False until the frame that first shows the timeline has been drawn. A long call's hundreds of markers come in the
+ * frame after it: they sit on lanes of a fixed height, so nothing moves when they do, and the view opens without
+ * waiting for them.
+ */
+function useFirstFrameDrawn(): boolean {
+  const [drawn, setDrawn] = useState(false);
+  useEffect(() => {
+    let timer: ReturnType<typeof setTimeout> | undefined;
+    // The frame's callback runs just before the frame is drawn; the task it posts runs once it has been.
+    const frame = requestAnimationFrame(() => {
+      timer = setTimeout(() => setDrawn(true));
+    });
+    return () => {
+      cancelAnimationFrame(frame);
+      clearTimeout(timer);
+    };
+  }, []);
+  return drawn;
+}
+
 const SpeakerLanes = memo(function SpeakerLanes({ lanes, totalMs }: { lanes: readonly SpeakerLane[]; totalMs: number }) {
   return (
     <>
@@ -345,6 +366,7 @@ export const CallTimeline = memo(function CallTimeline({
   const [open, setOpen] = useLocalStorage<boolean>({ key: TIMELINE_OPEN_KEY, defaultValue: true });
   const [speakersOpen, setSpeakersOpen] = useState(false);
   const { ref, width } = useElementSize();
+  const markersShown = useFirstFrameDrawn();
 
   // A long call has hundreds of markers: their labels are worded once, not on each redraw of the timeline.
   const lanes = useMemo(
@@ -377,7 +399,7 @@ export const CallTimeline = memo(function CallTimeline({
             {lanes.map(({ kind, markers }) => (
               <Box key={kind} className={classes.lane} data-lane={kind}>
                 <span className={classes.laneLabel}>{t(`lanes.${kind}`)}</span>
-                {markers.map(({ marker, label }) => (
+                {(markersShown ? markers : []).map(({ marker, label }) => (
                   <Marker
                     key={marker.id}
                     marker={marker}
