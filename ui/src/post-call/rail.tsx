@@ -229,6 +229,10 @@ function TranscriptPane({
     estimateSize: estimateLine,
     getItemKey: itemKey,
     overscan: 6,
+    // The list is never taller than the window: drawn for that height, the first lines are there in the list's first
+    // pass, measured as they mount with the rest of the view laid out once, rather than only after the list has
+    // been measured (one layout of the whole new view) and drawn again (a second one).
+    initialRect: { width: 0, height: window.innerHeight },
   });
 
   const trouble = state === 'reconnecting' || state === 'failed' ? <StreamTrouble state={state} onRetry={onRetry} /> : null;
