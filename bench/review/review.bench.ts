@@ -39,14 +39,17 @@ const TRACE = process.env.BENCH_TRACE === '1';
 const RAW_TRACE = process.env.BENCH_RAW_TRACE === '1';
 /**
  * The programs compared, `label=file` separated by commas (e.g. an older build kept aside against the build's own);
- * each round starts each of them once, the order alternating. Without it, the build's own program alone.
+ * each round starts each of them once, the order alternating. Without it, the build's own program alone. A relative
+ * file is taken from the repository's root, where the command is typed (the run script changes into bench/review).
  */
 const PROGRAMS: { label: string; file: string | null }[] = (process.env.BENCH_PROGRAMS ?? '')
   .split(',')
   .filter(Boolean)
   .map((entry) => {
     const at = entry.indexOf('=');
-    return at === -1 ? { label: path.basename(entry), file: path.resolve(entry) } : { label: entry.slice(0, at), file: path.resolve(entry.slice(at + 1)) };
+    return at === -1
+      ? { label: path.basename(entry), file: path.resolve(repoDir, entry) }
+      : { label: entry.slice(0, at), file: path.resolve(repoDir, entry.slice(at + 1)) };
   });
 if (PROGRAMS.length === 0) PROGRAMS.push({ label: 'build', file: null });
 const QUIET = '--disable-background-networking --disable-component-update';
