@@ -1,7 +1,7 @@
 import { ActionIcon, Box, Button, Group, Text, UnstyledButton } from '@mantine/core';
 import { useElementSize, useLocalStorage } from '@mantine/hooks';
 import { IconChevronDown, IconChevronUp, IconPlayerPauseFilled, IconPlayerPlayFilled } from '@tabler/icons-react';
-import { memo, useEffect, useMemo, useRef, useState, type KeyboardEvent, type PointerEvent } from 'react';
+import { memo, startTransition, useEffect, useMemo, useRef, useState, type KeyboardEvent, type PointerEvent } from 'react';
 import { useTranslations } from 'use-intl';
 import type { Chapter } from '../review';
 import { OUTCOME_COLOR, ROLE_COLOR, momentColor } from './colors';
@@ -266,9 +266,11 @@ function useFirstFrameDrawn(): boolean {
   const [drawn, setDrawn] = useState(false);
   useEffect(() => {
     let timer: ReturnType<typeof setTimeout> | undefined;
-    // The frame's callback runs just before the frame is drawn; the task it posts runs once it has been.
+    // The frame's callback runs just before the frame is drawn; the task it posts runs once it has been. The
+    // markers are drawn as a transition: in slices that leave the page free to answer between them, rather than
+    // in one long task right after the view has opened.
     const frame = requestAnimationFrame(() => {
-      timer = setTimeout(() => setDrawn(true));
+      timer = setTimeout(() => startTransition(() => setDrawn(true)));
     });
     return () => {
       cancelAnimationFrame(frame);
