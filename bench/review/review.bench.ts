@@ -39,14 +39,17 @@ const TRACE = process.env.BENCH_TRACE === '1';
 const RAW_TRACE = process.env.BENCH_RAW_TRACE === '1';
 /**
  * The programs compared, `label=file` separated by commas (e.g. an older build kept aside against the build's own);
- * each round starts each of them once, the order alternating. Without it, the build's own program alone.
+ * each round starts each of them once, the order alternating. Without it, the build's own program alone. A relative
+ * file is taken from the repository's root, where the command is typed (the run script changes into bench/review).
  */
 const PROGRAMS: { label: string; file: string | null }[] = (process.env.BENCH_PROGRAMS ?? '')
   .split(',')
   .filter(Boolean)
   .map((entry) => {
     const at = entry.indexOf('=');
-    return at === -1 ? { label: path.basename(entry), file: path.resolve(entry) } : { label: entry.slice(0, at), file: path.resolve(entry.slice(at + 1)) };
+    return at === -1
+      ? { label: path.basename(entry), file: path.resolve(repoDir, entry) }
+      : { label: entry.slice(0, at), file: path.resolve(repoDir, entry.slice(at + 1)) };
   });
 if (PROGRAMS.length === 0) PROGRAMS.push({ label: 'build', file: null });
 const QUIET = '--disable-background-networking --disable-component-update';
@@ -214,8 +217,8 @@ async function openAnalysis(page: Page, id: string): Promise<void> {
  * With BENCH_TRACE=1: the page's main thread during the step by kind (script, style, layout, paint), per `per`
  * (an open, a key).
  */
-async function profiled(page: Page, label: string, body: () => Promise<void>, per = 1): Promise<void> {
-  if (RAW_TRACE && per > 1) return rawTrace(page, label, body);
+async function profiled(page: Page, label: string, body: () => Promise<void>, per = 1, raw = per > 1): Promise<void> {
+  if (RAW_TRACE && raw) return rawTrace(page, label, body);
   const trace = TRACE ? await Trace.start(page) : null;
   if (PROFILE) await cpuProfiled(page, `review-${label}`, body);
   else await body();
@@ -223,8 +226,8 @@ async function profiled(page: Page, label: string, body: () => Promise<void>, pe
 }
 
 /**
- * With BENCH_RAW_TRACE=1: the seeks' whole timeline trace saved as review-<label>.trace.json (loadable in DevTools'
- * performance panel), for what the sums by kind leave out (the engine's own steps after layout).
+ * With BENCH_RAW_TRACE=1: the opens' and the seeks' whole timeline saved as review-<label>.trace.json (loadable in
+ * DevTools' performance panel), for what the sums by kind leave out (the engine's own steps after layout).
  */
 async function rawTrace(page: Page, label: string, body: () => Promise<void>): Promise<void> {
   const trace = await Trace.start(page);
@@ -284,7 +287,7 @@ async function run(samples: Record<Which, Samples>, round: number, program: (typ
       console.log(`${tag}round ${round + 1} ${which}: transcript replayed in ${fmt(ms)} ms (${lines[which]} lines)`);
       for (let i = 0; i < OPENS; i++) {
         await installProbe(page);
-        await profiled(page, `${file}${which}-open-${round + 1}-${i + 1}`, () => openAnalysis(page, CALLS[which]));
+        await profiled(page, `${file}${which}-open-${round + 1}-${i + 1}`, () => openAnalysis(page, CALLS[which]), 1, true);
         const last = i === OPENS - 1;
         if (last) {
           await profiled(page, `${file}${which}-ticks-${round + 1}`, () => ticks(page));

@@ -1,5 +1,5 @@
 import { MantineProvider } from '@mantine/core';
-import { fireEvent, render, screen, within } from '@testing-library/react';
+import { act, fireEvent, render, screen, waitFor, within } from '@testing-library/react';
 import { afterEach, describe, expect, it, vi } from 'vitest';
 import type { Recording } from '../api';
 import { installFakeHost, uninstallFakeHost } from '../host/testing';
@@ -65,8 +65,12 @@ function renderView(overrides: Partial<PostCallViewProps> = {}) {
 afterEach(() => localStorage.clear());
 
 describe('PostCallView', () => {
-  it('selecting a moment in the rail opens its tab, seeks the player and marks its timeline marker', () => {
+  it('selecting a moment in the rail opens its tab, seeks the player and marks its timeline marker', async () => {
     const { seek } = renderView();
+    // The markers come in the frame after the one that first shows the timeline, each a button named by its moment.
+    expect(document.querySelector('[data-marker]')).toBeNull();
+    await waitFor(() => expect(document.querySelectorAll('[data-marker]')).toHaveLength(3));
+    expect(screen.getByRole('button', { name: '2:00 · Late trucks cost them $40k' })).toHaveAttribute('data-marker', 'buyer-0');
     fireEvent.click(screen.getByRole('radio', { name: /^All moments 03/ }));
     fireEvent.click(document.querySelector('[data-moment-id="buyer-0"]')!);
 
@@ -145,6 +149,24 @@ describe('PostCallView', () => {
     expect(screen.getByText("Couldn't load the recording")).toBeInTheDocument();
     fireEvent.click(screen.getByRole('button', { name: 'Try again' }));
     expect(onStreamAddressFailed).toHaveBeenCalledTimes(1);
+  });
+
+  it("marks the transcript line the player is in, among a search's lines too", () => {
+    // The page lays nothing out: the list is given a height, or it draws no line.
+    const height = vi.spyOn(HTMLElement.prototype, 'clientHeight', 'get').mockReturnValue(400);
+    const { player } = renderView();
+    const active = () => [...document.querySelectorAll('[data-block-id][data-active]')].map((el) => el.textContent);
+    expect(active()).toEqual([]);
+    act(() => player.seek(3_500));
+    expect(active()).toEqual([expect.stringContaining('Happy to be here')]);
+    const search = screen.getByRole('textbox', { name: 'Search transcript…' });
+    fireEvent.change(search, { target: { value: 'thanks' } });
+    expect(active()).toEqual([]);
+    act(() => player.seek(1_500));
+    expect(active()).toEqual([expect.stringContaining('Thanks for joining')]);
+    fireEvent.change(search, { target: { value: '' } });
+    expect(active()).toEqual([expect.stringContaining('Thanks for joining')]);
+    height.mockRestore();
   });
 
   it('searches the rail, says when nothing matches, and clears the search with the mode', () => {

@@ -12,8 +12,18 @@ import {
   VisuallyHidden,
 } from '@mantine/core';
 import { IconCheck, IconCopy, IconSearch } from '@tabler/icons-react';
-import { useVirtualizer } from '@tanstack/react-virtual';
-import { memo, useCallback, useEffect, useMemo, useRef, useState, type KeyboardEvent, type ReactNode } from 'react';
+import { useVirtualizer, type Virtualizer } from '@tanstack/react-virtual';
+import {
+  memo,
+  useCallback,
+  useEffect,
+  useMemo,
+  useRef,
+  useState,
+  type KeyboardEvent,
+  type ReactNode,
+  type RefObject,
+} from 'react';
 import { useTranslations } from 'use-intl';
 import { writeClipboardText } from '../host';
 import { momentColor, usePlayerState, type Player } from '../recording';
@@ -47,21 +57,30 @@ export function onActivate(action: () => void) {
   };
 }
 
+/** The id of the line the player is in, or null before the first. */
+function activeIdAt(blocks: readonly TranscriptBlock[], currentMs: number): TranscriptBlock['id'] | null {
+  const i = activeBlockIndex(blocks, currentMs);
+  return i === -1 ? null : blocks[i].id;
+}
+
 const BlockRow = memo(function BlockRow({
   block,
-  active,
+  blocks,
+  player,
   you,
   canSeek,
-  onSeek,
 }: {
   block: TranscriptBlock;
-  active: boolean;
+  /** Every line of the call, where the player's line is looked up (the rows shown may be a search's few). */
+  blocks: readonly TranscriptBlock[];
+  player: Player;
   you: boolean;
   canSeek: boolean;
-  onSeek: (ms: number) => void;
 }) {
   const t = useTranslations('liveSession.postCall.rail');
-  const seek = () => onSeek(block.startMs);
+  // Each row follows the player itself: a seek redraws the line it leaves and the line it reaches, not the list.
+  const active = usePlayerState(player, (s) => activeIdAt(blocks, s.currentMs) === block.id);
+  const seek = () => player.seek(block.startMs);
   // Plain elements styled by class, not layout components: the rows mount as the list scrolls with the playhead,
   // so each one is on the path from a seek to its paint.
   return (
@@ -113,43 +132,24 @@ function StreamTrouble({ state, onRetry }: { state: 'reconnecting' | 'failed'; o
 /** A line's height before it has been drawn: the time and speaker over one or two lines of text. */
 const estimateLine = () => 72;
 
-function TranscriptPane({
+/**
+ * Keeps the player's line in view. A component of its own, drawing nothing: a new line redraws it alone, not the
+ * list around it (whose virtualizer goes through the lines' places on each of its redraws).
+ */
+function FollowActive({
   blocks,
-  state,
-  onRetry,
-  term,
-  query,
-  repSpeakerId,
+  shown,
   player,
-  canSeek,
+  virtualizer,
+  scroller,
 }: {
   blocks: readonly TranscriptBlock[];
-  state: TranscriptAvailability;
-  onRetry: () => void;
-  term: string;
-  query: string;
-  repSpeakerId: string | null;
+  shown: readonly TranscriptBlock[];
   player: Player;
-  canSeek: boolean;
-}) {
-  const t = useTranslations('liveSession.postCall.rail');
-  const scroller = useRef<HTMLDivElement>(null);
-  const shown = useMemo(() => (term ? blocks.filter((b) => blockMatches(b, term)) : blocks), [blocks, term]);
-  const activeId = usePlayerState(player, (s) => {
-    const i = activeBlockIndex(blocks, s.currentMs);
-    return i === -1 ? null : blocks[i].id;
-  });
-  // The key function changes only with the lines shown: the virtualizer lays out every line again (thousands in a
-  // long call) whenever it gets a new one, which on each render would be on every seek and scroll step.
-  const itemKey = useCallback((index: number) => shown[index]?.id ?? index, [shown]);
-  const virtualizer = useVirtualizer({
-    count: shown.length,
-    getScrollElement: () => scroller.current,
-    estimateSize: estimateLine,
-    getItemKey: itemKey,
-    overscan: 6,
-  });
-
+  virtualizer: Virtualizer<HTMLDivElement, Element>;
+  scroller: RefObject<HTMLDivElement>;
+}): null {
+  const activeId = usePlayerState(player, (s) => activeIdAt(blocks, s.currentMs));
   // The active line stays in view, as the recording plays and after a seek from anywhere in the view. A line
   // already drawn (at most a few lines away: a step of the keys, the next line as it plays) is scrolled to directly,
   // its place and height known; a line further away through the virtualizer, which settles on it over the next
@@ -195,62 +195,112 @@ function TranscriptPane({
     // eslint-disable-next-line react-hooks/exhaustive-deps
   }, [activeId]);
 
+  return null;
+}
+
+function TranscriptPane({
+  blocks,
+  state,
+  onRetry,
+  term,
+  query,
+  repSpeakerId,
+  player,
+  canSeek,
+}: {
+  blocks: readonly TranscriptBlock[];
+  state: TranscriptAvailability;
+  onRetry: () => void;
+  term: string;
+  query: string;
+  repSpeakerId: string | null;
+  player: Player;
+  canSeek: boolean;
+}) {
+  const t = useTranslations('liveSession.postCall.rail');
+  const scroller = useRef<HTMLDivElement>(null);
+  const shown = useMemo(() => (term ? blocks.filter((b) => blockMatches(b, term)) : blocks), [blocks, term]);
+  // The key function changes only with the lines shown: the virtualizer lays out every line again (thousands in a
+  // long call) whenever it gets a new one, which on each render would be on every seek and scroll step.
+  const itemKey = useCallback((index: number) => shown[index]?.id ?? index, [shown]);
+  const virtualizer = useVirtualizer({
+    count: shown.length,
+    getScrollElement: () => scroller.current,
+    estimateSize: estimateLine,
+    getItemKey: itemKey,
+    overscan: 6,
+    // The list is never taller than the window: drawn for that height, the first lines are there in the list's first
+    // pass, measured as they mount with the rest of the view laid out once, rather than only after the list has
+    // been measured (one layout of the whole new view) and drawn again (a second one).
+    initialRect: { width: 0, height: window.innerHeight },
+  });
+
   const trouble = state === 'reconnecting' || state === 'failed' ? <StreamTrouble state={state} onRetry={onRetry} /> : null;
-  if (blocks.length === 0) {
-    if (trouble) return trouble;
-    if (state === 'loading') {
-      return (
-        <Stack gap="md" aria-busy p={4}>
-          {[0, 1, 2].map((i) => (
-            <Stack key={i} gap={6}>
-              <Skeleton height={10} width="30%" />
-              <Skeleton height={12} width={`${90 - i * 15}%`} />
-              <Skeleton height={12} width={`${70 - i * 10}%`} />
-            </Stack>
-          ))}
-        </Stack>
-      );
-    }
-    return (
-      <Text fz="sm" c="dimmed" ta="center" py="lg">
-        {t('noTranscript')}
-      </Text>
-    );
-  }
-  if (shown.length === 0) {
-    return (
-      <Text fz="sm" c="dimmed" ta="center" py="lg">
-        {t('noLineMatch', { query })}
-      </Text>
-    );
-  }
-  const items = virtualizer.getVirtualItems();
+  // Kept in the same place whatever the pane shows, so that it keeps its hold on the line it last brought into view.
   return (
     <>
-      {trouble}
-      <div ref={scroller} className={classes.railList} tabIndex={0} role="region" aria-label={t('modes.transcript')}>
-        <div style={{ height: virtualizer.getTotalSize(), position: 'relative' }}>
-          <div style={{ position: 'absolute', top: 0, left: 0, right: 0, transform: `translateY(${items[0]?.start ?? 0}px)` }}>
-            {items.map((item) => {
-              const block = shown[item.index];
-              return (
-                <div key={item.key} ref={virtualizer.measureElement} data-index={item.index} className={classes.withLink}>
-                  <BlockRow
-                    block={block}
-                    active={block.id === activeId}
-                    you={isRepBlock(block, repSpeakerId)}
-                    canSeek={canSeek}
-                    onSeek={player.seek}
-                  />
-                  <CopyMomentLink atMs={block.startMs} className={classes.momentLink} />
-                </div>
-              );
-            })}
-          </div>
-        </div>
-      </div>
+      <FollowActive blocks={blocks} shown={shown} player={player} virtualizer={virtualizer} scroller={scroller} />
+      {paneContent()}
     </>
   );
+
+  function paneContent(): ReactNode {
+    if (blocks.length === 0) {
+      if (trouble) return trouble;
+      if (state === 'loading') {
+        return (
+          <Stack gap="md" aria-busy p={4}>
+            {[0, 1, 2].map((i) => (
+              <Stack key={i} gap={6}>
+                <Skeleton height={10} width="30%" />
+                <Skeleton height={12} width={`${90 - i * 15}%`} />
+                <Skeleton height={12} width={`${70 - i * 10}%`} />
+              </Stack>
+            ))}
+          </Stack>
+        );
+      }
+      return (
+        <Text fz="sm" c="dimmed" ta="center" py="lg">
+          {t('noTranscript')}
+        </Text>
+      );
+    }
+    if (shown.length === 0) {
+      return (
+        <Text fz="sm" c="dimmed" ta="center" py="lg">
+          {t('noLineMatch', { query })}
+        </Text>
+      );
+    }
+    const items = virtualizer.getVirtualItems();
+    return (
+      <>
+        {trouble}
+        <div ref={scroller} className={classes.railList} tabIndex={0} role="region" aria-label={t('modes.transcript')}>
+          <div style={{ height: virtualizer.getTotalSize(), position: 'relative' }}>
+            <div style={{ position: 'absolute', top: 0, left: 0, right: 0, transform: `translateY(${items[0]?.start ?? 0}px)` }}>
+              {items.map((item) => {
+                const block = shown[item.index];
+                return (
+                  <div key={item.key} ref={virtualizer.measureElement} data-index={item.index} className={classes.withLink}>
+                    <BlockRow
+                      block={block}
+                      blocks={blocks}
+                      player={player}
+                      you={isRepBlock(block, repSpeakerId)}
+                      canSeek={canSeek}
+                    />
+                    <CopyMomentLink atMs={block.startMs} className={classes.momentLink} />
+                  </div>
+                );
+              })}
+            </div>
+          </div>
+        </div>
+      </>
+    );
+  }
 }
 
 /** Ids of the moments the player is within 12 s of, as one comparable text. */

@@ -1,7 +1,7 @@
 import { ActionIcon, Box, Button, Group, Text, UnstyledButton } from '@mantine/core';
 import { useElementSize, useLocalStorage } from '@mantine/hooks';
 import { IconChevronDown, IconChevronUp, IconPlayerPauseFilled, IconPlayerPlayFilled } from '@tabler/icons-react';
-import { memo, useMemo, useRef, useState, type KeyboardEvent, type PointerEvent } from 'react';
+import { memo, startTransition, useEffect, useMemo, useRef, useState, type KeyboardEvent, type PointerEvent } from 'react';
 import { useTranslations } from 'use-intl';
 import type { Chapter } from '../review';
 import { OUTCOME_COLOR, ROLE_COLOR, momentColor } from './colors';
@@ -84,13 +84,16 @@ const Marker = memo(function Marker({
   );
 });
 
-/** The line across the lanes at the player's position; the only part that moves on every tick. */
+/**
+ * The line across the lanes at the player's position; the only part that moves on every tick. A plain element: the
+ * toolkit's box would go through its style properties again on each tick and seek.
+ */
 function Playhead({ player, totalMs }: { player: Player; totalMs: number }) {
   const currentMs = usePlayerState(player, (s) => s.currentMs);
   return (
-    <Box className={classes.playhead} style={{ left: `${positionPct(currentMs, totalMs)}%` }} aria-hidden data-playhead>
+    <div className={classes.playhead} style={{ left: `${positionPct(currentMs, totalMs)}%` }} aria-hidden data-playhead>
       <span className={classes.knob} />
-    </Box>
+    </div>
   );
 }
 
@@ -254,6 +257,29 @@ function Scrubber({
   );
 }
 
+/**
+ * False until the frame that first shows the timeline has been drawn. A long call's hundreds of markers come in the
+ * frame after it: they sit on lanes of a fixed height, so nothing moves when they do, and the view opens without
+ * waiting for them.
+ */
+function useFirstFrameDrawn(): boolean {
+  const [drawn, setDrawn] = useState(false);
+  useEffect(() => {
+    let timer: ReturnType<typeof setTimeout> | undefined;
+    // The frame's callback runs just before the frame is drawn; the task it posts runs once it has been. The
+    // markers are drawn as a transition: in slices that leave the page free to answer between them, rather than
+    // in one long task right after the view has opened.
+    const frame = requestAnimationFrame(() => {
+      timer = setTimeout(() => startTransition(() => setDrawn(true)));
+    });
+    return () => {
+      cancelAnimationFrame(frame);
+      clearTimeout(timer);
+    };
+  }, []);
+  return drawn;
+}
+
 const SpeakerLanes = memo(function SpeakerLanes({ lanes, totalMs }: { lanes: readonly SpeakerLane[]; totalMs: number }) {
   return (
     <>
@@ -342,6 +368,7 @@ export const CallTimeline = memo(function CallTimeline({
   const [open, setOpen] = useLocalStorage<boolean>({ key: TIMELINE_OPEN_KEY, defaultValue: true });
   const [speakersOpen, setSpeakersOpen] = useState(false);
   const { ref, width } = useElementSize();
+  const markersShown = useFirstFrameDrawn();
 
   // A long call has hundreds of markers: their labels are worded once, not on each redraw of the timeline.
   const lanes = useMemo(
@@ -374,7 +401,7 @@ export const CallTimeline = memo(function CallTimeline({
             {lanes.map(({ kind, markers }) => (
               <Box key={kind} className={classes.lane} data-lane={kind}>
                 <span className={classes.laneLabel}>{t(`lanes.${kind}`)}</span>
-                {markers.map(({ marker, label }) => (
+                {(markersShown ? markers : []).map(({ marker, label }) => (
                   <Marker
                     key={marker.id}
                     marker={marker}

@@ -2,7 +2,7 @@ import { describe, expect, it, vi } from 'vitest';
 import { Player } from './player';
 
 /** A media element whose time, duration and paused state a test sets, firing the events a browser would. */
-function fakeMedia(durationS = 120) {
+function fakeMedia(durationS = 120, { seekingLater = false } = {}) {
   const element = document.createElement('audio');
   let time = 0;
   let paused = true;
@@ -13,7 +13,9 @@ function fakeMedia(durationS = 120) {
     get: () => time,
     set: (v: number) => {
       time = v;
-      element.dispatchEvent(new Event('seeking'));
+      // A browser queues the event; the position reads back at once.
+      if (seekingLater) queueMicrotask(() => element.dispatchEvent(new Event('seeking')));
+      else element.dispatchEvent(new Event('seeking'));
     },
   });
   element.play = vi.fn(() => {
@@ -47,6 +49,22 @@ describe('Player', () => {
     expect(player.getState().currentMs).toBe(300);
     player.seek(-5_000);
     expect(element.currentTime).toBe(0);
+  });
+
+  it('shows a seek at once, before the element announces it', async () => {
+    const player = new Player();
+    const { element } = fakeMedia(120, { seekingLater: true });
+    player.attach(element);
+    const seen: number[] = [];
+    player.subscribe(() => seen.push(player.getState().currentMs));
+    player.seekBy(5_000);
+    expect(player.getState().currentMs).toBe(5_000);
+    player.seek(119_500);
+    player.seekBy(5_000);
+    expect(player.getState().currentMs).toBe(120_000);
+    await Promise.resolve();
+    // The events that follow bring nothing new: no second redraw per seek.
+    expect(seen).toEqual([5_000, 119_500, 120_000]);
   });
 
   it('follows play and pause, and detaching stops listening and resets', () => {

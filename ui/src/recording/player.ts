@@ -77,8 +77,10 @@ export class Player {
   };
 
   seek = (ms: number): void => {
-    if (!this.element) return;
-    this.element.currentTime = Math.max(0, ms / 1000);
+    const element = this.element;
+    if (!element) return;
+    element.currentTime = Math.max(0, ms / 1000);
+    this.moved(element);
   };
 
   /** Moves by `ms` from where the element is, within the recording. */
@@ -87,6 +89,7 @@ export class Player {
     if (!element) return;
     const end = Number.isFinite(element.duration) && element.duration > 0 ? element.duration : Infinity;
     element.currentTime = Math.min(end, Math.max(0, element.currentTime + ms / 1000));
+    this.moved(element);
   };
 
   /** The playback speed, kept for the next element too (a fresh stream address loads a new source). */
@@ -107,6 +110,14 @@ export class Player {
       element.pause();
     }
   };
+
+  /**
+   * The element takes a new position the moment it is set (its `seeking` event comes a task or more later, after
+   * the media pipeline has taken it up): the view shows it in the frame after the key or click, not one later.
+   */
+  private moved(element: HTMLMediaElement): void {
+    this.set({ currentMs: Math.round(element.currentTime * 1000) });
+  }
 
   private set(patch: Partial<PlayerState>): void {
     const next = { ...this.state, ...patch };
