@@ -19,9 +19,11 @@ async function start(): Promise<void> {
   }
   exposeHostOnWindow();
   // The main page starts at "/": whether the program was started from a link to a meeting is asked now, beside the
-  // sign-in check, and what the first screen needs loads meanwhile.
-  if (window.location.pathname === '/') void askForStartRoute().then(preloadFirstScreen);
-  else if (window.location.pathname.startsWith('/widget/')) preloadWidgetWords();
+  // sign-in check, and what the first screen needs loads meanwhile (a reload starts where the page was).
+  const path = window.location.pathname;
+  if (path === '/') void askForStartRoute().then(preloadFirstScreen);
+  else if (path === '/sessions') preloadFirstScreen(null);
+  else if (path.startsWith('/widget/')) preloadWidgetWords();
   initAnalytics();
   const queryClient = createQueryClient();
   await catalog;
