@@ -34,13 +34,23 @@ async function firstPaint(page: Page): Promise<number> {
   });
   const at = (await handle.jsonValue()) as number;
   if (process.env.BENCH_PHASES === '1') {
-    // Where the reload's time went: the document, the history's request (asked, answered in full), the rows' frame.
+    // Where the reload's time went: the document, the list's code and words arriving, the history's request (asked,
+    // answered in full), the rows' frame.
     const phases = await page.evaluate(() => {
       const nav = performance.getEntriesByType('navigation')[0] as PerformanceNavigationTiming;
       const list = performance
         .getEntriesByType('resource')
         .find((e) => e.name.includes('/live-session/history')) as PerformanceResourceTiming | undefined;
-      return { document: nav.domInteractive, listAsked: list?.startTime ?? NaN, listAnswered: list?.responseEnd ?? NaN };
+      const loaded = (part: string) =>
+        (performance.getEntriesByType('resource').find((e) => e.name.includes(part)) as PerformanceResourceTiming | undefined)
+          ?.responseEnd ?? NaN;
+      return {
+        document: nav.domInteractive,
+        screenCode: loaded('/meetings-screen-'),
+        screenWords: loaded('/words-history-'),
+        listAsked: list?.startTime ?? NaN,
+        listAnswered: list?.responseEnd ?? NaN,
+      };
     });
     console.log(`  reload: ${Object.entries(phases).map(([k, v]) => `${k} ${fmt(v)}`).join('  ')}  rows ${fmt(at)} ms`);
   }

@@ -10,6 +10,7 @@ import { signIn } from '../../e2e/support/sign-in';
 import { cpuProfiled } from '../support/profile';
 import { fmt, median, quantile } from '../support/paint';
 import { Trace, traceLine } from '../support/trace';
+import { type Program, programsFromEnv } from '../support/programs';
 
 /**
  * A three-hour call's review in the real program, against a five-minute call in the same program start. The demo
@@ -37,21 +38,9 @@ const SHORT_MINUTES = 5;
 const PROFILE = process.env.BENCH_PROFILE === '1';
 const TRACE = process.env.BENCH_TRACE === '1';
 const RAW_TRACE = process.env.BENCH_RAW_TRACE === '1';
-/**
- * The programs compared, `label=file` separated by commas (e.g. an older build kept aside against the build's own);
- * each round starts each of them once, the order alternating. Without it, the build's own program alone. A relative
- * file is taken from the repository's root, where the command is typed (the run script changes into bench/review).
- */
-const PROGRAMS: { label: string; file: string | null }[] = (process.env.BENCH_PROGRAMS ?? '')
-  .split(',')
-  .filter(Boolean)
-  .map((entry) => {
-    const at = entry.indexOf('=');
-    return at === -1
-      ? { label: path.basename(entry), file: path.resolve(repoDir, entry) }
-      : { label: entry.slice(0, at), file: path.resolve(repoDir, entry.slice(at + 1)) };
-  });
-if (PROGRAMS.length === 0) PROGRAMS.push({ label: 'build', file: null });
+// The programs compared (BENCH_PROGRAMS, see bench/support/programs.ts): each round starts each of them once, the
+// order alternating.
+const PROGRAMS = programsFromEnv();
 const QUIET = '--disable-background-networking --disable-component-update';
 const CALLS = { long: 'evt:review.long', short: 'evt:review.short' } as const;
 type Which = keyof typeof CALLS;
@@ -263,7 +252,7 @@ async function seeks(page: Page): Promise<void> {
   await page.waitForTimeout(300);
 }
 
-async function run(samples: Record<Which, Samples>, round: number, program: (typeof PROGRAMS)[number]) {
+async function run(samples: Record<Which, Samples>, round: number, program: Program) {
   const display = await Display.start();
   const service = await DemoService.start(['--quiet']);
   const halvern = new Halvern(display, service);
