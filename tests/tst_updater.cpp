@@ -14,6 +14,7 @@
 #include <QJsonObject>
 #include <QProcess>
 #include <QRandomGenerator>
+#include <QRegularExpression>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
@@ -116,6 +117,7 @@ class TestUpdater : public QObject
 
 private Q_SLOTS:
     void initTestCase();
+    void init();
 
     void signature_data();
     void signature();
@@ -171,6 +173,13 @@ void TestUpdater::initTestCase()
 {
     m_key = MinisignWriter::generate();
     m_otherKey = MinisignWriter::generate();
+}
+
+void TestUpdater::init()
+{
+    // The network stack says so when a reply is ended from inside its own signal in a way it does not expect: its
+    // state is then inconsistent, which once showed as a corrupted heap in a later case.
+    QTest::failOnWarning(QRegularExpression(QStringLiteral("QNetworkReply.*Internal problem")));
 }
 
 // ---- signatures -------------------------------------------------------------------------------------------------

@@ -38,6 +38,15 @@ QString redirectRefused(const QUrl& target)
         .arg(target.toDisplayString());
 }
 
+// Ends a reply from inside one of its own signals. Ended there at once, the network stack goes on with the signal's
+// work on a reply it has already failed (it says "Internal problem, this method must only be called once") and its
+// state is no longer consistent; ended when the signal is over, the reply ends as any other. Every caller marks its
+// transfer ended first, so what the reply still delivers meanwhile is ignored.
+void abortSoon(QNetworkReply* reply)
+{
+    QMetaObject::invokeMethod(reply, &QNetworkReply::abort, Qt::QueuedConnection);
+}
+
 QString stalled(int timeoutMs)
 {
     return QStringLiteral("the update server sent nothing for %1 ms").arg(timeoutMs);
@@ -55,7 +64,7 @@ void followSafeRedirects(QNetworkReply* reply, std::function<void(const QUrl&)> 
             return;
         }
         refused(to);
-        reply->abort();
+        abortSoon(reply);
     });
 }
 
@@ -116,7 +125,7 @@ void Updater::check(CheckDone done)
     connect(reply, &QNetworkReply::downloadProgress, reply, [reply, endedHere](qint64 received, qint64) {
         if (received > kMaxManifestBytes && endedHere->isEmpty()) {
             *endedHere = QStringLiteral("the update manifest is too large");
-            reply->abort();
+            abortSoon(reply);
         }
     });
     followSafeRedirects(reply, [endedHere](const QUrl& target) {
@@ -124,7 +133,6 @@ void Updater::check(CheckDone done)
     });
     connect(reply, &QNetworkReply::finished, this, [this, reply, endedHere, done = std::move(done)] {
         reply->deleteLater();
-        const QByteArray body = reply->readAll();
         if (!endedHere->isEmpty())
             return done({*endedHere, {}});
         if (reply->error() == QNetworkReply::OperationCanceledError)
@@ -132,7 +140,8 @@ void Updater::check(CheckDone done)
                 {QStringLiteral("could not check for updates: %1").arg(stalled(m_settings.transferTimeoutMs)), {}});
         if (reply->error() != QNetworkReply::NoError)
             return done({QStringLiteral("could not check for updates: %1").arg(httpFailure(reply)), {}});
-        const auto parsed = UpdateManifest::parse(body, m_settings.platform);
+        // Read only from a reply that ended well: an aborted one is closed, and has nothing to read.
+        const auto parsed = UpdateManifest::parse(reply->readAll(), m_settings.platform);
         if (const QString* error = std::get_if<QString>(&parsed))
             return done({*error, {}});
         const UpdateManifest& manifest = std::get<UpdateManifest>(parsed);
@@ -300,7 +309,7 @@ void Updater::failDownload(int rid, const std::shared_ptr<Download>& d, const QS
         return;
     d->ended = true;
     if (d->reply && d->reply->isRunning())
-        d->reply->abort();
+        abortSoon(d->reply);
     if (d->file)
         d->file->remove();
     if (auto h = m_handles.find(rid); h != m_handles.end() && h->download == d)
